@@ -1,0 +1,169 @@
+#include "console/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace console {
+namespace {
+
+// A finite value as significant decimal digits d1 d2 ... dn and the power
+// of ten of the digit just left of the point: value = 0.d1...dn × 10^point.
+struct Decimal {
+  bool negative = false;
+  std::string digits;  // no leading zeros; empty for zero
+  int point = 0;
+};
+
+// The shortest digits of `value` in its own precision (a float is not
+// widened first), rounded to `maxDigits` significant digits when longer.
+template <typename Real>
+Decimal toDecimal(Real value, int maxDigits) {
+  Decimal d;
+  if (!std::isfinite(value) || value == 0) return d;
+  d.negative = value < 0;
+  char buffer[64];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                           std::chars_format::scientific)
+                 .ptr;
+  std::string_view text(buffer, end - buffer);
+  auto exponentAt = text.find('e');
+  int digitCount = static_cast<int>(exponentAt) - (exponentAt > 1 ? 1 : 0);
+  if (digitCount > maxDigits) {
+    end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                        std::chars_format::scientific, maxDigits - 1)
+              .ptr;
+    text = std::string_view(buffer, end - buffer);
+    exponentAt = text.find('e');
+  }
+  for (char c : text.substr(0, exponentAt)) {
+    if (c != '.') d.digits += c;
+  }
+  int exponent = 0;
+  std::string_view power = text.substr(exponentAt + 1);
+  if (!power.empty() && power[0] == '+') power.remove_prefix(1);
+  std::from_chars(power.data(), power.data() + power.size(), exponent);
+  d.point = exponent + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+std::string plainText(const Decimal& d) {
+  std::string out(1, d.negative ? '-' : ' ');
+  if (d.digits.empty()) return out + "0";
+  int n = static_cast<int>(d.digits.size());
+  if (d.point <= 0) {
+    out += '.';
+    out.append(static_cast<std::size_t>(-d.point), '0');
+    out += d.digits;
+  } else if (d.point >= n) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(d.point - n), '0');
+  } else {
+    out += d.digits.substr(0, d.point);
+    out += '.';
+    out += d.digits.substr(d.point);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string numberText(double value) { return plainText(toDecimal(value, 16)); }
+
+std::string numberTextSingle(float value) {
+  return plainText(toDecimal(value, 7));
+}
+
+std::string numberItem(double value) { return numberText(value) + " "; }
+
+double numberValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string integer, fraction;
+  bool seenPoint = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      (seenPoint ? fraction : integer) += c;
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (integer.empty() && fraction.empty()) return 0;
+  std::string normal = (integer.empty() ? "0" : integer) + "." +
+                       (fraction.empty() ? "0" : fraction);
+  double value = 0;
+  auto result = std::from_chars(normal.data(), normal.data() + normal.size(),
+                                value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = integer.empty() ? 0 : HUGE_VAL;
+  }
+  return negative ? -value : value;
+}
+
+std::string fixedText(double value, int decimals) {
+  if (!std::isfinite(value)) value = 0;
+  Decimal d = toDecimal(value, 17);
+  // Round the shortest decimal form half away from zero at `decimals`.
+  int keep = d.point + decimals;  // significant digits that stay
+  if (keep < 0) {
+    d.digits.clear();
+  } else if (keep < static_cast<int>(d.digits.size())) {
+    bool up = d.digits[keep] >= '5';
+    d.digits.resize(keep);
+    if (up) {
+      int k = keep - 1;
+      while (k >= 0 && d.digits[k] == '9') d.digits[k--] = '0';
+      if (k >= 0) {
+        ++d.digits[k];
+      } else {
+        d.digits.insert(d.digits.begin(), '1');
+        ++d.point;
+      }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  }
+  std::string integer, fraction;
+  for (int pos = 0; pos < d.point; ++pos) {
+    integer += pos < static_cast<int>(d.digits.size()) ? d.digits[pos] : '0';
+  }
+  for (int pos = d.point; pos < d.point + decimals; ++pos) {
+    fraction += (pos >= 0 && pos < static_cast<int>(d.digits.size()))
+                    ? d.digits[pos]
+                    : '0';
+  }
+  if (integer.empty()) integer = "0";
+  std::string out = (d.negative && !d.digits.empty()) ? "-" : "";
+  out += integer;
+  if (decimals > 0) out += "." + fraction;
+  return out;
+}
+
+std::string formatPicture(double value, std::string_view picture) {
+  auto lastHash = picture.find_last_of('#');
+  if (lastHash == std::string_view::npos) return std::string(picture);
+  std::string_view field = picture.substr(0, lastHash + 1);
+  std::string_view tail = picture.substr(lastHash + 1);
+  auto point = field.find('.');
+  int decimals = point == std::string_view::npos
+                     ? 0
+                     : static_cast<int>(field.size() - point - 1);
+  std::string text = fixedText(value, decimals);
+  std::string out;
+  if (text.size() > field.size()) {
+    out = "%" + text;
+  } else {
+    out = std::string(field.size() - text.size(), ' ') + text;
+  }
+  return out + std::string(tail);
+}
+
+}  // namespace console

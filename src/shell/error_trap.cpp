@@ -1,0 +1,133 @@
+#include "shell/error_trap.h"
+
+#include <array>
+
+#include "console/cp437.h"
+#include "console/number_text.h"
+#include "shell/message_box.h"
+
+namespace shell {
+using namespace console::literals;
+using console::ErrorCode;
+
+namespace {
+
+constexpr int kAnyContext = -1;
+
+struct TrapRow {
+  int code;
+  int context;
+  TrapDecision decision;
+};
+
+// First match wins, as the old trap tested its lines in order.
+constexpr std::array kTrapTable = {
+    TrapRow{ErrorCode::kFileNotFound, 0,
+            {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
+    TrapRow{ErrorCode::kFileNotFound, 1,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{ErrorCode::kFileNotFound, 2,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{ErrorCode::kFileNotFound, 3,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{ErrorCode::kFileNotFound, 4,
+            {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kFileNotFound, 5,
+            {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
+    TrapRow{ErrorCode::kPrinterNotReady, kAnyContext,
+            {TrapOutcome::kEndOfWork, TrapMessage::kPrinterNotReady}},
+    TrapRow{ErrorCode::kFileNotFound, 6,
+            {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kBadFileName, 7,
+            {TrapOutcome::kMainMenu, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kDriveNotReady, kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDriveNotReady}},
+    TrapRow{ErrorCode::kWriteProtected, kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kWriteProtected}},
+    TrapRow{ErrorCode::kDamagedMonthFile, kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
+    TrapRow{ErrorCode::kDamagedCountFile, kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
+};
+
+constexpr TrapDecision kUnexpectedDecision{TrapOutcome::kMainMenu,
+                                           TrapMessage::kUnexpected};
+
+constexpr int kMessageRow = 15;
+constexpr int kBoxColumn = 16;
+constexpr int kBoxWidth = 46;
+
+int centredColumn(std::string_view text) {
+  int free = kBoxWidth - static_cast<int>(text.size());
+  return kBoxColumn + (free > 0 ? free / 2 : 0);
+}
+
+void showTrapMessage(RunState& state, TrapMessage message, int code) {
+  console::Console& console = state.console;
+  switch (message) {
+    case TrapMessage::kNone:
+      return;
+    case TrapMessage::kDriveNotReady:
+      showMessage(console, "DISKETTE NICHT RICHTIG IM LAUFWERK", kMessageRow,
+                  23, kShortPause);
+      return;
+    case TrapMessage::kPrinterNotReady:
+      showMessage(console, "DRUCKER NICHT EINGESCHALTET ???", kMessageRow, 24,
+                  kLongPause);
+      return;
+    case TrapMessage::kWriteProtected:
+      showMessage(console, "DATENDISKETTE HAT EINEN SCHREISCHUTZ",
+                  kMessageRow, 21, kLongPause);
+      return;
+    case TrapMessage::kNoDistribution:
+      showMessage(console, "NOCH KEIN VERTEILER ANGELEGT", kMessageRow, 24,
+                  kLongPause);
+      return;
+    case TrapMessage::kDamagedMonthFile: {
+      std::string text = "DATEI " + state.monthName;
+      text += " IST BESCHÄDIGT"_cp;
+      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+      return;
+    }
+    case TrapMessage::kDamagedCountFile: {
+      std::string text = std::string("DATEI AUFZÄHL IST BESCHÄDIGT"_cp);
+      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+      return;
+    }
+    case TrapMessage::kUnexpected: {
+      std::string text = "UNERWARTETER FEHLER NR." + console::numberText(code);
+      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TrapDecision decideTrap(int code, int errorContext) {
+  for (const TrapRow& row : kTrapTable) {
+    if (row.code == code &&
+        (row.context == kAnyContext || row.context == errorContext)) {
+      return row.decision;
+    }
+  }
+  return kUnexpectedDecision;
+}
+
+bool trapGoesOn(RunState& state, const console::DeviceError& error) {
+  state.diskette.abandonAllFiles();
+  TrapDecision decision = decideTrap(error.code(), state.errorContext);
+  if (decision.outcome != TrapOutcome::kGoOn) return false;
+  if (decision.clearsCentreCount) state.centres.centreCount = 0;
+  return true;
+}
+
+TrapOutcome handleTrap(RunState& state, const console::DeviceError& error) {
+  state.diskette.abandonAllFiles();
+  TrapDecision decision = decideTrap(error.code(), state.errorContext);
+  if (decision.outcome == TrapOutcome::kGoOn) decision = kUnexpectedDecision;
+  showTrapMessage(state, decision.message, error.code());
+  return decision.outcome;
+}
+
+}  // namespace shell

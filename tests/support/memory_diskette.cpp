@@ -1,0 +1,263 @@
+#include "support/memory_diskette.h"
+
+#include "console/cp437.h"
+#include "console/device_error.h"
+
+namespace support {
+using console::DeviceError;
+using console::ErrorCode;
+
+namespace {
+constexpr char kEndOfFileByte = 0x1A;
+}
+
+void MemoryDiskette::failAt(int operations, int code) {
+  failAt_ = operations_ + operations;
+  failCode_ = code;
+}
+
+int MemoryDiskette::openFileCount() const {
+  int count = 0;
+  for (const OpenFile& f : open_) count += f.kind != Kind::kClosed;
+  return count;
+}
+
+std::optional<std::string> MemoryDiskette::file(std::string_view utf8Name) const {
+  auto name = console::utf8ToCp437(utf8Name);
+  auto it = files.find(name.value_or(std::string(utf8Name)));
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+void MemoryDiskette::setFile(std::string_view utf8Name, std::string bytes) {
+  files[console::utf8ToCp437(utf8Name).value()] = std::move(bytes);
+}
+
+void MemoryDiskette::step() {
+  ++operations_;
+  if (failAt_ != 0 && operations_ == failAt_) {
+    failAt_ = 0;
+    throw DeviceError(failCode_, "injected fault");
+  }
+  if (!driveReady) throw DeviceError(ErrorCode::kDriveNotReady, "no diskette");
+}
+
+void MemoryDiskette::checkWritable() const {
+  if (writeProtected) {
+    throw DeviceError(ErrorCode::kWriteProtected, "write-protected");
+  }
+}
+
+std::string MemoryDiskette::fileName(std::string_view diskName) {
+  if (diskName.substr(0, 2) != "A:" || diskName.size() == 2 ||
+      diskName.find_first_of(std::string_view("/\\:\0", 4), 2) !=
+          std::string_view::npos) {
+    throw DeviceError(ErrorCode::kBadFileName, std::string(diskName));
+  }
+  return std::string(diskName.substr(2));
+}
+
+MemoryDiskette::OpenFile& MemoryDiskette::openSlot(int fileNumber, Kind kind) {
+  if (fileNumber < 1 || fileNumber > 3) {
+    throw DeviceError(ErrorCode::kBadFileNumber, "file number");
+  }
+  OpenFile& f = open_[fileNumber - 1];
+  if (f.kind != Kind::kClosed) {
+    throw DeviceError(ErrorCode::kFileAlreadyOpen, "file already open");
+  }
+  f = OpenFile{};
+  f.kind = kind;
+  return f;
+}
+
+MemoryDiskette::OpenFile& MemoryDiskette::slot(int fileNumber, Kind kind) {
+  if (fileNumber < 1 || fileNumber > 3 ||
+      open_[fileNumber - 1].kind == Kind::kClosed) {
+    throw DeviceError(ErrorCode::kBadFileNumber, "file not open");
+  }
+  OpenFile& f = open_[fileNumber - 1];
+  if (f.kind != kind) throw DeviceError(ErrorCode::kBadFileMode, "file mode");
+  return f;
+}
+
+void MemoryDiskette::openSequential(int fileNumber, char mode,
+                                    std::string_view name) {
+  step();
+  std::string key = fileName(name);
+  if (mode == 'I') {
+    auto it = files.find(key);
+    if (it == files.end()) {
+      throw DeviceError(ErrorCode::kFileNotFound, key);
+    }
+    OpenFile& f = openSlot(fileNumber, Kind::kInput);
+    f.name = key;
+    f.data = it->second;
+  } else if (mode == 'O') {
+    checkWritable();
+    OpenFile& f = openSlot(fileNumber, Kind::kOutput);
+    f.name = key;
+  } else {
+    throw DeviceError(ErrorCode::kBadFileMode, "mode");
+  }
+}
+
+void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
+                                    console::RecordAccess access) {
+  step();
+  std::string key = fileName(name);
+  bool exists = files.count(key) != 0;
+  bool readOnly = access == console::RecordAccess::kReadOnly;
+  if (!exists && !(readOnly && writeProtected)) {
+    checkWritable();
+    files[key];
+    exists = true;
+  }
+  if (!readOnly) checkWritable();
+  OpenFile& f = openSlot(fileNumber, Kind::kRecord);
+  f.name = key;
+  f.readOnly = readOnly;
+  f.exists = exists;
+}
+
+void MemoryDiskette::skipLineBlanks(OpenFile& f) {
+  while (f.position < f.data.size() && f.data[f.position] == ' ') ++f.position;
+}
+
+std::string MemoryDiskette::readTextLine(int fileNumber) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kInput);
+  if (atEnd(fileNumber)) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
+  std::size_t end = f.data.find('\n', f.position);
+  std::string line = f.data.substr(f.position, end == std::string::npos
+                                                   ? std::string::npos
+                                                   : end - f.position);
+  f.position = end == std::string::npos ? f.data.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string MemoryDiskette::readItem(int fileNumber) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kInput);
+  skipLineBlanks(f);
+  if (atEnd(fileNumber)) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
+  std::string item;
+  if (f.data[f.position] == '"') {
+    ++f.position;
+    while (f.position < f.data.size() && f.data[f.position] != '"' &&
+           f.data[f.position] != '\r' && f.data[f.position] != '\n') {
+      item += f.data[f.position++];
+    }
+    if (f.position < f.data.size() && f.data[f.position] == '"') ++f.position;
+  } else {
+    while (f.position < f.data.size() && f.data[f.position] != ',' &&
+           f.data[f.position] != '\r' && f.data[f.position] != '\n') {
+      item += f.data[f.position++];
+    }
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+  }
+  // The separator after an item: a comma or the line end.
+  skipLineBlanks(f);
+  if (f.position < f.data.size() && f.data[f.position] == ',') {
+    ++f.position;
+  } else {
+    if (f.position < f.data.size() && f.data[f.position] == '\r') ++f.position;
+    if (f.position < f.data.size() && f.data[f.position] == '\n') ++f.position;
+  }
+  return item;
+}
+
+bool MemoryDiskette::atEnd(int fileNumber) {
+  OpenFile& f = slot(fileNumber, Kind::kInput);
+  return f.position >= f.data.size() ||
+         (f.position + 1 == f.data.size() &&
+          f.data[f.position] == kEndOfFileByte);
+}
+
+void MemoryDiskette::writeTextLine(int fileNumber, std::string_view text) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kOutput);
+  f.data.append(text);
+  f.data += "\r\n";
+}
+
+console::Record MemoryDiskette::readRecord(int fileNumber, long recordNumber) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kRecord);
+  console::Record record{};
+  if (recordNumber < 1) throw DeviceError(63, "bad record number");
+  if (!f.exists) return record;
+  const std::string& data = files[f.name];
+  std::size_t offset = static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
+  for (std::size_t i = 0; i < console::kRecordSize && offset + i < data.size(); ++i) {
+    record[i] = static_cast<std::uint8_t>(data[offset + i]);
+  }
+  return record;
+}
+
+void MemoryDiskette::writeRecord(int fileNumber, long recordNumber,
+                                 const console::Record& record) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kRecord);
+  if (recordNumber < 1) throw DeviceError(63, "bad record number");
+  if (f.readOnly) throw DeviceError(ErrorCode::kBadFileMode, "read only");
+  checkWritable();
+  std::string& data = files[f.name];
+  std::size_t offset = static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
+  if (data.size() < offset + console::kRecordSize) {
+    data.resize(offset + console::kRecordSize, '\0');
+  }
+  data.replace(offset, console::kRecordSize,
+               reinterpret_cast<const char*>(record.data()), record.size());
+}
+
+long MemoryDiskette::recordCount(int fileNumber) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kRecord);
+  if (!f.exists) return 0;
+  std::size_t size = files[f.name].size();
+  return static_cast<long>((size + console::kRecordSize - 1) / console::kRecordSize);
+}
+
+void MemoryDiskette::flushToDisk(int fileNumber) {
+  step();
+  slot(fileNumber, Kind::kRecord);
+}
+
+void MemoryDiskette::closeFile(int fileNumber) {
+  if (fileNumber < 1 || fileNumber > 3) return;
+  OpenFile& f = open_[fileNumber - 1];
+  if (f.kind == Kind::kClosed) return;
+  if (f.kind == Kind::kOutput) {
+    OpenFile pending = f;
+    f = OpenFile{};
+    step();
+    checkWritable();
+    files[pending.name] = pending.data;
+    return;
+  }
+  f = OpenFile{};
+}
+
+void MemoryDiskette::closeAllFiles() {
+  for (int n = 1; n <= 3; ++n) closeFile(n);
+}
+
+void MemoryDiskette::abandonAllFiles() noexcept {
+  for (OpenFile& f : open_) f = OpenFile{};
+}
+
+void MemoryDiskette::resetDiskette() {
+  closeAllFiles();
+  if (onReset) onReset();
+}
+
+void MemoryDiskette::deleteFile(std::string_view name) {
+  step();
+  std::string key = fileName(name);
+  if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
+  checkWritable();
+  files.erase(key);
+}
+
+}  // namespace support

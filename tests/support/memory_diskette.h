@@ -1,0 +1,80 @@
+// An in-memory drive A: for dialogue tests, with faults on demand: a drive
+// that is not ready (71), a write-protected diskette (70), or any code at
+// the n-th operation from now. File names are the diskette's code page 437
+// names without "A:" ("MÄRZ" is "M\x8ERZ"); contents are the exact bytes.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "console/data_diskette.h"
+
+namespace support {
+
+class MemoryDiskette : public console::DataDiskette {
+ public:
+  /// The files of the diskette in the drive, by code page 437 name.
+  std::map<std::string, std::string> files;
+  bool driveReady = true;
+  bool writeProtected = false;
+  /// Called by resetDiskette, e.g. to put another diskette in the drive.
+  std::function<void()> onReset;
+
+  /// The `operations`-th operation from now (1 = the next one) throws
+  /// `code` instead of doing its work.
+  void failAt(int operations, int code);
+  /// Operations done so far.
+  int operationCount() const { return operations_; }
+  /// File numbers open now.
+  int openFileCount() const;
+  /// Content of a file, or nullopt. `utf8Name` is converted ("MÄRZ").
+  std::optional<std::string> file(std::string_view utf8Name) const;
+  void setFile(std::string_view utf8Name, std::string bytes);
+
+  void openSequential(int fileNumber, char mode,
+                      std::string_view name) override;
+  void openRecordFile(int fileNumber, std::string_view name,
+                      console::RecordAccess access) override;
+  std::string readTextLine(int fileNumber) override;
+  std::string readItem(int fileNumber) override;
+  bool atEnd(int fileNumber) override;
+  void writeTextLine(int fileNumber, std::string_view text) override;
+  console::Record readRecord(int fileNumber, long recordNumber) override;
+  void writeRecord(int fileNumber, long recordNumber,
+                   const console::Record& record) override;
+  long recordCount(int fileNumber) override;
+  void flushToDisk(int fileNumber) override;
+  void closeFile(int fileNumber) override;
+  void closeAllFiles() override;
+  void abandonAllFiles() noexcept override;
+  void resetDiskette() override;
+  void deleteFile(std::string_view name) override;
+
+ private:
+  enum class Kind { kClosed, kInput, kOutput, kRecord };
+  struct OpenFile {
+    Kind kind = Kind::kClosed;
+    std::string name;
+    std::string data;      // input contents or output written so far
+    std::size_t position = 0;
+    bool readOnly = false;
+    bool exists = true;    // a read-only view of a missing file
+  };
+
+  void step();
+  void checkWritable() const;
+  static std::string fileName(std::string_view diskName);
+  OpenFile& openSlot(int fileNumber, Kind kind);
+  OpenFile& slot(int fileNumber, Kind kind);
+  void skipLineBlanks(OpenFile& file);
+
+  std::array<OpenFile, 3> open_;
+  int operations_ = 0;
+  int failAt_ = 0;
+  int failCode_ = 0;
+};
+
+}  // namespace support
