@@ -1,0 +1,30 @@
+// The printer as a command ("|lp -o raw"): each print job runs the command
+// once, through /bin/sh, with the job's bytes on its standard input. A
+// command that cannot be started, that stops reading, or that exits with a
+// status other than 0 is a printer that is not ready (27); SIGPIPE never
+// reaches the program.
+#pragma once
+
+#include <string>
+
+#include "console/printer_sink.h"
+
+namespace console {
+
+class CommandPrinterSink : public PrinterSink {
+ public:
+  /// `command` is the setting's text after the "|".
+  explicit CommandPrinterSink(std::string command);
+  ~CommandPrinterSink() override;
+
+  void write(std::string_view bytes) override;
+  void endJob(std::string_view label) override;
+
+ private:
+  std::string command_;
+  int pipe_ = -1;
+  int pid_ = -1;
+  bool failed_ = false;
+};
+
+}  // namespace console
