@@ -1,31 +1,162 @@
-// TODO(issue 4): the real month file.
 #include "journal/month_journal.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "console/device_error.h"
+#include "journal/mbf.h"
 
 namespace journal {
 
-console::Record encodeHeader(const JournalHeader&) { return {}; }
-JournalHeader decodeHeader(const console::Record&) { return {}; }
-console::Record encodeBooking(const JournalRecord&) { return {}; }
-JournalRecord decodeBooking(const console::Record&) { return {}; }
+namespace {
+
+/// nextRecord of a full file: the booking after the last one allowed.
+constexpr double kLastNextRecord = kLastBookingRecord + 1;
+constexpr std::size_t kReceiptsPaddingEnd =
+    layout::kTotalReceipts + layout::kTotalReceiptsField;
+
+void putMbf(console::Record &record, std::size_t offset, double value) {
+  const MbfBytes bytes = encodeMbf(value);
+  std::copy(bytes.begin(), bytes.end(), record.begin() + offset);
+}
+
+double getMbf(const console::Record &record, std::size_t offset) {
+  return decodeMbf(record.data() + offset);
+}
+
+void putText(console::Record &record, std::size_t offset, std::size_t length,
+             std::string_view text) {
+  const std::size_t kept = std::min(length, text.size());
+  std::copy_n(text.begin(), kept, record.begin() + offset);
+  std::fill_n(record.begin() + offset + kept, length - kept, ' ');
+}
+
+std::string getText(const console::Record &record, std::size_t offset,
+                    std::size_t length) {
+  return std::string(record.begin() + offset, record.begin() + offset + length);
+}
+
+// The readers step from record 2 to nextRecord − 1, and journal entry writes
+// at nextRecord: a 1 would overwrite the header, a fraction or a negative
+// number has no record at all.
+bool sensibleNextRecord(double nextRecord) {
+  if (nextRecord == 0)
+    return true;
+  return nextRecord == std::floor(nextRecord) &&
+         nextRecord >= kFirstBookingRecord && nextRecord <= kLastNextRecord;
+}
+
+} // namespace
+
+console::Record encodeHeader(const JournalHeader &header) {
+  console::Record record{};
+  putMbf(record, layout::kNextRecord, header.nextRecord);
+  putMbf(record, layout::kTotalReceipts, header.totalReceipts);
+  std::fill(record.begin() + layout::kTotalReceipts + 8,
+            record.begin() + kReceiptsPaddingEnd, ' ');
+  putMbf(record, layout::kTotalExpenditures, header.totalExpenditures);
+  const auto count = static_cast<std::uint16_t>(header.centreCount);
+  record[layout::kCentreCount] = static_cast<std::uint8_t>(count & 0xFF);
+  record[layout::kCentreCount + 1] = static_cast<std::uint8_t>(count >> 8);
+  return record;
+}
+
+JournalHeader decodeHeader(const console::Record &record) {
+  JournalHeader header;
+  header.nextRecord = getMbf(record, layout::kNextRecord);
+  header.totalReceipts = getMbf(record, layout::kTotalReceipts);
+  header.totalExpenditures = getMbf(record, layout::kTotalExpenditures);
+  const auto count = static_cast<std::uint16_t>(
+      record[layout::kCentreCount] | (record[layout::kCentreCount + 1] << 8));
+  header.centreCount = static_cast<std::int16_t>(count);
+  return header;
+}
+
+console::Record encodeBooking(const JournalRecord &booking) {
+  using namespace layout;
+  console::Record record{};
+  putText(record, kDate, kDateLength, booking.date);
+  putText(record, kText, kTextLength, booking.text);
+  putText(record, kKind, kKindLength, booking.kind);
+  putMbf(record, kAmount, booking.amount);
+  putText(record, kReceiptNo, kReceiptNoLength, booking.receiptNo);
+  putText(record, kVatKey, kVatKeyLength, booking.vatKey);
+  putText(record, kAllocationKey, kAllocationKeyLength, booking.allocationKey);
+  putMbf(record, kVatAmount, booking.vatAmount);
+  putText(record, kAssignment, kAssignmentLength, booking.assignment);
+  return record;
+}
+
+JournalRecord decodeBooking(const console::Record &record) {
+  using namespace layout;
+  JournalRecord booking;
+  booking.date = getText(record, kDate, kDateLength);
+  booking.text = getText(record, kText, kTextLength);
+  booking.kind = getText(record, kKind, kKindLength);
+  booking.amount = getMbf(record, kAmount);
+  booking.receiptNo = getText(record, kReceiptNo, kReceiptNoLength);
+  booking.vatKey = getText(record, kVatKey, kVatKeyLength);
+  booking.allocationKey = getText(record, kAllocationKey, kAllocationKeyLength);
+  booking.vatAmount = getMbf(record, kVatAmount);
+  booking.assignment = getText(record, kAssignment, kAssignmentLength);
+  return booking;
+}
+
 std::string journalFileName(std::string_view monthName) {
   return "A:" + std::string(monthName);
 }
-MonthJournal MonthJournal::openForEntry(console::DataDiskette& d,
-                                        std::string_view) {
-  return MonthJournal(d);
-}
-MonthJournal MonthJournal::openForReading(console::DataDiskette& d,
-                                          std::string_view) {
-  return MonthJournal(d);
-}
-JournalHeader MonthJournal::readHeader() { return {}; }
-long MonthJournal::lastBooking() { return 1; }
-JournalRecord MonthJournal::readBooking(long) { return {}; }
-void MonthJournal::writeBooking(long, const JournalRecord&) {}
-void MonthJournal::writeHeader(const JournalHeader&) {}
-void MonthJournal::flushToDisk() {}
-void MonthJournal::close() {}
 
-}  // namespace journal
+MonthJournal MonthJournal::openForEntry(console::DataDiskette &diskette,
+                                        std::string_view monthName) {
+  diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
+                          console::RecordAccess::kReadWrite);
+  return MonthJournal(diskette);
+}
+
+MonthJournal MonthJournal::openForReading(console::DataDiskette &diskette,
+                                          std::string_view monthName) {
+  diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
+                          console::RecordAccess::kReadOnly);
+  return MonthJournal(diskette);
+}
+
+JournalHeader MonthJournal::readHeader() {
+  const JournalHeader header =
+      decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));
+  if (!sensibleNextRecord(header.nextRecord)) {
+    throw console::DeviceError(console::ErrorCode::kDamagedMonthFile,
+                               "month file header: next record out of range");
+  }
+  // Missing bookings would read as zero records and list as empty lines.
+  if (header.nextRecord != 0 && diskette_->recordCount(kJournalFileNumber) <
+                                    static_cast<long>(header.nextRecord) - 1) {
+    throw console::DeviceError(console::ErrorCode::kDamagedMonthFile,
+                               "month file shorter than its header says");
+  }
+  return header;
+}
+
+long MonthJournal::lastBooking() {
+  return static_cast<long>(readHeader().nextRecord) - 1;
+}
+
+JournalRecord MonthJournal::readBooking(long recordNumber) {
+  return decodeBooking(diskette_->readRecord(kJournalFileNumber, recordNumber));
+}
+
+void MonthJournal::writeBooking(long recordNumber,
+                                const JournalRecord &booking) {
+  diskette_->writeRecord(kJournalFileNumber, recordNumber,
+                         encodeBooking(booking));
+}
+
+void MonthJournal::writeHeader(const JournalHeader &header) {
+  diskette_->writeRecord(kJournalFileNumber, kHeaderRecord,
+                         encodeHeader(header));
+}
+
+void MonthJournal::flushToDisk() { diskette_->flushToDisk(kJournalFileNumber); }
+
+void MonthJournal::close() { diskette_->closeFile(kJournalFileNumber); }
+
+} // namespace journal
