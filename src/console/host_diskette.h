@@ -40,6 +40,20 @@ class HostDiskette : public DataDiskette {
 
   const std::string& directory() const { return directory_; }
 
+  /// The host calls whose failure a test can stage.
+  enum class HostStep {
+    kCreate,         // creating or opening a file for writing
+    kRead,           // reading a file's bytes
+    kWrite,          // writing bytes (a save's temporary file, a record)
+    kSyncFile,       // fsync of a file
+    kRename,         // putting a saved file in place of the old one
+    kSyncDirectory,  // fsync of the directory after the rename
+    kRemove,         // deleting a file
+  };
+  /// For tests: the next time `step` is reached it fails with the errno
+  /// `hostError`, as if the host had refused it.
+  void failNextForTest(HostStep step, int hostError);
+
  private:
   struct Impl;
   std::string directory_;
