@@ -1,22 +1,141 @@
-// TODO(issue 4): the real cost-centre files.
 #include "costcentres/cost_centre_table.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "console/cp437.h"
+#include "console/device_error.h"
+#include "console/number_text.h"
 
 namespace costcentres {
 using namespace console::literals;
+
+namespace {
+
+constexpr int kFile = kCentreFileNumber;
+
+// The texts of these files are one item a line: a comma or a quote is part
+// of the text, so only the leading blanks go (as the old item reading
+// dropped them).
+std::string textItem(console::DataDiskette &diskette) {
+  std::string line = diskette.readTextLine(kFile);
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  return line;
+}
+
+// The count as written by saveCount, or any leading number in the line;
+// nullopt for a line without one.
+std::optional<double> countItem(console::DataDiskette &diskette) {
+  if (diskette.atEnd(kFile))
+    return std::nullopt;
+  const std::string item = diskette.readItem(kFile);
+  std::size_t digit = item.empty() || item[0] == '+' || item[0] == '-' ? 1 : 0;
+  if (digit < item.size() && item[digit] == '.')
+    ++digit;
+  if (digit >= item.size() || item[digit] < '0' || item[digit] > '9') {
+    return std::nullopt;
+  }
+  return console::numberValue(item);
+}
+
+// A count from outside the 16 places (a table member anybody may set)
+// never reaches beyond them.
+int placesOf(int count) { return std::clamp(count, 0, kMaxCentres); }
+
+void throwDamagedCount(const char *why) {
+  throw console::DeviceError(console::ErrorCode::kDamagedCountFile, why);
+}
+
+} // namespace
 
 std::string_view countFileName() { return "A:AUFZÄHL"_cp; }
 std::string_view headingFileName() { return "A:AUFTEIL"; }
 std::string_view shortNameFileName() { return "A:KURZ"; }
 
-void CostCentreTable::loadCount(console::DataDiskette&) {}
-void CostCentreTable::loadHeadingsByCount(console::DataDiskette&) {}
-void CostCentreTable::loadHeadingsToEnd(console::DataDiskette&) {}
-void CostCentreTable::loadShortNamesByCount(console::DataDiskette&) {}
-void CostCentreTable::loadShortNamesToEnd(console::DataDiskette&) {}
-void CostCentreTable::saveCount(console::DataDiskette&) const {}
-void CostCentreTable::saveHeadings(console::DataDiskette&) const {}
-void CostCentreTable::saveShortNames(console::DataDiskette&) const {}
+void CostCentreTable::loadCount(console::DataDiskette &diskette) {
+  diskette.openSequential(kFile, 'I', countFileName());
+  const std::optional<double> count = countItem(diskette);
+  diskette.closeFile(kFile);
+  if (!count)
+    throwDamagedCount("count file holds no number");
+  // Journal entry checks allocation keys against the count and the
+  // distribution prints one column each: a fraction or a count beyond the
+  // 16 places has no sensible reading.
+  if (*count < 0 || *count > kMaxCentres || *count != std::floor(*count)) {
+    throwDamagedCount("count outside 0 to 16");
+  }
+  centreCount = static_cast<int>(*count);
+}
 
-}  // namespace costcentres
+void CostCentreTable::loadHeadingsByCount(console::DataDiskette &diskette) {
+  auto centres = centres_;
+  diskette.openSequential(kFile, 'I', headingFileName());
+  const int lines = placesOf(centreCount) * kHeadingLines;
+  for (int line = 0; line < lines && !diskette.atEnd(kFile); ++line) {
+    centres[line / kHeadingLines].headingLine[line % kHeadingLines] =
+        textItem(diskette);
+  }
+  diskette.closeFile(kFile);
+  centres_ = centres;
+}
+
+void CostCentreTable::loadHeadingsToEnd(console::DataDiskette &diskette) {
+  auto centres = centres_;
+  diskette.openSequential(kFile, 'I', headingFileName());
+  int line = 0;
+  for (; line < kMaxCentres * kHeadingLines && !diskette.atEnd(kFile); ++line) {
+    centres[line / kHeadingLines].headingLine[line % kHeadingLines] =
+        textItem(diskette);
+  }
+  diskette.closeFile(kFile);
+  centres_ = centres;
+  centreCount = (line + kHeadingLines - 1) / kHeadingLines;
+}
+
+void CostCentreTable::loadShortNamesByCount(console::DataDiskette &diskette) {
+  auto centres = centres_;
+  diskette.openSequential(kFile, 'I', shortNameFileName());
+  const int lines = placesOf(centreCount);
+  for (int line = 0; line < lines && !diskette.atEnd(kFile); ++line) {
+    centres[line].shortName = textItem(diskette);
+  }
+  diskette.closeFile(kFile);
+  centres_ = centres;
+}
+
+void CostCentreTable::loadShortNamesToEnd(console::DataDiskette &diskette) {
+  auto centres = centres_;
+  diskette.openSequential(kFile, 'I', shortNameFileName());
+  for (int line = 0; line < kMaxCentres && !diskette.atEnd(kFile); ++line) {
+    centres[line].shortName = textItem(diskette);
+  }
+  diskette.closeFile(kFile);
+  centres_ = centres;
+}
+
+void CostCentreTable::saveCount(console::DataDiskette &diskette) const {
+  diskette.openSequential(kFile, 'O', countFileName());
+  diskette.writeTextLine(kFile, console::numberItem(centreCount));
+  diskette.closeFile(kFile);
+}
+
+void CostCentreTable::saveHeadings(console::DataDiskette &diskette) const {
+  diskette.openSequential(kFile, 'O', headingFileName());
+  for (int n = 1; n <= placesOf(centreCount); ++n) {
+    for (const std::string &text : centre(n).headingLine) {
+      diskette.writeTextLine(kFile, text);
+    }
+  }
+  diskette.closeFile(kFile);
+}
+
+void CostCentreTable::saveShortNames(console::DataDiskette &diskette) const {
+  diskette.openSequential(kFile, 'O', shortNameFileName());
+  for (int n = 1; n <= placesOf(centreCount); ++n) {
+    diskette.writeTextLine(kFile, centre(n).shortName);
+  }
+  diskette.closeFile(kFile);
+}
+
+} // namespace costcentres
