@@ -21,10 +21,13 @@ class CommandPrinterSink : public PrinterSink {
   void endJob(std::string_view label) override;
 
  private:
+  void startJob();
+  /// Closes the command's input and waits for it; its wait status.
+  int finishJob();
+
   std::string command_;
-  int pipe_ = -1;
+  int pipe_ = -1;  // the write end of the command's standard input
   int pid_ = -1;
-  bool failed_ = false;
 };
 
 }  // namespace console
