@@ -1,0 +1,78 @@
+// A month's bookings handed out of the program for other tools: as csv for
+// spreadsheets and as a plain-text journal that ledger and hledger read.
+// Both are UTF-8; the bookings come in as read from the month file (code
+// page 437 texts, blank-filled) and appear in record order. Amounts are
+// written exactly as stored: the shortest decimal digits that read back as
+// the stored double, so 12.345 stays 12.345. Pure functions: no I/O,
+// nothing thrown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "costcentres/cost_centre_table.h"
+#include "journal/month_journal.h"
+
+namespace output {
+
+/// The bookings of one month as the readers of the month file see them.
+struct MonthBookings {
+  /// 1 to 12.
+  int month = 1;
+  /// The year the dates of the ledger export carry.
+  int year = 2000;
+  /// Records firstRecord, firstRecord + 1, ... in order.
+  std::vector<journal::JournalRecord> bookings;
+  long firstRecord = journal::kFirstBookingRecord;
+};
+
+/// As the printed journal counts them: kind "E" is a receipt, any other
+/// kind an expenditure.
+bool isReceipt(const journal::JournalRecord& booking);
+/// The booking that journal entry writes first into a month continued on
+/// a fresh diskette; it carries the balance so far, not a turnover.
+bool isCarryOver(const journal::JournalRecord& booking);
+/// The cost centre an expenditure is charged to: the whole number value of
+/// its allocation key from 1 to 99; nothing for a receipt or the "*" mark.
+std::optional<int> costCentreOf(const journal::JournalRecord& booking);
+
+/// A text field as UTF-8 without its filling blanks (and zero bytes) at
+/// the end; control bytes appear as the PC screen shows them.
+std::string fieldText(const std::string& cp437);
+/// The shortest decimal digits of `value` that read back as it, never an
+/// exponent ("12.345", "-0.05", "20").
+std::string exactAmount(double value);
+/// The field as RFC 4180 wants it: quoted, with doubled quotes, when it
+/// holds ";", '"', CR or LF.
+std::string csvField(const std::string& text);
+/// gross - vat computed exactly on the two decimal forms of exactAmount.
+std::string exactNet(double gross, double vat);
+
+/// One header row, then one row per booking: record number, date as typed,
+/// receipt number, text, kind, gross amount, VAT key, VAT amount, net
+/// amount, assignment, cost-centre number, its short name. Fields are
+/// separated by ";", amounts have a decimal comma, and a field holding
+/// ";", '"', CR or LF is quoted (RFC 4180). Rows end in CR LF.
+std::string exportCsv(const MonthBookings& month,
+                      const costcentres::CostCentreTable& centres);
+
+struct LedgerExport {
+  std::string journal;
+  /// One line each (UTF-8, without a line end) for the caller to show on
+  /// standard error: a day that could not be read or does not exist.
+  std::vector<std::string> warnings;
+};
+
+/// One cleared transaction per booking, dated on the typed day of `month`
+/// in `year` (the month's last day, with a warning naming the record, when
+/// the day cannot be read or does not exist), with the receipt number as
+/// its code and the text as its description. Postings: the cash account
+/// the gross amount (negated for an expenditure), the revenue account or
+/// the cost centre's expense account the net amount, and the VAT account
+/// of the key the VAT amount. The cash account's balance is the month's
+/// SALDO: receipts' gross less expenditures' gross.
+LedgerExport exportLedger(const MonthBookings& month,
+                          const costcentres::CostCentreTable& centres);
+
+}  // namespace output
