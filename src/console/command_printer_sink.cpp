@@ -102,6 +102,11 @@ void CommandPrinterSink::startJob() {
   // dup2 clears close-on-exec on the command's standard input; the write
   // end and every other descriptor of the program stay closed for it.
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // What the command says ("request id is ...") would land in the middle
+  // of the full-screen display.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;

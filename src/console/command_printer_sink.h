@@ -2,7 +2,8 @@
 // once, through /bin/sh, with the job's bytes on its standard input. A
 // command that cannot be started, that stops reading, or that exits with a
 // status other than 0 is a printer that is not ready (27); SIGPIPE never
-// reaches the program.
+// reaches the program. The command's own output goes to /dev/null, as it
+// would land on the full-screen display.
 #pragma once
 
 #include <string>
