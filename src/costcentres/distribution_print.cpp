@@ -1,8 +1,60 @@
 #include "costcentres/distribution_print.h"
 
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/number_text.h"
+#include "costcentres/distribution_job.h"
+#include "shell/message_box.h"
+#include "shell/month_prompt.h"
+
 namespace costcentres {
+using namespace console::literals;
 
-// TODO(issue 7): the dialogue itself; until then the menu comes back.
-void printDistribution(shell::RunState&) {}
+namespace {
 
-}  // namespace costcentres
+constexpr std::string_view kTitle =
+    " A U S D R U C K   D E R   B E T R I E B S A U S G A B E N ";
+constexpr std::string_view kPrinterPrompt = "Drucker bitte einschalten";
+constexpr std::string_view kPagePrompt = "             Nächste Seite "_cp;
+constexpr int kPrinterWidth = 135;
+constexpr int kDistributionContext = 5;
+
+void loadTable(shell::RunState &state) {
+  state.errorContext = kDistributionContext;
+  state.centres.loadCount(state.diskette);
+  state.console.clearScreen();
+  state.centres.loadHeadingsByCount(state.diskette);
+}
+
+void drawTitle(console::Console &console) {
+  console.clearScreen();
+  console.setColor(14, 4);
+  console.writeLineAt(6, 12, kTitle);
+  console.setColor(14, 0);
+}
+
+} // namespace
+
+void printDistribution(shell::RunState &state) {
+  console::Console &console = state.console;
+  loadTable(state);
+  drawTitle(console);
+  // The answer is not used: the question gives time to switch the printer
+  // on.
+  console.setCursor(9, 28);
+  console.readLine(kPrinterPrompt);
+  state.printer.setPrinterWidth(kPrinterWidth);
+  state.printer.printText(std::string(1, console::kCondensed));
+  if (!shell::askMonth(state))
+    return;
+  console.setCursor(11, 28);
+  double firstPage = console::numberValue(console.readLine(kPagePrompt));
+  if (printDistributionJob(state, state.monthName, firstPage) ==
+      DistributionOutcome::kNoBookings) {
+    shell::showNoEntriesNotice(state);
+  }
+}
+
+} // namespace costcentres
