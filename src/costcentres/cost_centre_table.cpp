@@ -24,19 +24,22 @@ std::string textItem(console::DataDiskette &diskette) {
   return line;
 }
 
-// The count as written by saveCount, or any leading number in the line;
-// nullopt for a line without one.
+// The count as written by saveCount, or any leading number of the first
+// line (it ends at a blank, a comma or the line end); nullopt for a file
+// without one. The line is read whole so that a file of blanks alone is
+// "no number" rather than input past the end.
 std::optional<double> countItem(console::DataDiskette &diskette) {
   if (diskette.atEnd(kFile))
     return std::nullopt;
-  const std::string item = diskette.readItem(kFile);
-  std::size_t digit = item.empty() || item[0] == '+' || item[0] == '-' ? 1 : 0;
-  if (digit < item.size() && item[digit] == '.')
+  std::string line = diskette.readTextLine(kFile);
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  std::size_t digit = line.empty() || line[0] == '+' || line[0] == '-' ? 1 : 0;
+  if (digit < line.size() && line[digit] == '.')
     ++digit;
-  if (digit >= item.size() || item[digit] < '0' || item[digit] > '9') {
+  if (digit >= line.size() || line[digit] < '0' || line[digit] > '9') {
     return std::nullopt;
   }
-  return console::numberValue(item);
+  return console::numberValue(line);
 }
 
 // A count from outside the 16 places (a table member anybody may set)

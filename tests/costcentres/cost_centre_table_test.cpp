@@ -216,7 +216,7 @@ TEST(CostCentreOddFiles, CountsBeyondTheTableNeverReachPastIt) {
 TEST(CostCentreCountFile, AcceptsAnyLeadingNumberInRange) {
   const CountBytes cases[] = {{5, "5"},        {16, "   16\n"},
                               {3, " 3,4\r\n"}, {7, " 7 Stellen\r\n"},
-                              {0, "-0\r\n"},   {12, "\"12\"\r\n"}};
+                              {0, "-0\r\n"},   {12, "12.\r\n1\r\n"}};
   for (const CountBytes &c : cases) {
     SCOPED_TRACE(c.bytes);
     support::MemoryDiskette diskette;
@@ -259,9 +259,10 @@ TEST_P(DamagedCountFile, IsRefusedAndReportedWithTableAndFileUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedCountFile,
-                         testing::Values("", "\r\n", "\x1A", "   \r\n",
-                                         "Anzahl 5\r\n", " 17 \r\n", " -1 \r\n",
-                                         " 2.5 \r\n", "-\r\n",
+                         testing::Values("", "\r\n", "\x1A", "   \r\n", "  ",
+                                         "\"5\"\r\n", "Anzahl 5\r\n",
+                                         " 17 \r\n", " -1 \r\n", " 2.5 \r\n",
+                                         "-\r\n",
                                          " 99999999999999999999 \r\n"));
 
 TEST(CostCentreFiles, MissingFilesAreFileNotFound) {
