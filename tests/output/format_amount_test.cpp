@@ -8,10 +8,10 @@ namespace {
 
 struct AmountCase {
   double amount;
-  const char* text;
+  const char *text;
 };
 
-void PrintTo(const AmountCase& c, std::ostream* os) {
+void PrintTo(const AmountCase &c, std::ostream *os) {
   *os << c.amount << " -> " << c.text;
 }
 
@@ -40,16 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
 // hand-written formatters usually slip.
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FormatAmountTest,
-    testing::Values(
-        AmountCase{0.01, "0,01"}, AmountCase{0.10, "0,10"},
-        AmountCase{1.00, "1,--"}, AmountCase{99.99, "99,99"},
-        AmountCase{100.00, "100,--"}, AmountCase{100000.00, "100.000,--"},
-        AmountCase{999999.99, "999.999,99"},
-        AmountCase{1000000, "1.000.000,--"},
-        AmountCase{12345678901.5, "12.345.678.901,50"},
-        AmountCase{-1.00, "-1,--"}, AmountCase{-1000, "-1.000,--"},
-        AmountCase{-0.05, "-0,05"}, AmountCase{-99.99, "-99,99"},
-        AmountCase{-100000, "-100.000,--"}));
+    testing::Values(AmountCase{0.01, "0,01"}, AmountCase{0.10, "0,10"},
+                    AmountCase{1.00, "1,--"}, AmountCase{99.99, "99,99"},
+                    AmountCase{100.00, "100,--"},
+                    AmountCase{100000.00, "100.000,--"},
+                    AmountCase{999999.99, "999.999,99"},
+                    AmountCase{1000000, "1.000.000,--"},
+                    AmountCase{12345678901.5, "12.345.678.901,50"},
+                    AmountCase{-1.00, "-1,--"}, AmountCase{-1000, "-1.000,--"},
+                    AmountCase{-0.05, "-0,05"}, AmountCase{-99.99, "-99,99"},
+                    AmountCase{-100000, "-100.000,--"}));
 
 // Rounding is half up on amount × 100, done once; a negative amount that
 // rounds to no cents has no sign left.
@@ -69,4 +69,4 @@ TEST(FormatAmount, RoundsTheSixteenDigitNumberTextNotTheRawDouble) {
   EXPECT_EQ("0,13", output::formatAmount(0.12499999999999999).text);
 }
 
-}  // namespace
+} // namespace
