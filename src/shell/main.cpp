@@ -1,2 +1,266 @@
-// TODO(issue 2): start-up, settings and password.
-int main() { return 0; }
+// kassabuch [--config FILE] [COMMAND ...]: the cash book in the terminal,
+// or one of the commands that work without the dialogues. Start-up
+// problems (a wrong option, a settings file that cannot be used) are told
+// on standard error with exit status 2 before anything is touched; a drive
+// directory that another program holds gives exit status 6.
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/curses_backend.h"
+#include "console/device_error.h"
+#include "console/host_diskette.h"
+#include "console/printer.h"
+#include "shell/end_of_work.h"
+#include "shell/main_menu.h"
+#include "shell/password.h"
+#include "shell/printer_setting.h"
+#include "shell/run_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitDriveInUse = 6;
+
+using Arguments = std::vector<std::string>;
+
+/// A command that works on the settings' drive and printer without the
+/// dialogues. `run` gets the words after the command's name and returns
+/// the exit status.
+struct Command {
+  std::string_view name;
+  std::string_view arguments;
+  std::string_view summary;
+  int (*run)(const shell::Settings& settings, const Arguments& arguments);
+};
+
+const std::vector<Command>& commands() {
+  // One line a command.
+  static const std::vector<Command> kCommands = {};
+  return kCommands;
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+struct CommandLine {
+  std::optional<std::string> config;
+  bool help = false;
+  bool version = false;
+  bool setPassword = false;
+  /// The command's name and its words; empty for the cash book itself.
+  Arguments command;
+  std::string error;
+};
+
+// Options stand before the command; after its name every word but
+// "--config FILE" belongs to the command.
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc && line.error.empty(); ++i) {
+    std::string_view word = argv[i];
+    std::optional<std::string> config;
+    if (word == "--config") {
+      if (i + 1 >= argc) {
+        line.error = "--config needs a file name";
+        break;
+      }
+      config = argv[++i];
+    } else if (word.starts_with("--config=")) {
+      config = std::string(word.substr(std::strlen("--config=")));
+    }
+    if (config) {
+      if (line.config) line.error = "--config is given twice";
+      if (config->empty()) line.error = "--config needs a file name";
+      line.config = *config;
+    } else if (!line.command.empty()) {
+      line.command.emplace_back(word);
+    } else if (word == "--help" || word == "-h") {
+      line.help = true;
+    } else if (word == "--version") {
+      line.version = true;
+    } else if (word == "--set-password") {
+      line.setPassword = true;
+    } else if (word.starts_with("-")) {
+      line.error = "unknown option " + std::string(word);
+    } else {
+      line.command.emplace_back(word);
+    }
+  }
+  if (line.error.empty() && line.setPassword && !line.command.empty()) {
+    line.error = "--set-password takes no command";
+  }
+  return line;
+}
+
+void printUsage(std::ostream& out) {
+  out << "Usage: kassabuch [--config FILE] [COMMAND ...]\n"
+         "       kassabuch [--config FILE] --set-password\n"
+         "\n"
+         "Without a command, runs the cash book in this terminal (80 x 25).\n"
+         "\n"
+         "Options:\n"
+         "  --config FILE    the settings file (default:\n"
+         "                   $XDG_CONFIG_HOME/kassabuch/settings, created "
+         "when missing)\n"
+         "  --set-password   read a new five-character access password from\n"
+         "                   standard input and store its hash in the "
+         "settings\n"
+         "  --help           show this help\n"
+         "  --version        show the version\n";
+  if (!commands().empty()) {
+    out << "\nCommands:\n";
+    for (const Command& command : commands()) {
+      out << "  " << command.name << ' ' << command.arguments << "\n      "
+          << command.summary << '\n';
+    }
+  }
+  out << "\nExit status: 0 done, 2 wrong use or unusable settings, 4 the "
+         "printer\nnever took the closing line, 6 drive A: in use by another "
+         "program.\n";
+}
+
+int fail(std::string_view message, int status) {
+  std::cerr << "kassabuch: " << message << '\n';
+  return status;
+}
+
+// The terminal back end draws UTF-8; a shell without a locale still gets
+// the right characters.
+bool useUtf8Locale() {
+  setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  return setlocale(LC_CTYPE, "C.UTF-8") != nullptr &&
+         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+int setPassword(const std::string& path, const shell::SettingsPlaces& places) {
+  if (isatty(STDIN_FILENO)) {
+    std::cerr << "New password (five characters): " << std::flush;
+  }
+  std::optional<std::string> line = shell::readSecretLine(STDIN_FILENO);
+  if (!line) return fail("no password on standard input", kExitUsage);
+  shell::NewPassword password = shell::checkNewPassword(*line);
+  if (password.refusal != shell::PasswordRefusal::kAccepted) {
+    return fail(shell::refusalText(password.refusal), kExitUsage);
+  }
+  std::string hash = shell::hashPassword(password.cp437);
+  if (hash.empty()) return fail("cannot hash the password", kExitFailure);
+  std::string error = shell::storePasswordHash(path, places, hash, std::cerr);
+  if (!error.empty()) return fail(error, kExitUsage);
+  std::cerr << "kassabuch: the new password is stored in " << path << '\n';
+  return 0;
+}
+
+int runCashBook(const shell::Settings& settings) {
+  shell::PrinterChoice printer = shell::choosePrinter(settings.printer);
+  if (!printer.sink) return fail(printer.error, kExitUsage);
+  if (!useUtf8Locale()) {
+    return fail("needs a UTF-8 locale (try LC_ALL=C.UTF-8)", kExitUsage);
+  }
+  auto lock = console::DriveLock::acquire(settings.driveA);
+  if (!lock) {
+    return fail(
+        "drive A: (" + settings.driveA + ") is in use by another program",
+        kExitDriveInUse);
+  }
+  console::HostDiskette diskette(settings.driveA);
+  console::Printer printerChannel(*printer.sink);
+  int status = kExitFailure;
+  std::string failure;
+  {
+    // Leaving this block restores the terminal, whatever ends the run.
+    console::CursesBackend backend({settings.pauseCountUs});
+    console::Console console(backend);
+    shell::RunState state(console, printerChannel, diskette);
+    try {
+      auto isRight = [&settings](std::string_view answer) {
+        return shell::verifyPassword(settings.passwordHash, answer);
+      };
+      status = shell::runStartUp(state, isRight) ? shell::runMainMenu(state)
+                                                 : shell::endTheWork(state);
+    } catch (const console::TerminalSignal& stop) {
+      status = 128 + stop.signal();
+    } catch (const console::DeviceError& error) {
+      failure =
+          "device error " + std::to_string(error.code()) + ": " + error.what();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    if (status != shell::kExitNormal) {
+      // A broken-off save keeps the old file, as after any failure.
+      diskette.abandonAllFiles();
+      try {
+        printerChannel.endJob("stopped");
+      } catch (const console::DeviceError&) {
+        // The printer line is lost either way; the exit status tells.
+      }
+    }
+  }
+  if (!failure.empty()) return fail(failure, kExitFailure);
+  return status;
+}
+
+int run(int argc, char** argv) {
+  CommandLine line = parseCommandLine(argc, argv);
+  if (!line.error.empty()) {
+    std::cerr << "kassabuch: " << line.error
+              << "\nTry 'kassabuch --help' for more information.\n";
+    return kExitUsage;
+  }
+  if (line.help) {
+    printUsage(std::cout);
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "kassabuch " << KASSABUCH_VERSION << '\n';
+    return 0;
+  }
+  const Command* command = nullptr;
+  if (!line.command.empty()) {
+    command = findCommand(line.command.front());
+    if (command == nullptr) {
+      return fail("unknown command " + line.command.front(), kExitUsage);
+    }
+  }
+  auto places = shell::deliveredPlaces(shell::processEnvironment());
+  if (!places) {
+    return fail("cannot find the home directory; set HOME", kExitUsage);
+  }
+  std::string path = line.config.value_or(places->settingsFile);
+  if (line.setPassword) return setPassword(path, *places);
+
+  shell::LoadedSettings loaded = shell::loadSettings(path, *places, std::cerr);
+  if (!loaded.error.empty()) return fail(loaded.error, kExitUsage);
+  if (command != nullptr) {
+    return command->run(loaded.settings, Arguments(line.command.begin() + 1,
+                                                   line.command.end()));
+  }
+  return runCashBook(loaded.settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    return fail(error.what(), kExitFailure);
+  } catch (...) {
+    return fail("stopped by an unknown failure", kExitFailure);
+  }
+}

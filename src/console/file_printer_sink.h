@@ -1,0 +1,33 @@
+// The printer as a file or device path ("/dev/usb/lp0", a spool file).
+// Bytes are appended; the path is opened at the first byte of a print job
+// and closed at its end, so the spool file may be moved away between jobs.
+// A path that cannot be opened or written (a missing directory, a full
+// device) is a printer that is not ready: DeviceError 27.
+#pragma once
+
+#include <string>
+
+#include "console/printer_sink.h"
+
+namespace console {
+
+class FilePrinterSink : public PrinterSink {
+ public:
+  explicit FilePrinterSink(std::string path);
+  ~FilePrinterSink() override;
+  FilePrinterSink(const FilePrinterSink&) = delete;
+  FilePrinterSink& operator=(const FilePrinterSink&) = delete;
+
+  void write(std::string_view bytes) override;
+  void endJob(std::string_view label) override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  [[noreturn]] void fail(const char* what, int error);
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace console

@@ -1,0 +1,34 @@
+#include "shell/printer_setting.h"
+
+#include "console/command_printer_sink.h"
+#include "console/file_printer_sink.h"
+
+namespace shell {
+namespace {
+constexpr std::string_view kCommandMark = "|";
+constexpr std::string_view kPdfMark = "pdf:";
+}  // namespace
+
+PrinterChoice choosePrinter(std::string_view setting) {
+  PrinterChoice choice;
+  if (setting.starts_with(kCommandMark)) {
+    std::string_view command = setting.substr(kCommandMark.size());
+    if (command.find_first_not_of(" \t") == std::string_view::npos) {
+      choice.error = "printer \"|\" names no command";
+      return choice;
+    }
+    choice.sink =
+        std::make_unique<console::CommandPrinterSink>(std::string(command));
+    return choice;
+  }
+  if (setting.starts_with(kPdfMark)) {
+    // TODO(issue 8): the PDF printer.
+    choice.error = "printer \"pdf:\" is not available yet";
+    return choice;
+  }
+  choice.sink =
+      std::make_unique<console::FilePrinterSink>(std::string(setting));
+  return choice;
+}
+
+}  // namespace shell
