@@ -22,31 +22,42 @@ struct TrapRow {
 
 // First match wins, as the old trap tested its lines in order.
 constexpr std::array kTrapTable = {
-    TrapRow{ErrorCode::kFileNotFound, 0,
+    TrapRow{ErrorCode::kFileNotFound,
+            0,
             {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
-    TrapRow{ErrorCode::kFileNotFound, 1,
+    TrapRow{ErrorCode::kFileNotFound,
+            1,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
-    TrapRow{ErrorCode::kFileNotFound, 2,
+    TrapRow{ErrorCode::kFileNotFound,
+            2,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
-    TrapRow{ErrorCode::kFileNotFound, 3,
+    TrapRow{ErrorCode::kFileNotFound,
+            3,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
-    TrapRow{ErrorCode::kFileNotFound, 4,
-            {TrapOutcome::kGoOn, TrapMessage::kNone}},
-    TrapRow{ErrorCode::kFileNotFound, 5,
+    TrapRow{
+        ErrorCode::kFileNotFound, 4, {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kFileNotFound,
+            5,
             {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
-    TrapRow{ErrorCode::kPrinterNotReady, kAnyContext,
+    TrapRow{ErrorCode::kPrinterNotReady,
+            kAnyContext,
             {TrapOutcome::kEndOfWork, TrapMessage::kPrinterNotReady}},
-    TrapRow{ErrorCode::kFileNotFound, 6,
-            {TrapOutcome::kGoOn, TrapMessage::kNone}},
-    TrapRow{ErrorCode::kBadFileName, 7,
+    TrapRow{
+        ErrorCode::kFileNotFound, 6, {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kBadFileName,
+            7,
             {TrapOutcome::kMainMenu, TrapMessage::kNone}},
-    TrapRow{ErrorCode::kDriveNotReady, kAnyContext,
+    TrapRow{ErrorCode::kDriveNotReady,
+            kAnyContext,
             {TrapOutcome::kMainMenu, TrapMessage::kDriveNotReady}},
-    TrapRow{ErrorCode::kWriteProtected, kAnyContext,
+    TrapRow{ErrorCode::kWriteProtected,
+            kAnyContext,
             {TrapOutcome::kMainMenu, TrapMessage::kWriteProtected}},
-    TrapRow{ErrorCode::kDamagedMonthFile, kAnyContext,
+    TrapRow{ErrorCode::kDamagedMonthFile,
+            kAnyContext,
             {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
-    TrapRow{ErrorCode::kDamagedCountFile, kAnyContext,
+    TrapRow{ErrorCode::kDamagedCountFile,
+            kAnyContext,
             {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
 };
 
@@ -57,9 +68,25 @@ constexpr int kMessageRow = 15;
 constexpr int kBoxColumn = 16;
 constexpr int kBoxWidth = 46;
 
+constexpr std::string_view kDriveNotReadyText =
+    "DISKETTE NICHT RICHTIG IM LAUFWERK";
+constexpr std::string_view kPrinterNotReadyText =
+    "DRUCKER NICHT EINGESCHALTET ???";
+constexpr std::string_view kWriteProtectedText =
+    "DATENDISKETTE HAT EINEN SCHREISCHUTZ";
+constexpr std::string_view kNoDistributionText = "NOCH KEIN VERTEILER ANGELEGT";
+constexpr std::string_view kDamagedFileText = "DATEI ";
+constexpr std::string_view kIsDamagedText = " IST BESCHÄDIGT"_cp;
+constexpr std::string_view kCountFileName = "AUFZÄHL"_cp;
+constexpr std::string_view kUnexpectedText = "UNERWARTETER FEHLER NR.";
+
 int centredColumn(std::string_view text) {
   int free = kBoxWidth - static_cast<int>(text.size());
   return kBoxColumn + (free > 0 ? free / 2 : 0);
+}
+
+void showCentred(console::Console& console, const std::string& text) {
+  showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
 }
 
 void showTrapMessage(RunState& state, TrapMessage message, int code) {
@@ -68,37 +95,32 @@ void showTrapMessage(RunState& state, TrapMessage message, int code) {
     case TrapMessage::kNone:
       return;
     case TrapMessage::kDriveNotReady:
-      showMessage(console, "DISKETTE NICHT RICHTIG IM LAUFWERK", kMessageRow,
-                  23, kShortPause);
+      showMessage(console, kDriveNotReadyText, kMessageRow, 23, kShortPause);
       return;
     case TrapMessage::kPrinterNotReady:
-      showMessage(console, "DRUCKER NICHT EINGESCHALTET ???", kMessageRow, 24,
-                  kLongPause);
+      showMessage(console, kPrinterNotReadyText, kMessageRow, 24, kLongPause);
       return;
     case TrapMessage::kWriteProtected:
-      showMessage(console, "DATENDISKETTE HAT EINEN SCHREISCHUTZ",
-                  kMessageRow, 21, kLongPause);
+      showMessage(console, kWriteProtectedText, kMessageRow, 21, kLongPause);
       return;
     case TrapMessage::kNoDistribution:
-      showMessage(console, "NOCH KEIN VERTEILER ANGELEGT", kMessageRow, 24,
-                  kLongPause);
+      showMessage(console, kNoDistributionText, kMessageRow, 24, kLongPause);
       return;
-    case TrapMessage::kDamagedMonthFile: {
-      std::string text = "DATEI " + state.monthName;
-      text += " IST BESCHÄDIGT"_cp;
-      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+    case TrapMessage::kDamagedMonthFile:
+      showCentred(console, std::string(kDamagedFileText) + state.monthName +
+                               std::string(kIsDamagedText));
       return;
-    }
-    case TrapMessage::kDamagedCountFile: {
-      std::string text = std::string("DATEI AUFZÄHL IST BESCHÄDIGT"_cp);
-      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+    case TrapMessage::kDamagedCountFile:
+      showCentred(console, std::string(kDamagedFileText) +
+                               std::string(kCountFileName) +
+                               std::string(kIsDamagedText));
       return;
-    }
-    case TrapMessage::kUnexpected: {
-      std::string text = "UNERWARTETER FEHLER NR." + console::numberText(code);
-      showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+    case TrapMessage::kUnexpected:
+      // The old trap drew an empty box and stopped there; naming the code
+      // tells the user something went wrong and what to report.
+      showCentred(console,
+                  std::string(kUnexpectedText) + console::numberText(code));
       return;
-    }
   }
 }
 
