@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device_error.h"
+#include "console/host_diskette.h"
 #include "console/number_text.h"
 #include "console/printer.h"
 #include "console/printer_sink.h"
@@ -246,6 +251,54 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"huge", 1e30, 5},
                     DamagedCase{"file shorter than the header says", 5, 3},
                     DamagedCase{"header alone for one booking", 3, 1}));
+
+// A copy of an old data diskette: raw code page 437 names, "SEPTEMBE" cut
+// to eight characters, lower case. It is read as it is and left as it was.
+TEST(MonthJournalOnOldDiskette, ReadsTheFilesUnderTheirOldNames) {
+  namespace fs = std::filesystem;
+  std::string pattern =
+      (fs::temp_directory_path() / "kassabuch-old-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+  const fs::path drive = pattern;
+  const auto put = [&](const std::string &name, const std::string &bytes) {
+    std::ofstream(drive / name, std::ios::binary) << bytes;
+  };
+  const auto get = [&](const std::string &name) {
+    std::ifstream in(drive / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string march = kHeaderFixture + kBookingFixture + kBookingFixture;
+  const std::string september = bytesOf(journal::encodeHeader({2, 0, 0, 0}));
+  put("M\x8ERZ", march);
+  put("SEPTEMBE", september);
+  put("j\x84nner", bytesOf(journal::encodeHeader({1, 0, 0, 0})));
+
+  {
+    console::HostDiskette diskette(drive.string());
+    MonthJournal marchFile = MonthJournal::openForReading(diskette, "MÄRZ"_cp);
+    EXPECT_EQ(2, marchFile.lastBooking());
+    EXPECT_EQ("Miete, \"Pacht\" ", marchFile.readBooking(2).text);
+    marchFile.close();
+    MonthJournal septemberFile =
+        MonthJournal::openForReading(diskette, "SEPTEMBER");
+    EXPECT_EQ(1, septemberFile.lastBooking());
+    septemberFile.close();
+    MonthJournal januaryFile =
+        MonthJournal::openForEntry(diskette, "JÄNNER"_cp);
+    try {
+      januaryFile.readHeader();
+      ADD_FAILURE() << "a header pointing at itself was accepted";
+    } catch (const console::DeviceError &error) {
+      EXPECT_EQ(console::ErrorCode::kDamagedMonthFile, error.code());
+    }
+    diskette.abandonAllFiles();
+  }
+  EXPECT_EQ(march, get("M\x8ERZ"));
+  EXPECT_EQ(september, get("SEPTEMBE"));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive),
+                             fs::directory_iterator()));
+  fs::remove_all(drive);
+}
 
 // Amounts read from a file the program did not write can be as large as
 // an MBF number holds; showing and printing them must not fail.
