@@ -15,8 +15,7 @@ namespace {
 using costcentres::CostCentreTable;
 
 void check(bool condition) {
-  if (!condition)
-    std::abort();
+  if (!condition) std::abort();
 }
 
 void checkCount(const CostCentreTable &table) {
@@ -33,7 +32,7 @@ bool sameTexts(const CostCentreTable &a, const CostCentreTable &b) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 // The input holds the three files one after the other, split at the first
 // two 0xFF bytes (a byte no code page 437 text of these files needs).

@@ -18,8 +18,7 @@
 namespace {
 
 void check(bool condition) {
-  if (!condition)
-    std::abort();
+  if (!condition) std::abort();
 }
 
 void checkAmount(double value) {
@@ -49,14 +48,13 @@ void checkRecord(const console::Record &record) {
         back.amount == booking.amount && back.vatAmount == booking.vatAmount);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   const std::string bytes(reinterpret_cast<const char *>(data), size);
   console::Record first{};
-  for (std::size_t i = 0; i < first.size() && i < size; ++i)
-    first[i] = data[i];
+  for (std::size_t i = 0; i < first.size() && i < size; ++i) first[i] = data[i];
   checkRecord(first);
 
   support::MemoryDiskette diskette;

@@ -22,8 +22,7 @@ int main(int argc, char **argv) {
   std::vector<std::filesystem::path> seeds;
   for (const auto &entry :
        std::filesystem::directory_iterator(argv[1], error)) {
-    if (entry.is_regular_file())
-      seeds.push_back(entry.path());
+    if (entry.is_regular_file()) seeds.push_back(entry.path());
   }
   if (error || seeds.empty()) {
     std::cerr << argv[0] << ": no seeds in " << argv[1] << "\n";

@@ -29,13 +29,11 @@ std::string textItem(console::DataDiskette &diskette) {
 // without one. The line is read whole so that a file of blanks alone is
 // "no number" rather than input past the end.
 std::optional<double> countItem(console::DataDiskette &diskette) {
-  if (diskette.atEnd(kFile))
-    return std::nullopt;
+  if (diskette.atEnd(kFile)) return std::nullopt;
   std::string line = diskette.readTextLine(kFile);
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
   std::size_t digit = line.empty() || line[0] == '+' || line[0] == '-' ? 1 : 0;
-  if (digit < line.size() && line[digit] == '.')
-    ++digit;
+  if (digit < line.size() && line[digit] == '.') ++digit;
   if (digit >= line.size() || line[digit] < '0' || line[digit] > '9') {
     return std::nullopt;
   }
@@ -50,7 +48,7 @@ void throwDamagedCount(const char *why) {
   throw console::DeviceError(console::ErrorCode::kDamagedCountFile, why);
 }
 
-} // namespace
+}  // namespace
 
 std::string_view countFileName() { return "A:AUFZÄHL"_cp; }
 std::string_view headingFileName() { return "A:AUFTEIL"; }
@@ -60,8 +58,7 @@ void CostCentreTable::loadCount(console::DataDiskette &diskette) {
   diskette.openSequential(kFile, 'I', countFileName());
   const std::optional<double> count = countItem(diskette);
   diskette.closeFile(kFile);
-  if (!count)
-    throwDamagedCount("count file holds no number");
+  if (!count) throwDamagedCount("count file holds no number");
   // Journal entry checks allocation keys against the count and the
   // distribution prints one column each: a fraction or a count beyond the
   // 16 places has no sensible reading.
@@ -141,4 +138,4 @@ void CostCentreTable::saveShortNames(console::DataDiskette &diskette) const {
   diskette.closeFile(kFile);
 }
 
-} // namespace costcentres
+}  // namespace costcentres

@@ -40,13 +40,12 @@ std::string getText(const console::Record &record, std::size_t offset,
 // at nextRecord: a 1 would overwrite the header, a fraction or a negative
 // number has no record at all.
 bool sensibleNextRecord(double nextRecord) {
-  if (nextRecord == 0)
-    return true;
+  if (nextRecord == 0) return true;
   return nextRecord == std::floor(nextRecord) &&
          nextRecord >= kFirstBookingRecord && nextRecord <= kLastNextRecord;
 }
 
-} // namespace
+}  // namespace
 
 console::Record encodeHeader(const JournalHeader &header) {
   console::Record record{};
@@ -159,4 +158,4 @@ void MonthJournal::flushToDisk() { diskette_->flushToDisk(kJournalFileNumber); }
 
 void MonthJournal::close() { diskette_->closeFile(kJournalFileNumber); }
 
-} // namespace journal
+}  // namespace journal

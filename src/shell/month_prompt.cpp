@@ -25,7 +25,7 @@ constexpr int kRefusalColumn = 48;
 constexpr int kRefusalBlanks = 19;
 constexpr int kAcceptedBlanks = 35;
 
-} // namespace
+}  // namespace
 
 std::string_view monthNameOf(int month) { return kMonthNames[month - 1]; }
 
@@ -34,8 +34,7 @@ bool askMonth(RunState &state) {
   for (;;) {
     console.setCursor(kPromptRow, kPromptColumn);
     state.monthAnswer = console.readLine(kPrompt);
-    if (state.monthAnswer.empty())
-      return false;
+    if (state.monthAnswer.empty()) return false;
     double value = console::numberValue(state.monthAnswer);
     if (value > 12 || value < 1) {
       console.writeLineAt(kPromptRow, kRefusalColumn,
@@ -50,4 +49,4 @@ bool askMonth(RunState &state) {
   }
 }
 
-} // namespace shell
+}  // namespace shell

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device_error.h"
+#include "console/host_diskette.h"
 #include "console/printer.h"
 #include "console/printer_sink.h"
 #include "shell/error_trap.h"
@@ -21,8 +26,7 @@ constexpr const char *kCountFile = "AUFZÄHL";
 
 std::string lines(std::initializer_list<const char *> texts) {
   std::string bytes;
-  for (const char *text : texts)
-    bytes += std::string(text) + "\r\n";
+  for (const char *text : texts) bytes += std::string(text) + "\r\n";
   return bytes;
 }
 
@@ -182,7 +186,7 @@ TEST(CostCentreOddFiles, ReadingByCountStopsAtTheCountOrTheEnd) {
   EXPECT_EQ("c", table.centre(1).headingLine[2]);
   EXPECT_EQ("H2-1", table.centre(2).headingLine[0]);
 
-  table.centreCount = 4; // fewer lines than the count
+  table.centreCount = 4;  // fewer lines than the count
   table.loadHeadingsByCount(diskette);
   table.loadShortNamesByCount(diskette);
   EXPECT_EQ(4, table.centreCount);
@@ -196,8 +200,7 @@ TEST(CostCentreOddFiles, ReadingByCountStopsAtTheCountOrTheEnd) {
 TEST(CostCentreOddFiles, CountsBeyondTheTableNeverReachPastIt) {
   support::MemoryDiskette diskette;
   std::string many;
-  for (int i = 0; i < 100; ++i)
-    many += "n\r\n";
+  for (int i = 0; i < 100; ++i) many += "n\r\n";
   diskette.setFile("AUFTEIL", many);
   diskette.setFile("KURZ", many);
   for (int count : {17, 1000, -5}) {
@@ -292,4 +295,37 @@ TEST(CostCentreFiles, BrokenOffSaveLeavesTheOldFile) {
   EXPECT_EQ(old, diskette.file("AUFTEIL"));
 }
 
-} // namespace
+// Files of an old data diskette under raw, lower-case code page 437 names,
+// ending in a 1Ah byte as old editors left them.
+TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
+  namespace fs = std::filesystem;
+  std::string pattern =
+      (fs::temp_directory_path() / "kassabuch-old-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+  const fs::path drive = pattern;
+  const auto put = [&](const std::string &name, const std::string &bytes) {
+    std::ofstream(drive / name, std::ios::binary) << bytes;
+  };
+  put("aufz\x84hl", " 2 \r\n\x1A");
+  put("AUFTEIL", lines({"Miete, Pacht", "", "", "B\x81ro", "Porto", ""}));
+  put("kurz", lines({"MIETE", "B\x81RO"}) + "\x1A");
+  {
+    console::HostDiskette diskette(drive.string());
+    CostCentreTable table;
+    table.loadCount(diskette);
+    table.loadShortNamesByCount(diskette);
+    table.loadHeadingsToEnd(diskette);
+    EXPECT_EQ(2, table.centreCount);
+    EXPECT_EQ("Miete, Pacht", table.centre(1).headingLine[0]);
+    EXPECT_EQ("Porto", table.centre(2).headingLine[1]);
+    EXPECT_EQ("B\x81RO", table.centre(2).shortName);
+    table.saveCount(diskette);
+  }
+  std::ifstream in(drive / "aufz\x84hl", std::ios::binary);
+  EXPECT_EQ(" 2 \r\n", std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive),
+                             fs::directory_iterator()));
+  fs::remove_all(drive);
+}
+
+}  // namespace

@@ -68,17 +68,17 @@ TEST(Mbf, TypedAmountsKeepEveryBit) {
 
 // Fraction bits below the 52 a double holds: round to nearest, ties to even.
 struct RoundingCase {
-  std::uint8_t lowByte; // byte 0; its bits 2..0 are dropped
+  std::uint8_t lowByte;  // byte 0; its bits 2..0 are dropped
   std::uint64_t expectedFraction52;
 };
 
 TEST(Mbf, DecodeRoundsToNearestTiesToEven) {
   const RoundingCase cases[] = {
-      {0x03, 0}, // below half: down
-      {0x04, 0}, // tie, even stays
-      {0x05, 1}, // above half: up
-      {0x0C, 2}, // tie, odd 1 goes up to even 2
-      {0x0B, 1}, // 1 and below half
+      {0x03, 0},  // below half: down
+      {0x04, 0},  // tie, even stays
+      {0x05, 1},  // above half: up
+      {0x0C, 2},  // tie, odd 1 goes up to even 2
+      {0x0B, 1},  // 1 and below half
   };
   for (const RoundingCase &c : cases) {
     SCOPED_TRACE(int{c.lowByte});
@@ -126,4 +126,4 @@ TEST(Mbf, EveryByteCombinationDecodesToAFiniteValue) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -131,7 +131,7 @@ TEST(JournalRecordLayout, CodePage437TextsPassByteForByte) {
       journal::decodeBooking(journal::encodeBooking(booking));
   EXPECT_EQ(std::string("übertrag - Disk"_cp), back.text);
   EXPECT_EQ(std::string("übern"_cp), back.receiptNo);
-  EXPECT_EQ(12.345, back.amount); // stored as typed, not rounded
+  EXPECT_EQ(12.345, back.amount);  // stored as typed, not rounded
 }
 
 TEST(JournalRecordLayout, ZeroRecordDecodesAsEmptyBooking) {
@@ -142,7 +142,7 @@ TEST(JournalRecordLayout, ZeroRecordDecodesAsEmptyBooking) {
 }
 
 class MonthJournalTest : public testing::Test {
-protected:
+ protected:
   support::MemoryDiskette diskette;
   const std::string march{"MÄRZ"_cp};
 };
@@ -199,7 +199,7 @@ TEST_F(MonthJournalTest, LastRecordMayBeShortOfItsFullLength) {
 struct DamagedCase {
   const char *what;
   double nextRecord;
-  int records; // the file's length in records, header included
+  int records;  // the file's length in records, header included
 };
 
 class DamagedMonthFile : public testing::TestWithParam<DamagedCase> {};
@@ -318,4 +318,4 @@ TEST(HugeMbfAmounts, AreShownAndPrintedWithoutACrash) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 class MonthPromptTest : public testing::Test {
-protected:
+ protected:
   std::string row12() const { return console.screen().rowUtf8(12); }
   std::string row12Columns(int from, int to) const {
     return console.screen().rowText(12).substr(from - 1, to - from + 1);
@@ -88,4 +88,4 @@ TEST_F(MonthPromptTest, AsksAtRowTwelveColumnTwentySix) {
   }
 }
 
-} // namespace
+}  // namespace
