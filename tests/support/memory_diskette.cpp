@@ -2,14 +2,11 @@
 
 #include "console/cp437.h"
 #include "console/device_error.h"
+#include "console/host_names.h"
 
 namespace support {
 using console::DeviceError;
 using console::ErrorCode;
-
-namespace {
-constexpr char kEndOfFileByte = 0x1A;
-}
 
 void MemoryDiskette::failAt(int operations, int code) {
   failAt_ = operations_ + operations;
@@ -22,7 +19,8 @@ int MemoryDiskette::openFileCount() const {
   return count;
 }
 
-std::optional<std::string> MemoryDiskette::file(std::string_view utf8Name) const {
+std::optional<std::string> MemoryDiskette::file(
+    std::string_view utf8Name) const {
   auto name = console::utf8ToCp437(utf8Name);
   auto it = files.find(name.value_or(std::string(utf8Name)));
   if (it == files.end()) return std::nullopt;
@@ -49,12 +47,9 @@ void MemoryDiskette::checkWritable() const {
 }
 
 std::string MemoryDiskette::fileName(std::string_view diskName) {
-  if (diskName.substr(0, 2) != "A:" || diskName.size() == 2 ||
-      diskName.find_first_of(std::string_view("/\\:\0", 4), 2) !=
-          std::string_view::npos) {
-    throw DeviceError(ErrorCode::kBadFileName, std::string(diskName));
-  }
-  return std::string(diskName.substr(2));
+  auto name = console::diskFileName(diskName);
+  if (!name) throw DeviceError(ErrorCode::kBadFileName, std::string(diskName));
+  return *name;
 }
 
 MemoryDiskette::OpenFile& MemoryDiskette::openSlot(int fileNumber, Kind kind) {
@@ -91,7 +86,7 @@ void MemoryDiskette::openSequential(int fileNumber, char mode,
     }
     OpenFile& f = openSlot(fileNumber, Kind::kInput);
     f.name = key;
-    f.data = it->second;
+    f.reader.emplace(it->second);
   } else if (mode == 'O') {
     checkWritable();
     OpenFile& f = openSlot(fileNumber, Kind::kOutput);
@@ -119,59 +114,24 @@ void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
   f.exists = exists;
 }
 
-void MemoryDiskette::skipLineBlanks(OpenFile& f) {
-  while (f.position < f.data.size() && f.data[f.position] == ' ') ++f.position;
-}
-
 std::string MemoryDiskette::readTextLine(int fileNumber) {
   step();
   OpenFile& f = slot(fileNumber, Kind::kInput);
-  if (atEnd(fileNumber)) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
-  std::size_t end = f.data.find('\n', f.position);
-  std::string line = f.data.substr(f.position, end == std::string::npos
-                                                   ? std::string::npos
-                                                   : end - f.position);
-  f.position = end == std::string::npos ? f.data.size() : end + 1;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  auto line = f.reader->nextLine();
+  if (!line) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
+  return *line;
 }
 
 std::string MemoryDiskette::readItem(int fileNumber) {
   step();
   OpenFile& f = slot(fileNumber, Kind::kInput);
-  skipLineBlanks(f);
-  if (atEnd(fileNumber)) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
-  std::string item;
-  if (f.data[f.position] == '"') {
-    ++f.position;
-    while (f.position < f.data.size() && f.data[f.position] != '"' &&
-           f.data[f.position] != '\r' && f.data[f.position] != '\n') {
-      item += f.data[f.position++];
-    }
-    if (f.position < f.data.size() && f.data[f.position] == '"') ++f.position;
-  } else {
-    while (f.position < f.data.size() && f.data[f.position] != ',' &&
-           f.data[f.position] != '\r' && f.data[f.position] != '\n') {
-      item += f.data[f.position++];
-    }
-    while (!item.empty() && item.back() == ' ') item.pop_back();
-  }
-  // The separator after an item: a comma or the line end.
-  skipLineBlanks(f);
-  if (f.position < f.data.size() && f.data[f.position] == ',') {
-    ++f.position;
-  } else {
-    if (f.position < f.data.size() && f.data[f.position] == '\r') ++f.position;
-    if (f.position < f.data.size() && f.data[f.position] == '\n') ++f.position;
-  }
-  return item;
+  auto item = f.reader->nextItem();
+  if (!item) throw DeviceError(ErrorCode::kInputPastEnd, f.name);
+  return *item;
 }
 
 bool MemoryDiskette::atEnd(int fileNumber) {
-  OpenFile& f = slot(fileNumber, Kind::kInput);
-  return f.position >= f.data.size() ||
-         (f.position + 1 == f.data.size() &&
-          f.data[f.position] == kEndOfFileByte);
+  return slot(fileNumber, Kind::kInput).reader->atEnd();
 }
 
 void MemoryDiskette::writeTextLine(int fileNumber, std::string_view text) {
@@ -188,8 +148,10 @@ console::Record MemoryDiskette::readRecord(int fileNumber, long recordNumber) {
   if (recordNumber < 1) throw DeviceError(63, "bad record number");
   if (!f.exists) return record;
   const std::string& data = files[f.name];
-  std::size_t offset = static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
-  for (std::size_t i = 0; i < console::kRecordSize && offset + i < data.size(); ++i) {
+  std::size_t offset =
+      static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
+  for (std::size_t i = 0; i < console::kRecordSize && offset + i < data.size();
+       ++i) {
     record[i] = static_cast<std::uint8_t>(data[offset + i]);
   }
   return record;
@@ -203,7 +165,8 @@ void MemoryDiskette::writeRecord(int fileNumber, long recordNumber,
   if (f.readOnly) throw DeviceError(ErrorCode::kBadFileMode, "read only");
   checkWritable();
   std::string& data = files[f.name];
-  std::size_t offset = static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
+  std::size_t offset =
+      static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
   if (data.size() < offset + console::kRecordSize) {
     data.resize(offset + console::kRecordSize, '\0');
   }
@@ -216,7 +179,8 @@ long MemoryDiskette::recordCount(int fileNumber) {
   OpenFile& f = slot(fileNumber, Kind::kRecord);
   if (!f.exists) return 0;
   std::size_t size = files[f.name].size();
-  return static_cast<long>((size + console::kRecordSize - 1) / console::kRecordSize);
+  return static_cast<long>((size + console::kRecordSize - 1) /
+                           console::kRecordSize);
 }
 
 void MemoryDiskette::flushToDisk(int fileNumber) {

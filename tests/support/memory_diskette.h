@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/data_diskette.h"
+#include "console/text_reader.h"
 
 namespace support {
 
@@ -58,10 +59,10 @@ class MemoryDiskette : public console::DataDiskette {
   struct OpenFile {
     Kind kind = Kind::kClosed;
     std::string name;
-    std::string data;      // input contents or output written so far
-    std::size_t position = 0;
+    std::optional<console::TextReader> reader;  // input
+    std::string data;                           // output written so far
     bool readOnly = false;
-    bool exists = true;    // a read-only view of a missing file
+    bool exists = true;  // a read-only view of a missing file
   };
 
   void step();
@@ -69,7 +70,6 @@ class MemoryDiskette : public console::DataDiskette {
   static std::string fileName(std::string_view diskName);
   OpenFile& openSlot(int fileNumber, Kind kind);
   OpenFile& slot(int fileNumber, Kind kind);
-  void skipLineBlanks(OpenFile& file);
 
   std::array<OpenFile, 3> open_;
   int operations_ = 0;
