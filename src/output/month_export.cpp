@@ -11,11 +11,6 @@
 namespace output {
 namespace {
 
-using namespace console::literals;
-
-constexpr std::string_view kCarryOverText = "übertrag - Disk"_cp;
-constexpr std::string_view kCarryOverReceipt = "übern"_cp;
-
 constexpr std::string_view kCsvHeader =
     "Satz;Datum;Beleg;Text;Art;Betrag;USt-Schlüssel;USt-Betrag;Netto;"
     "Zuordnung;Kostenstelle;Kurzname";
@@ -267,7 +262,7 @@ void transaction(std::string& out, const journal::JournalRecord& booking,
   out += std::to_string(record) + "\n";
 
   std::string gross = exactAmount(booking.amount);
-  if (isCarryOver(booking)) {
+  if (isCarryOverBooking(record, booking)) {
     posting(out, std::string(kCashAccount), gross);
     posting(out, std::string(kCarryOverAccount), negated(gross));
     return;
@@ -286,15 +281,6 @@ void transaction(std::string& out, const journal::JournalRecord& booking,
 }
 
 }  // namespace
-
-bool isReceipt(const journal::JournalRecord& booking) {
-  return booking.kind == "E";
-}
-
-bool isCarryOver(const journal::JournalRecord& booking) {
-  return isReceipt(booking) && booking.text == kCarryOverText &&
-         booking.receiptNo == kCarryOverReceipt;
-}
 
 std::optional<int> costCentreOf(const journal::JournalRecord& booking) {
   if (isReceipt(booking)) return std::nullopt;
@@ -380,9 +366,10 @@ LedgerExport exportLedger(const MonthBookings& month,
     std::optional<int> day = typedDay(b.date, days);
     std::string date = isoDate(month.year, month.month, day.value_or(days));
     if (!day) {
-      result.warnings.push_back("Satz " + std::to_string(record) +
-                                ": kein Tag des Monats im Datum \"" +
-                                fieldText(b.date) + "\", gebucht am " + date);
+      result.warnings.push_back("record " + std::to_string(record) +
+                                ": the date \"" + fieldText(b.date) +
+                                "\" names no day of the month; booked on " +
+                                date);
     }
     if (!result.journal.empty()) result.journal += '\n';
     transaction(result.journal, b, record++, date, centres);

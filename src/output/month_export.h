@@ -13,6 +13,7 @@
 
 #include "costcentres/cost_centre_table.h"
 #include "journal/month_journal.h"
+#include "output/journal_totals.h"
 
 namespace output {
 
@@ -27,12 +28,6 @@ struct MonthBookings {
   long firstRecord = journal::kFirstBookingRecord;
 };
 
-/// As the printed journal counts them: kind "E" is a receipt, any other
-/// kind an expenditure.
-bool isReceipt(const journal::JournalRecord& booking);
-/// The booking that journal entry writes first into a month continued on
-/// a fresh diskette; it carries the balance so far, not a turnover.
-bool isCarryOver(const journal::JournalRecord& booking);
 /// The cost centre an expenditure is charged to: the whole number value of
 /// its allocation key from 1 to 99; nothing for a receipt or the "*" mark.
 std::optional<int> costCentreOf(const journal::JournalRecord& booking);

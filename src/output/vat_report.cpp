@@ -4,7 +4,6 @@
 #include <array>
 
 #include "output/format_amount.h"
-#include "output/month_export.h"
 
 namespace output {
 namespace {
@@ -31,8 +30,10 @@ void add(VatLine& line, const journal::JournalRecord& booking) {
   }
 }
 
-std::string labelOf(const journal::JournalRecord& booking) {
-  if (isCarryOver(booking)) return std::string(kCarryOverLabel);
+std::string labelOf(long record, const journal::JournalRecord& booking) {
+  if (isCarryOverBooking(record, booking)) {
+    return std::string(kCarryOverLabel);
+  }
   const std::string& key = booking.vatKey;
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '3') {
     return std::string(kRateLabels[key[0] - '0']);
@@ -73,15 +74,16 @@ std::string padded(std::string_view text, std::size_t columns, bool right) {
 
 }  // namespace
 
-VatReport vatReport(const std::vector<journal::JournalRecord>& bookings) {
+VatReport vatReport(const MonthBookings& month) {
   VatReport report;
   for (std::string_view label : kRateLabels) {
     report.lines.push_back({std::string(label)});
   }
   report.lines.push_back({std::string(kHandLabel)});
   report.total.label = kTotalLabel;
-  for (const journal::JournalRecord& booking : bookings) {
-    std::string label = labelOf(booking);
+  long record = month.firstRecord;
+  for (const journal::JournalRecord& booking : month.bookings) {
+    std::string label = labelOf(record++, booking);
     auto line =
         std::find_if(report.lines.begin(), report.lines.end(),
                      [&label](const VatLine& l) { return l.label == label; });

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/month_journal.h"
+#include "output/month_export.h"
 
 namespace output {
 
@@ -34,7 +34,7 @@ struct VatReport {
   VatLine total;
 };
 
-VatReport vatReport(const std::vector<journal::JournalRecord>& bookings);
+VatReport vatReport(const MonthBookings& month);
 
 /// Under the title, a table aligned in columns with the amounts in the
 /// printed form (formatAmount), one row per line and the total below a

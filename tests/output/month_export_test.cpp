@@ -151,9 +151,10 @@ TEST(MonthExportLedger, DayThatIsNoDayOfTheMonthTakesTheLastDay) {
   auto out = output::exportLedger(february, {});
   ASSERT_EQ(5u, out.warnings.size());
   EXPECT_EQ(
-      "Satz 2: kein Tag des Monats im Datum \"29\", gebucht am 2023-02-28",
+      "record 2: the date \"29\" names no day of the month; booked on "
+      "2023-02-28",
       out.warnings[0]);
-  EXPECT_NE(std::string::npos, out.warnings[4].find("Satz 6:"));
+  EXPECT_NE(std::string::npos, out.warnings[4].find("record 6:"));
   std::istringstream in(out.journal);
   std::vector<std::string> dateLines;
   for (std::string line; std::getline(in, line);) {
