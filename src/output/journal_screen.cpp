@@ -62,7 +62,7 @@ constexpr int kLaterPageCounter = 5;
 constexpr int kFullPage = 15;
 
 class ScreenListing {
-public:
+ public:
   explicit ScreenListing(shell::RunState &state)
       : state_(state), console_(state.console) {}
 
@@ -72,8 +72,7 @@ public:
     console_.setColor(14, 4);
     console_.writeLineAt(1, kTitleColumn, kFirstTitle);
     console_.setColor(14, 0);
-    if (!shell::askMonth(state_))
-      return;
+    if (!shell::askMonth(state_)) return;
     auto journal = journal::MonthJournal::openForReading(state_.diskette,
                                                          state_.monthName);
     drawHeadings(3, kFirstPageLastTitle);
@@ -91,7 +90,7 @@ public:
     writeEndBlock();
   }
 
-private:
+ private:
   // The two labels on `row`, the column titles on the blue bar below them
   // and the rule under the titles.
   void drawHeadings(int row, std::string_view lastTitle) {
@@ -139,8 +138,7 @@ private:
     }
     console_.writeLine();
     totals_.add(recordNumber, booking);
-    if (++lineCounter_ == kFullPage)
-      changePage();
+    if (++lineCounter_ == kFullPage) changePage();
   }
 
   void changePage() {
@@ -190,8 +188,8 @@ private:
   int lineCounter_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 void showJournal(shell::RunState &state) { ScreenListing(state).run(); }
 
-} // namespace output
+}  // namespace output

@@ -64,4 +64,4 @@ struct JournalTotals {
   }
 };
 
-} // namespace output
+}  // namespace output

@@ -69,4 +69,4 @@ TEST(FormatAmount, RoundsTheSixteenDigitNumberTextNotTheRawDouble) {
   EXPECT_EQ("0,13", output::formatAmount(0.12499999999999999).text);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ namespace fixture {
 struct Booking {
   const char *date;
   const char *receiptNo;
-  const char *text; // UTF-8
+  const char *text;  // UTF-8
   const char *kind;
   double amount;
   const char *vatKey;
@@ -96,13 +96,15 @@ inline std::string monthFile(int count, bool withCarryOver) {
   return recordBytes(journal::encodeHeader(header)) + bookings;
 }
 
+#ifdef KASSABUCH_SOURCE_DIR
 inline std::string readGolden(std::string_view name) {
-  std::ifstream in(std::string(KASSABUCH_SOURCE_DIR) + "/tests/golden/" +
-                       std::string(name),
-                   std::ios::binary);
+  std::ifstream in(
+      std::string(KASSABUCH_SOURCE_DIR) + "/tests/golden/" + std::string(name),
+      std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
+#endif
 
-} // namespace fixture
+}  // namespace fixture

@@ -16,7 +16,7 @@ namespace {
 
 // Keeps the screen each time the listing waits at its Enter prompt.
 class PageCapture : public support::ScriptedBackend {
-public:
+ public:
   void present(const console::VirtualScreen &screen) override {
     support::ScriptedBackend::present(screen);
     if (screen.cursorRow == 24 &&
@@ -30,7 +30,7 @@ public:
 };
 
 class JournalScreenTest : public testing::Test {
-protected:
+ protected:
   /// Month 3 with `count` bookings, Enter at every page.
   void showMarch(int count, bool withCarryOver) {
     diskette.setFile("MÄRZ", fixture::monthFile(count, withCarryOver));
@@ -38,8 +38,7 @@ protected:
   }
   void run() {
     backend.line("3");
-    for (int i = 0; i < 20; ++i)
-      backend.line("");
+    for (int i = 0; i < 20; ++i) backend.line("");
     output::showJournal(state);
   }
   std::string joinedPages() const {
@@ -54,8 +53,7 @@ protected:
   std::string row(std::size_t page, int row) const {
     std::string dump = backend.pages.at(page - 1);
     std::size_t start = 0;
-    for (int r = 1; r < row; ++r)
-      start = dump.find('\n', start) + 1;
+    for (int r = 1; r < row; ++r) start = dump.find('\n', start) + 1;
     return dump.substr(start, dump.find('\n', start) - start);
   }
 
@@ -123,7 +121,7 @@ TEST_F(JournalScreenTest, FirstPageTitleBarReachesColumn79) {
 }
 
 TEST_F(JournalScreenTest, EveryCarryOverRepeatsThePreviousFoot) {
-  showMarch(53, true); // pages of 8, 10, 10, 10, 10 and 5 bookings
+  showMarch(53, true);  // pages of 8, 10, 10, 10, 10 and 5 bookings
   ASSERT_EQ(6u, backend.pages.size());
   for (std::size_t page = 1; page < backend.pages.size(); ++page) {
     SCOPED_TRACE(page);
@@ -133,7 +131,7 @@ TEST_F(JournalScreenTest, EveryCarryOverRepeatsThePreviousFoot) {
     EXPECT_EQ(foot.substr(30), row(page + 1, 8).substr(30));
   }
   // The column totals hold every booking once.
-  double sums[4] = {0, 5000, 0, 0}; // the carry-over booking's receipt
+  double sums[4] = {0, 5000, 0, 0};  // the carry-over booking's receipt
   for (int i = 0; i < 52; ++i) {
     const fixture::Booking &b = fixture::kCycle[i % 8];
     bool receipt = std::string(b.kind) == "E";
@@ -158,9 +156,9 @@ TEST_F(JournalScreenTest, EndBlockScrollsPastRow24) {
   EXPECT_EQ(std::string(15, ' ') + std::string(38, '='), row(2, 23));
   EXPECT_EQ("Weiter mit Eingabetaste", row(2, 24));
   // Two line ends on row 24 moved the page title off the top.
-  EXPECT_EQ(std::string(40, ' ') + "Einnahmen" + std::string(15, ' ') +
-                "Ausgaben",
-            row(2, 2));
+  EXPECT_EQ(
+      std::string(40, ' ') + "Einnahmen" + std::string(15, ' ') + "Ausgaben",
+      row(2, 2));
 }
 
 TEST_F(JournalScreenTest, OnlyReceiptsLeaveTheExpenditureColumnsEmpty) {
@@ -185,9 +183,9 @@ TEST_F(JournalScreenTest, NegativeBalanceHasItsSignInsideTheField) {
   backend.line("3");
   backend.line("");
   output::showJournal(state);
-  EXPECT_EQ(std::string(15, ' ') + "SALDO" + std::string(22, ' ') +
-                "   -4500.00",
-            row(1, 13));
+  EXPECT_EQ(
+      std::string(15, ' ') + "SALDO" + std::string(22, ' ') + "   -4500.00",
+      row(1, 13));
 }
 
 struct EmptyCase {
@@ -244,4 +242,4 @@ TEST_F(JournalScreenTest, EmptyMonthAnswerOpensNothing) {
             console.screen().rowText(1).substr(24, 26));
 }
 
-} // namespace
+}  // namespace
