@@ -11,7 +11,7 @@
 #include "costcentres/cost_centre_table.h"
 #include "journal/month_journal.h"
 
-namespace fixture {
+namespace export_fixture {
 
 inline std::string field(std::string_view text, std::size_t length) {
   std::string out(text.substr(0, length));
@@ -82,4 +82,4 @@ inline costcentres::CostCentreTable twoCentres() {
   return table;
 }
 
-}  // namespace fixture
+}  // namespace export_fixture
