@@ -1,0 +1,153 @@
+// The printed distribution of 16 cost centres (two blocks) over a full
+// month of 6,394 bookings into a MemoryPrinterSink, beside a floor that only
+// reads the month file's bytes and appends as many bytes as the job prints.
+// Run by hand from a Release build with -DKASSABUCH_BENCH=ON:
+//   build/distribution_bench
+// The counter peak_heap_kb is the most heap the job holds at once beyond
+// its printed bytes; it stays the same for 1,000 and 6,394 bookings.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "console/printer_sink.h"
+#include "costcentres/distribution_job.h"
+#include "journal/month_journal.h"
+#include "shell/run_state.h"
+#include "support/memory_diskette.h"
+#include "support/scripted_backend.h"
+
+namespace {
+std::atomic<long> liveHeap{0};
+std::atomic<long> peakHeap{0};
+} // namespace
+
+void *operator new(std::size_t size) {
+  void *p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr)
+    throw std::bad_alloc();
+  long live = liveHeap += static_cast<long>(malloc_usable_size(p));
+  long peak = peakHeap.load();
+  while (live > peak && !peakHeap.compare_exchange_weak(peak, live)) {
+  }
+  return p;
+}
+void operator delete(void *p) noexcept {
+  if (p == nullptr)
+    return;
+  liveHeap -= static_cast<long>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr int kCentres = 16;
+
+std::string recordBytes(const console::Record &r) {
+  return std::string(reinterpret_cast<const char *>(r.data()), r.size());
+}
+
+/// A month of `bookings` records: every fifth a receipt, the others
+/// expenditures spread over the 16 cost centres.
+std::string monthFile(int bookings) {
+  journal::JournalHeader header;
+  header.nextRecord = 2.0 + bookings;
+  std::string file = recordBytes(journal::encodeHeader(header));
+  for (int i = 0; i < bookings; ++i) {
+    journal::JournalRecord b;
+    b.date = "15.03.  ";
+    b.text = "Ware           ";
+    b.kind = i % 5 == 0 ? "E" : "A";
+    b.amount = 12.34 + i % 1000;
+    std::string receipt = std::to_string(10000 + i % 90000);
+    b.receiptNo = receipt.substr(0, 5);
+    b.vatKey = "2";
+    std::string key = std::to_string(i % kCentres + 1);
+    key.resize(2, ' ');
+    b.allocationKey = key;
+    b.vatAmount = 2.06;
+    b.assignment = "G    ";
+    file += recordBytes(journal::encodeBooking(b));
+  }
+  return file;
+}
+
+/// Discards the bytes, so the heap shows only what the job holds.
+class CountingSink : public console::PrinterSink {
+public:
+  void write(std::string_view bytes) override { count += bytes.size(); }
+  void endJob(std::string_view) override {}
+  std::size_t count = 0;
+};
+
+struct Bench {
+  support::ScriptedBackend backend;
+  console::Console console{backend};
+  support::MemoryDiskette diskette;
+
+  explicit Bench(int bookings) {
+    diskette.setFile("MÄRZ", monthFile(bookings));
+  }
+  void job(console::Printer &printer) {
+    shell::RunState state(console, printer, diskette);
+    state.centres.centreCount = kCentres;
+    for (int n = 1; n <= kCentres; ++n) {
+      state.centres.centre(n).headingLine = {"Stelle", std::to_string(n), ""};
+    }
+    printer.setPrinterWidth(135);
+    costcentres::printDistributionJob(state, "M\x8ERZ", 1);
+  }
+};
+
+void BM_Distribution(benchmark::State &st) {
+  Bench bench(static_cast<int>(st.range(0)));
+  console::MemoryPrinterSink sink;
+  for (auto _ : st) {
+    sink.clear();
+    console::Printer printer(sink);
+    bench.job(printer);
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+  CountingSink counting;
+  console::Printer printer(counting);
+  long before = liveHeap.load();
+  peakHeap = before;
+  bench.job(printer);
+  st.counters["peak_heap_kb"] = (peakHeap.load() - before) / 1024.0;
+  st.counters["printed_kb"] = static_cast<double>(sink.bytes().size()) / 1024;
+  st.SetBytesProcessed(static_cast<long>(st.iterations()) *
+                       static_cast<long>(sink.bytes().size()));
+}
+BENCHMARK(BM_Distribution)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
+
+// The floor: the month file's bytes read once, and as many bytes as the
+// job prints appended to a memory buffer.
+void BM_Floor(benchmark::State &st) {
+  Bench bench(static_cast<int>(st.range(0)));
+  console::MemoryPrinterSink sink;
+  console::Printer printer(sink);
+  bench.job(printer);
+  const std::size_t printed = sink.bytes().size();
+  const std::string &file = *bench.diskette.file("MÄRZ");
+  std::string out;
+  for (auto _ : st) {
+    std::string read(file);
+    benchmark::DoNotOptimize(read.data());
+    out.clear();
+    out.append(printed, ' ');
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetBytesProcessed(static_cast<long>(st.iterations()) *
+                       static_cast<long>(printed));
+}
+BENCHMARK(BM_Floor)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
