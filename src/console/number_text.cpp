@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace console {
@@ -104,7 +105,9 @@ double numberValue(std::string_view text) {
   auto result = std::from_chars(normal.data(), normal.data() + normal.size(),
                                 value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
-    value = integer.empty() ? 0 : HUGE_VAL;
+    // An infinity would turn sums into NaN; the largest double still adds
+    // and prints as digits.
+    value = integer.empty() ? 0 : std::numeric_limits<double>::max();
   }
   return negative ? -value : value;
 }

@@ -107,9 +107,12 @@ TEST(NumberValue, ReadsBackEveryPlainText) {
 
 TEST(NumberValue, DigitsBeyondTheDoubleRangeStayFinite) {
   EXPECT_EQ(0, numberValue("." + std::string(400, '0') + "1"));
-  // Too many digits is no number a double can hold; the old runtime
-  // stopped with an overflow, here it is the largest magnitude.
-  EXPECT_FALSE(std::isnan(numberValue(std::string(400, '9'))));
+  // The old runtime stopped with an overflow; an infinity here would make
+  // every sum it enters NaN.
+  EXPECT_EQ(std::numeric_limits<double>::max(),
+            numberValue(std::string(400, '9')));
+  EXPECT_EQ(-std::numeric_limits<double>::max(),
+            numberValue("-" + std::string(400, '9')));
 }
 
 struct PictureCase {
