@@ -16,7 +16,7 @@ namespace {
 using namespace console::literals;
 
 output::MonthBookings march(int year = 2024) {
-  return {3, year, export_fixture::marchBookings()};
+  return {3, year, fixture::marchBookings()};
 }
 
 std::vector<std::string> lines(const std::string& text, std::string_view end) {
@@ -32,7 +32,7 @@ std::vector<std::string> lines(const std::string& text, std::string_view end) {
 
 TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
   auto rows =
-      lines(output::exportCsv(march(), export_fixture::twoCentres()), "\r\n");
+      lines(output::exportCsv(march(), fixture::twoCentres()), "\r\n");
   const std::vector<std::string> expected = {
       "Satz;Datum;Beleg;Text;Art;Betrag;USt-Schlüssel;USt-Betrag;Netto;"
       "Zuordnung;Kostenstelle;Kurzname",
@@ -53,10 +53,10 @@ TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
 
 TEST(MonthExportCsv, QuotesLineBreaksAndKeepsLeadingBlanks) {
   auto booking =
-      export_fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
+      fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
   output::MonthBookings month{3, 2024, {booking}, 40};
   auto rows =
-      lines(output::exportCsv(month, export_fixture::twoCentres()), "\r\n");
+      lines(output::exportCsv(month, fixture::twoCentres()), "\r\n");
   ASSERT_EQ(2u, rows.size());
   // A line feed in a text field shows as its PC screen glyph (◙), so no
   // row ever breaks; the cost centre above the count has no short name.
@@ -94,7 +94,7 @@ TEST(ExactNet, DifferenceOfTheShortestDecimalForms) {
 
 TEST(CostCentreOf, ExpendituresByTheNumberValueOfTheirKey) {
   auto expense = [](std::string_view key) {
-    return export_fixture::record({"1", "1", "x", "A", 1, "0", 0, key});
+    return fixture::record({"1", "1", "x", "A", 1, "0", 0, key});
   };
   EXPECT_EQ(12, output::costCentreOf(expense("12")));
   EXPECT_EQ(3, output::costCentreOf(expense(" 3")));
@@ -102,12 +102,12 @@ TEST(CostCentreOf, ExpendituresByTheNumberValueOfTheirKey) {
   EXPECT_EQ(std::nullopt, output::costCentreOf(expense("  ")));
   EXPECT_EQ(std::nullopt, output::costCentreOf(expense("0 ")));
   // A receipt's key can hold a number left from an earlier pass.
-  EXPECT_EQ(std::nullopt, output::costCentreOf(export_fixture::record(
+  EXPECT_EQ(std::nullopt, output::costCentreOf(fixture::record(
                               {"1", "1", "x", "E", 1, "0", 0, " 3"})));
 }
 
 TEST(MonthExportLedger, TransactionsCarryDateCodeTextAndBalancedPostings) {
-  auto out = output::exportLedger(march(), export_fixture::twoCentres());
+  auto out = output::exportLedger(march(), fixture::twoCentres());
   EXPECT_TRUE(out.warnings.empty());
   const std::string receipt =
       "2024-03-01 * (12) Kassa, \"Bar\"\n"
@@ -150,7 +150,7 @@ TEST(MonthExportLedger, DayThatIsNoDayOfTheMonthTakesTheLastDay) {
   output::MonthBookings february{2, 2023, {}};
   for (const char* d : dates) {
     february.bookings.push_back(
-        export_fixture::record({d, "1", "x", "E", 1, "0", 0}));
+        fixture::record({d, "1", "x", "E", 1, "0", 0}));
   }
   auto out = output::exportLedger(february, {});
   ASSERT_EQ(5u, out.warnings.size());
@@ -175,8 +175,8 @@ TEST(MonthExportLedger, TextsThatWouldReadAsCodeOrStatusStayDescriptions) {
   output::MonthBookings month{
       4,
       2024,
-      {export_fixture::record({"1", "", "(x) y", "E", 1, "0", 0}),
-       export_fixture::record({"2", "a(1)", "z", "E", 1, "0", 0})}};
+      {fixture::record({"1", "", "(x) y", "E", 1, "0", 0}),
+       fixture::record({"2", "a(1)", "z", "E", 1, "0", 0})}};
   auto journal = output::exportLedger(month, {}).journal;
   EXPECT_NE(std::string::npos, journal.find("2024-04-01 * [x) y\n"));
   EXPECT_NE(std::string::npos, journal.find("2024-04-02 * (a[1]) z\n"));
@@ -223,7 +223,7 @@ TEST_P(LedgerToolsTest, CashBalanceIsTheJournalSaldo) {
   // A longer month of typed cent amounts, whose double sums carry the
   // usual binary noise.
   for (int i = 0; i < 300; ++i) {
-    month.bookings.push_back(export_fixture::record(
+    month.bookings.push_back(fixture::record(
         {"10", "7", "Kaffee", i % 3 ? "A" : "E", 3.33 + (i % 7) * 0.01, "2",
          0.56, i % 2 ? "2" : "* "}));
   }
@@ -235,7 +235,7 @@ TEST_P(LedgerToolsTest, CashBalanceIsTheJournalSaldo) {
   std::string path = testing::TempDir() + "h8_export_" +
                      std::to_string(getpid()) + "_" + tool + ".journal";
   std::ofstream(path)
-      << output::exportLedger(month, export_fixture::twoCentres()).journal;
+      << output::exportLedger(month, fixture::twoCentres()).journal;
   std::string report = run(tool + " -f " + path + " balance Kasse", status);
   std::remove(path.c_str());
   ASSERT_EQ(0, status) << report;

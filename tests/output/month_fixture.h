@@ -11,7 +11,7 @@
 #include "costcentres/cost_centre_table.h"
 #include "journal/month_journal.h"
 
-namespace export_fixture {
+namespace fixture {
 
 inline std::string field(std::string_view text, std::size_t length) {
   std::string out(text.substr(0, length));
@@ -19,7 +19,7 @@ inline std::string field(std::string_view text, std::size_t length) {
   return out;
 }
 
-struct Booking {
+struct RecordFields {
   std::string_view date;
   std::string_view receiptNo;
   std::string_view text;
@@ -31,7 +31,7 @@ struct Booking {
   std::string_view assignment = "";
 };
 
-inline journal::JournalRecord record(const Booking& b) {
+inline journal::JournalRecord record(const RecordFields& b) {
   namespace l = journal::layout;
   journal::JournalRecord r;
   r.date = field(b.date, l::kDateLength);
@@ -82,4 +82,4 @@ inline costcentres::CostCentreTable twoCentres() {
   return table;
 }
 
-}  // namespace export_fixture
+}  // namespace fixture

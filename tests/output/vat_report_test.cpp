@@ -9,7 +9,7 @@
 namespace {
 
 output::MonthBookings march() {
-  return {3, 2024, export_fixture::marchBookings()};
+  return {3, 2024, fixture::marchBookings()};
 }
 
 TEST(VatReport, SumsEachKeyWithTheCarryOverOnItsOwnLine) {
@@ -43,7 +43,7 @@ TEST(VatReport, TotalIsThePrintedJournalsColumnTotals) {
   auto month = march();
   // Enough unrounded amounts that a different order of adding would show.
   for (int i = 0; i < 500; ++i) {
-    month.bookings.push_back(export_fixture::record(
+    month.bookings.push_back(fixture::record(
         {"9", "1", "x", i % 2 ? "E" : "A", 0.1 + i * 0.013, "3", 0.03}));
   }
   output::JournalTotals journal;
@@ -70,9 +70,9 @@ TEST(VatReport, UnknownKeysGetALineEach) {
   output::MonthBookings month{
       1,
       2024,
-      {export_fixture::record({"1", "", "x", "A", 5, "7", 1}),
-       export_fixture::record({"2", "", "y", "A", 2, "7", 0}),
-       export_fixture::record({"3", "", "z", "E", 9, ";", 3})}};
+      {fixture::record({"1", "", "x", "A", 5, "7", 1}),
+       fixture::record({"2", "", "y", "A", 2, "7", 0}),
+       fixture::record({"3", "", "z", "E", 9, ";", 3})}};
   auto report = output::vatReport(month);
   ASSERT_EQ(7u, report.lines.size());
   EXPECT_EQ("Schlüssel 7", report.lines[5].label);
@@ -86,9 +86,9 @@ TEST(VatReport, TableAlignsColumnsInThePrintedAmountForm) {
   output::MonthBookings month{
       3,
       2024,
-      {export_fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75}),
-       export_fixture::record({"2", "", "y", "A", 110, "1", 10}),
-       export_fixture::record({"3", "", "z", "A", 12.345, " ", 2.06})}};
+      {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75}),
+       fixture::record({"2", "", "y", "A", 110, "1", 10}),
+       fixture::record({"3", "", "z", "A", 12.345, " ", 2.06})}};
   const std::string expected =
       "Umsatzsteuer MÄRZ 2024\n"
       "\n"
@@ -118,7 +118,7 @@ TEST(VatReport, CsvHasTheTablesCentsWithoutGroupDots) {
   output::MonthBookings month{
       3,
       2024,
-      {export_fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75})}};
+      {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75})}};
   const std::string expected =
       "USt-Satz;Einnahmen brutto;Umsatzsteuer;Ausgaben brutto;Vorsteuer;"
       "USt - VSt\r\n"
