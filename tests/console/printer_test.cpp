@@ -1,0 +1,137 @@
+#include "console/printer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/device_error.h"
+#include "console/file_printer_sink.h"
+
+namespace {
+
+class PrinterTest : public testing::Test {
+ protected:
+  console::MemoryPrinterSink sink;
+  console::Printer printer{sink};
+};
+
+TEST_F(PrinterTest, LineReachingTheWidthGoesOnInTheNextLine) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(100, 'x'));
+  EXPECT_EQ(std::string(80, 'x') + "\r\n" + std::string(20, 'x') + "\r\n",
+            sink.bytes());
+}
+
+TEST_F(PrinterTest, ExactWidthLineGetsOneLineEnd) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(80, 'x'));
+  EXPECT_EQ(std::string(80, 'x') + "\r\n", sink.bytes());
+}
+
+TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
+  // ESC takes no column; the "[6w" after it does, as the old runtime
+  // counted it.
+  printer.setPrinterWidth(7);
+  printer.printText("\x0F\x0E");
+  printer.printText("\x1B[6w");
+  printer.printLine("abcd");
+  EXPECT_EQ("\x0F\x0E\x1B[6wabcd\r\n", sink.bytes());
+  printer.printText("\r");
+  EXPECT_EQ(1, printer.column());
+}
+
+TEST_F(PrinterTest, EndOfWorkLineIsFourteenThirteenTen) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(1, console::kDoubleWidth));
+  EXPECT_EQ("\x0E\r\n", sink.bytes());
+}
+
+TEST_F(PrinterTest, TabToBlanksUpToColumnOrEndsLineFirst) {
+  printer.printText("ab");
+  printer.tabTo(5);
+  EXPECT_EQ(5, printer.column());
+  printer.printText("cdefg");
+  printer.tabTo(3);
+  EXPECT_EQ("ab  cdefg\r\n  ", sink.bytes());
+}
+
+TEST_F(PrinterTest, TextKeepsColumnAcrossCalls) {
+  printer.setPrinterWidth(5);
+  printer.printText("abc");
+  printer.printText("def");
+  EXPECT_EQ("abcde\r\nf", sink.bytes());
+  EXPECT_EQ(2, printer.column());
+}
+
+class FilePrinterSinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kb-printer-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int codeOf(console::FilePrinterSink& sink) {
+    try {
+      console::Printer printer(sink);
+      printer.printLine("x");
+      printer.endJob("test");
+    } catch (const console::DeviceError& error) {
+      return error.code();
+    }
+    return 0;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FilePrinterSinkTest, AppendsEachJobAndOpensOnlyAtTheFirstByte) {
+  std::string path = dir_ + "/LPT1.prn";
+  { std::ofstream(path, std::ios::binary) << "old\r\n"; }
+  console::FilePrinterSink sink(path);
+  console::Printer printer(sink);
+  printer.printLine("one");
+  printer.endJob("journal");
+  EXPECT_EQ("old\r\none\r\n", contents(path));
+
+  // Between jobs the file is closed: a spool file taken away is made anew.
+  std::filesystem::rename(path, dir_ + "/taken");
+  printer.endJob("empty");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  printer.printLine("two");
+  printer.endJob("journal");
+  EXPECT_EQ("two\r\n", contents(path));
+}
+
+TEST_F(FilePrinterSinkTest, UnusablePathIsPrinterNotReady) {
+  console::FilePrinterSink missingDirectory(dir_ + "/no/such/LPT1.prn");
+  EXPECT_EQ(console::ErrorCode::kPrinterNotReady, codeOf(missingDirectory));
+  console::FilePrinterSink directory(dir_);
+  EXPECT_EQ(console::ErrorCode::kPrinterNotReady, codeOf(directory));
+  if (access("/dev/full", W_OK) == 0) {
+    console::FilePrinterSink full("/dev/full");
+    EXPECT_EQ(console::ErrorCode::kPrinterNotReady, codeOf(full));
+  }
+}
+
+TEST_F(FilePrinterSinkTest, PrinterThatComesBackTakesTheNextJob) {
+  std::string sub = dir_ + "/spool";
+  console::FilePrinterSink sink(sub + "/LPT1.prn");
+  EXPECT_EQ(console::ErrorCode::kPrinterNotReady, codeOf(sink));
+  std::filesystem::create_directory(sub);
+  EXPECT_EQ(0, codeOf(sink));
+  EXPECT_EQ("x\r\n", contents(sub + "/LPT1.prn"));
+}
+
+}  // namespace
