@@ -15,6 +15,7 @@
 #include "console/cp437.h"
 #include "console/printer.h"
 #include "console/printer_sink.h"
+#include "journal/journal_entry.h"
 #include "journal/mbf.h"
 #include "journal/month_journal.h"
 #include "shell/run_state.h"
