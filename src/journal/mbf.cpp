@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace journal {
 
@@ -48,7 +49,12 @@ MbfBytes encodeMbf(double value) {
 
 double decodeMbf(const std::uint8_t *bytes) {
   std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    // Month files are read record by record in bulk; one load, not eight.
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
+  }
   const int exponent = static_cast<int>(word >> 56);
   if (exponent == 0) return 0;
   const bool negative = ((word >> 55) & 1) != 0;

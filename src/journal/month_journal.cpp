@@ -31,9 +31,9 @@ void putText(console::Record &record, std::size_t offset, std::size_t length,
   std::fill_n(record.begin() + offset + kept, length - kept, ' ');
 }
 
-std::string getText(const console::Record &record, std::size_t offset,
-                    std::size_t length) {
-  return std::string(record.begin() + offset, record.begin() + offset + length);
+void getText(const console::Record &record, std::size_t offset,
+             std::size_t length, std::string &text) {
+  text.assign(reinterpret_cast<const char *>(record.data()) + offset, length);
 }
 
 // The readers step from record 2 to nextRecord − 1, and journal entry writes
@@ -89,15 +89,15 @@ console::Record encodeBooking(const JournalRecord &booking) {
 JournalRecord decodeBooking(const console::Record &record) {
   using namespace layout;
   JournalRecord booking;
-  booking.date = getText(record, kDate, kDateLength);
-  booking.text = getText(record, kText, kTextLength);
-  booking.kind = getText(record, kKind, kKindLength);
+  getText(record, kDate, kDateLength, booking.date);
+  getText(record, kText, kTextLength, booking.text);
+  getText(record, kKind, kKindLength, booking.kind);
   booking.amount = getMbf(record, kAmount);
-  booking.receiptNo = getText(record, kReceiptNo, kReceiptNoLength);
-  booking.vatKey = getText(record, kVatKey, kVatKeyLength);
-  booking.allocationKey = getText(record, kAllocationKey, kAllocationKeyLength);
+  getText(record, kReceiptNo, kReceiptNoLength, booking.receiptNo);
+  getText(record, kVatKey, kVatKeyLength, booking.vatKey);
+  getText(record, kAllocationKey, kAllocationKeyLength, booking.allocationKey);
   booking.vatAmount = getMbf(record, kVatAmount);
-  booking.assignment = getText(record, kAssignment, kAssignmentLength);
+  getText(record, kAssignment, kAssignmentLength, booking.assignment);
   return booking;
 }
 
