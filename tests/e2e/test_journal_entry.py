@@ -1,0 +1,118 @@
+"""Journal entry from end to end: a receipt and an expenditure of March
+are booked in the terminal and the month file holds their exact bytes;
+then a booking of April is confirmed and the program is killed with
+SIGKILL before the next field is answered, and the file still counts it."""
+
+import os
+import signal
+import struct
+import sys
+
+import kb
+
+MENU = "Zahl eingeben"
+
+
+def mbf(value):
+    """The 8-byte Microsoft Binary Format double of `value`."""
+    if value == 0:
+        return bytes(8)
+    bits = struct.unpack("<Q", struct.pack("<d", value))[0]
+    exponent = ((bits >> 52) & 0x7FF) - 1023 + 129
+    fraction = (bits & ((1 << 52) - 1)) << 3
+    sign = 0x80 if value < 0 else 0
+    return (fraction & ((1 << 48) - 1)).to_bytes(6, "little") + bytes(
+        [((fraction >> 48) & 0x7F) | sign, exponent])
+
+
+def record(*fields):
+    data = b"".join(fields)
+    assert len(data) <= 128, len(data)
+    return data + bytes(128 - len(data))
+
+
+def header(next_record, receipts, expenditures):
+    return record(mbf(next_record), mbf(receipts), b" " * 7, b"\0",
+                  mbf(expenditures), bytes(8), b"\0\0")
+
+
+def lines(k, *answers):
+    for answer in answers:
+        k.type(answer, enter=True)
+
+
+def open_month(k, month):
+    k.type("2")
+    k.wait_for("Monat (1-12) eingeben", row=12)
+    k.type(month, enter=True)
+    k.wait_for("Alles richtig (J/N)", row=23)
+    k.wait_for("KEIN VERTEILER ANGELEGT", row=5)
+
+
+def read_month(k, name):
+    with open(os.path.join(k.drive, name), "rb") as f:
+        return f.read()
+
+
+def book_two_entries(k):
+    open_month(k, "3")
+    lines(k, "15", "B1", "110", "1", "", "E", "Miete", "G", "J")
+    k.wait_for("110.00", row=9)
+    # A decimal comma is the decimal point; without cost centres the
+    # expenditure's key becomes "*".
+    lines(k, "16", "B2", "12,50", "2", "", "A", "Papier", "", "9", "J")
+    k.wait_for("97.50", row=9)
+    last = k.row(14)
+    assert last.startswith("16         B2       12,50          2       A"), last
+    k.type("E", enter=True)
+    k.wait_for(MENU)
+    expected = (
+        header(4, 110, 12.5)
+        + record(b"15      ", b"Miete          ", b"E", mbf(110), b"B1   ",
+                 b"1", b"  ", b"\0\0", mbf(10), b"G    ")
+        + record(b"16      ", b"Papier         ", b"A", mbf(12.5), b"B2   ",
+                 b"2", b"* ", b"\0\0", mbf(2.08), b"     "))
+    actual = read_month(k, "MÄRZ")
+    assert actual == expected, (actual.hex(), expected.hex())
+
+
+def program_pid(k):
+    """The kassabuch process in the pane (the shells before it exec it)."""
+    target = os.path.realpath(k.binary)
+    pending = [k.pane_pid()]
+    while pending:
+        pid = pending.pop()
+        try:
+            if os.path.realpath("/proc/%d/exe" % pid) == target:
+                return pid
+        except OSError:
+            pass
+        pending.extend(k.children(pid))
+    raise AssertionError("kassabuch is not running in the pane")
+
+
+def killed_after_confirmation(k):
+    open_month(k, "4")
+    lines(k, "3", "K1", "99", "0", "", "E", "Kasse", "", "J")
+    # The totals are shown again once the booking is stored; the date
+    # field is waiting.
+    k.wait_for("99.00", row=9)
+    os.kill(program_pid(k), signal.SIGKILL)
+    k.wait_exit()
+    data = read_month(k, "APRIL")
+    assert data[:128] == header(3, 99, 0), data[:128].hex()
+    assert data[128:128 + 23] == b"3       Kasse          ", data[128:151]
+
+
+def main(binary):
+    with kb.Kassabuch(binary) as k:
+        k.start()
+        k.wait_for("PAßWORT")
+        k.type(kb.PASSWORD, enter=True)
+        k.wait_for(MENU)
+        book_two_entries(k)
+        killed_after_confirmation(k)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
