@@ -1,5 +1,7 @@
 """Journal entry from end to end: a receipt and an expenditure of March
 are booked in the terminal and the month file holds their exact bytes;
+May, one booking short of full, takes its last booking and goes on in a
+fresh drive directory moved into place (the unchanged one is refused);
 then a booking of April is confirmed and the program is killed with
 SIGKILL before the next field is answered, and the file still counts it."""
 
@@ -76,6 +78,36 @@ def book_two_entries(k):
     assert actual == expected, (actual.hex(), expected.hex())
 
 
+def nearly_full_month(k, name):
+    """Bookings in records 2 to 6394: one more fills the file."""
+    booking = record(b"1       ", b"Miete          ", b"E", mbf(1), b"     ",
+                     b"0", b"  ", b"\0\0", bytes(8), b"     ")
+    with open(os.path.join(k.drive, name), "wb") as f:
+        f.write(header(6395, 1000, 400) + booking * 6393)
+
+
+def continued_on_fresh_directory(k):
+    nearly_full_month(k, "MAI")
+    open_month(k, "5")
+    lines(k, "31", "X1", "50", "0", "", "A", "Porto", "", "", "J")
+    k.wait_for("D a t e n d i s k e t t e  i s t  v o l l", row=3)
+    k.type("", enter=True)
+    k.wait_for("Diese Diskette enthält schon Buchungen für MAI", row=11)
+    full = k.drive + "-voll"
+    os.rename(k.drive, full)
+    os.mkdir(k.drive)
+    k.type("", enter=True)
+    k.wait_for(MENU)
+    old = read_month(k, os.path.join(full, "MAI"))
+    assert len(old) == 6395 * 128 and old[:128] == header(6396, 1000, 450)
+    carried = record(b"31      ", "übertrag - Disk".encode("cp437"), b"E",
+                     mbf(550), "übern".encode("cp437"), b"0", b"* ", b"\0\0",
+                     bytes(8), bytes(5))
+    assert read_month(k, "MAI") == header(3, 1000, 450) + carried
+    assert read_month(k, "AUFZÄHL") == b" 0 \r\n"
+    assert read_month(k, "KURZ") == b"" and read_month(k, "AUFTEIL") == b""
+
+
 def program_pid(k):
     """The kassabuch process in the pane (the shells before it exec it)."""
     target = os.path.realpath(k.binary)
@@ -111,6 +143,7 @@ def main(binary):
         k.type(kb.PASSWORD, enter=True)
         k.wait_for(MENU)
         book_two_entries(k)
+        continued_on_fresh_directory(k)
         killed_after_confirmation(k)
 
 
