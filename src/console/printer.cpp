@@ -28,9 +28,13 @@ void Printer::send(char byte) {
 
 void Printer::flushPending() {
   if (pending_.empty()) return;
-  std::string bytes;
-  bytes.swap(pending_);
-  sink_.write(bytes);
+  // Emptied even when the sink throws, so no byte is sent twice; clear()
+  // keeps the buffer, so printing a line allocates nothing.
+  struct Emptied {
+    std::string& bytes;
+    ~Emptied() { bytes.clear(); }
+  } emptied{pending_};
+  sink_.write(pending_);
 }
 
 void Printer::printText(std::string_view text) {
@@ -52,7 +56,12 @@ void Printer::tabTo(int column) {
     send('\r');
     send('\n');
   }
-  while (column_ < column) send(' ');
+  // The blanks stay within the width (column is at most the width), so
+  // they go in one piece.
+  if (column_ < column) {
+    pending_.append(static_cast<std::size_t>(column - column_), ' ');
+    column_ = column;
+  }
   flushPending();
 }
 
