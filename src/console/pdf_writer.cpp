@@ -118,6 +118,23 @@ std::optional<std::string> writePdf(const std::vector<PrintSheet>& sheets) {
 
 }  // namespace console
 
+// Fontconfig, which cairo asks for the font, keeps its configuration and
+// font patterns until the process ends; they are not leaks of this program,
+// and the sanitizer builds of the tests and of the program must not fail on
+// them.
+#if defined(__SANITIZE_ADDRESS__)
+#define KASSABUCH_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KASSABUCH_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KASSABUCH_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 #else  // without cairo
 
 namespace console {
