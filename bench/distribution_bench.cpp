@@ -1,6 +1,6 @@
 // The printed distribution of 16 cost centres (two blocks) over a full
-// month of 6,394 bookings into a MemoryPrinterSink, beside a floor that only
-// reads the month file's bytes and appends as many bytes as the job prints.
+// month of 6,394 bookings into a MemoryPrinterSink, beside the floor of the
+// month reports (bench/floor.h).
 // Run by hand from a Release build with -DKASSABUCH_BENCH=ON:
 //   build/distribution_bench
 // The counter peak_heap_kb is the most heap the job holds at once beyond
@@ -17,6 +17,7 @@
 #include "console/printer.h"
 #include "console/printer_sink.h"
 #include "costcentres/distribution_job.h"
+#include "floor.h"
 #include "journal/month_journal.h"
 #include "shell/run_state.h"
 #include "support/memory_diskette.h"
@@ -126,22 +127,20 @@ void BM_Distribution(benchmark::State &st) {
 }
 BENCHMARK(BM_Distribution)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
 
-// The floor: the month file's bytes read once, and as many bytes as the
-// job prints appended to a memory buffer.
+// The floor of the journal-output benchmark: the month file's records read
+// one by one through the drive, and as many bytes as the job prints
+// appended to memory.
 void BM_Floor(benchmark::State &st) {
-  Bench bench(static_cast<int>(st.range(0)));
+  int bookings = static_cast<int>(st.range(0));
+  Bench bench(bookings);
   console::MemoryPrinterSink sink;
   console::Printer printer(sink);
   bench.job(printer);
   const std::size_t printed = sink.bytes().size();
-  const std::string &file = *bench.diskette.file("MÄRZ");
   std::string out;
   for (auto _ : st) {
-    std::string read(file);
-    benchmark::DoNotOptimize(read.data());
-    out.clear();
-    out.append(printed, ' ');
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(bench::readAndAppendFloor(
+        bench.diskette, "A:M\x8ERZ", bookings + 1L, printed, out));
   }
   st.SetBytesProcessed(static_cast<long>(st.iterations()) *
                        static_cast<long>(printed));
