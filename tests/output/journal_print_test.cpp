@@ -252,6 +252,35 @@ TEST_F(JournalPrintTest, FailedOpenLeavesContextSevenForTheTrap) {
   EXPECT_EQ("\x0F", sink.bytes());
 }
 
+// A printer that takes `limit` writes and then reports that it is off.
+class FailingSink : public console::PrinterSink {
+ public:
+  explicit FailingSink(int limit) : limit_(limit) {}
+  void write(std::string_view) override {
+    if (--limit_ < 0) throw console::DeviceError(console::kPrinterNotReady, "");
+  }
+  void endJob(std::string_view) override {}
+
+ private:
+  int limit_;
+};
+
+TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
+  support::ScriptedBackend backend;
+  console::Console console(backend);
+  FailingSink sink(200);
+  console::Printer printer(sink);
+  support::MemoryDiskette diskette;
+  shell::RunState state(console, printer, diskette);
+  diskette.setFile("MÄRZ", fixture::monthFile(53, false));
+  try {
+    output::printJournalJob(state, "MÄRZ"_cp, 1);
+    FAIL() << "the printer failure was lost";
+  } catch (const console::DeviceError &error) {
+    EXPECT_EQ(console::kPrinterNotReady, error.code());
+  }
+}
+
 TEST_F(JournalPrintTest, NegativeBalanceEndsInColumn73) {
   journal::JournalHeader header;
   header.nextRecord = 3;
