@@ -110,10 +110,15 @@ class Kassabuch:
         """Starts the program (or, with shell=True, /bin/sh) in the pane.
         The pane stays after the program ends, so its last screen and exit
         status can be read."""
+        status = os.path.join(self.root, "exit-status")
         if shell:
             program = "exec /bin/sh"
         else:
-            program = "exec " + self.command(*args)
+            # The shell notes the exit status: tmux's own pane status can
+            # stay empty when the pane's output ends before the process.
+            program = "%s; echo $? > %s.tmp; mv %s.tmp %s" % (
+                self.command(*args), status, status, status)
+        self.status_file = status
         env = " ".join("%s=%s" % (k, shlex.quote(v))
                        for k, v in self.env.items())
         self.tmux("start-server", ";",
@@ -206,18 +211,15 @@ class Kassabuch:
             return []
 
     def wait_exit(self, timeout=15):
-        """The program's exit status once the pane's process has ended."""
+        """The program's exit status once it has ended (not for shell=True)."""
         deadline = time.monotonic() + timeout
-        while True:
-            dead, status = self.tmux(
-                "display", "-p", "#{pane_dead} #{pane_dead_status}").split(
-                    " ", 1)
-            if dead == "1":
-                return int(status.strip() or -1)
+        while not os.path.exists(self.status_file):
             if time.monotonic() > deadline:
                 raise Timeout("the program is still running:\n" +
                               "\n".join(self.screen()))
             time.sleep(0.05)
+        with open(self.status_file) as f:
+            return int(f.read().strip())
 
     # -- files ------------------------------------------------------------
     def printer_bytes(self):
