@@ -9,6 +9,7 @@ import os
 import signal
 import struct
 import sys
+import time
 
 import kb
 
@@ -123,14 +124,30 @@ def program_pid(k):
     raise AssertionError("kassabuch is not running in the pane")
 
 
+def wait_gone(pid, timeout=15):
+    """Until the killed process has ended (gone or a zombie)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return
+        except FileNotFoundError:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError("process %d survived SIGKILL" % pid)
+        time.sleep(0.05)
+
+
 def killed_after_confirmation(k):
     open_month(k, "4")
     lines(k, "3", "K1", "99", "0", "", "E", "Kasse", "", "J")
     # The totals are shown again once the booking is stored; the date
     # field is waiting.
     k.wait_for("99.00", row=9)
-    os.kill(program_pid(k), signal.SIGKILL)
-    k.wait_exit()
+    pid = program_pid(k)
+    os.kill(pid, signal.SIGKILL)
+    wait_gone(pid)
     data = read_month(k, "APRIL")
     assert data[:128] == header(3, 99, 0), data[:128].hex()
     assert data[128:128 + 23] == b"3       Kasse          ", data[128:151]
