@@ -139,6 +139,24 @@ class StartUp(unittest.TestCase):
             self.assertTrue(run.modes_kept())
             self.assertIsNone(k.printer_bytes())  # no job was started
 
+    def test_idle_menu_does_not_keep_a_processor_busy(self):
+        with kb.Kassabuch(BINARY) as k:
+            run = InShell(k)
+            log_in(k)
+            pid = run.program_pid()
+
+            def cpu_seconds():
+                with open("/proc/%d/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                return (int(fields[11]) + int(fields[12])) / os.sysconf(
+                    "SC_CLK_TCK")
+
+            start = cpu_seconds()
+            time.sleep(2)
+            self.assertLess(cpu_seconds() - start, 0.5)
+            k.type("0")
+            self.assertEqual(0, run.finish())
+
     def test_small_pane_waits_for_resize(self):
         with kb.Kassabuch(BINARY, height=24) as k:
             run = InShell(k)
