@@ -178,6 +178,10 @@ int runCashBook(const shell::Settings& settings) {
         "drive A: (" + settings.driveA + ") is in use by another program",
         kExitDriveInUse);
   }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return fail("the cash book needs a terminal on standard input and output",
+                kExitUsage);
+  }
   console::HostDiskette diskette(settings.driveA);
   console::Printer printerChannel(*printer.sink);
   int status = kExitFailure;

@@ -157,6 +157,19 @@ class StartUp(unittest.TestCase):
             k.type("0")
             self.assertEqual(0, run.finish())
 
+    def test_second_program_on_the_same_drive_is_refused(self):
+        with kb.Kassabuch(BINARY) as k:
+            k.start()
+            k.wait_for(PASSWORD_BOX)
+            second = subprocess.run([BINARY, "--config", k.config],
+                                    env=k.env, capture_output=True,
+                                    stdin=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(6, second.returncode, second.stderr)
+            self.assertIn(b"in use", second.stderr)
+            self.assertIn(PASSWORD_BOX, "\n".join(k.screen()))
+            k.type("*", enter=True)
+            self.assertEqual(0, k.wait_exit())
+
     def test_small_pane_waits_for_resize(self):
         with kb.Kassabuch(BINARY, height=24) as k:
             run = InShell(k)
