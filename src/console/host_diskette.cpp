@@ -23,7 +23,8 @@ namespace {
 
 // Records one read brings in: journal listings walk the file in order, so
 // one system call serves the next 64 records.
-constexpr long kReadAheadRecords = 64;
+// 64 KiB a read: a whole month file of 6,395 records in 13 reads.
+constexpr long kReadAheadRecords = 512;
 constexpr std::size_t kReadAheadBytes = kReadAheadRecords * kRecordSize;
 // Output lines are gathered and written in blocks of this size.
 constexpr std::size_t kWriteBlock = 1 << 16;
@@ -265,7 +266,7 @@ struct HostDiskette::Impl {
   }
 
   void fillCache(OpenFile& f, long recordNumber) {
-    f.cache.assign(kReadAheadBytes, 0);
+    f.cache.resize(kReadAheadBytes);
     f.cacheFirst = 0;
     off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
     std::size_t filled = 0;
@@ -281,6 +282,8 @@ struct HostDiskette::Impl {
       if (got == 0) break;
       filled += static_cast<std::size_t>(got);
     }
+    // Records beyond the end of the file read as zero bytes.
+    std::memset(f.cache.data() + filled, 0, kReadAheadBytes - filled);
     f.cacheFirst = recordNumber;
   }
 
@@ -407,9 +410,14 @@ Record HostDiskette::readRecord(int fileNumber, long recordNumber) {
   if (recordNumber < 1 || recordNumber > kLastRecordNumber) {
     throw DeviceError(kBadRecordNumber, "record number");
   }
-  Record record{};
+  // Left uninitialised on purpose: a zero fill of every record read costs
+  // more than the rest of the read.
+  Record record;
   off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
-  if (!f.fd.valid() || offset >= f.size) return record;
+  if (!f.fd.valid() || offset >= f.size) {
+    record.fill(0);
+    return record;
+  }
   if (!impl_->cached(f, recordNumber)) impl_->fillCache(f, recordNumber);
   std::size_t at =
       static_cast<std::size_t>(recordNumber - f.cacheFirst) * kRecordSize;
