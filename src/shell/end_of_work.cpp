@@ -28,7 +28,8 @@ void drawClosingScreen(console::Console& console) {
                       "                 Beide    DISKETTEN   herausnehmen");
   console.writeLineAt(11, kClosingColumn,
                       "                 ═════════════════════════════════"_cp);
-  constexpr std::string_view kRule = "                    ───────────────────────────"_cp;
+  constexpr std::string_view kRule =
+      "                    ───────────────────────────"_cp;
   console.writeLineAt(15, kClosingColumn,
                       "                    R E C H N E R    ABSCHALTEN");
   console.writeLineAt(16, kClosingColumn, kRule);
@@ -49,14 +50,14 @@ void runEndOfWork(RunState& state) {
   state.console.clearScreen();
 }
 
-int endTheWork(RunState& state) {
+std::optional<int> endTheWork(RunState& state) {
   for (;;) {
     try {
       runEndOfWork(state);
       return kExitNormal;
     } catch (const console::DeviceError& error) {
       if (handleTrap(state, error) != TrapOutcome::kEndOfWork) {
-        return kExitNormal;
+        return std::nullopt;
       }
       if (!state.console.pollKey().empty()) {
         state.console.clearScreen();

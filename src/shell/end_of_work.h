@@ -2,6 +2,8 @@
 // printer (bytes 14, 13, 10 at width 80), a pause, an empty screen.
 #pragma once
 
+#include <optional>
+
 #include "shell/run_state.h"
 
 namespace shell {
@@ -19,7 +21,8 @@ void runEndOfWork(RunState& state);
 /// The end of work until it succeeds: while the printer is not ready the
 /// printer message and the closing screen alternate, and a key pressed
 /// meanwhile ends the program without the printer line. Returns the exit
-/// status.
-int endTheWork(RunState& state);
+/// status, or nullopt when another failure (a diskette that cannot take
+/// the last file) sends the work back to the main menu after its message.
+std::optional<int> endTheWork(RunState& state);
 
 }  // namespace shell

@@ -195,8 +195,9 @@ int runCashBook(const shell::Settings& settings) {
       auto isRight = [&settings](std::string_view answer) {
         return shell::verifyPassword(settings.passwordHash, answer);
       };
-      status = shell::runStartUp(state, isRight) ? shell::runMainMenu(state)
-                                                 : shell::endTheWork(state);
+      std::optional<int> ended;
+      if (!shell::runStartUp(state, isRight)) ended = shell::endTheWork(state);
+      status = ended ? *ended : shell::runMainMenu(state);
     } catch (const console::TerminalSignal& stop) {
       status = 128 + stop.signal();
     } catch (const console::DeviceError& error) {

@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -116,10 +117,11 @@ int runMainMenu(RunState& state) {
   for (;;) {
     drawMainMenu(state.console);
     int choice = readMenuChoice(state.console);
-    if (choice == 0) return endTheWork(state);
-    if (runDialogue(state, kDispatch[choice]) == TrapOutcome::kEndOfWork) {
-      return endTheWork(state);
-    }
+    bool ending = choice == 0 || runDialogue(state, kDispatch[choice]) ==
+                                     TrapOutcome::kEndOfWork;
+    if (!ending) continue;
+    // A failure at the end of work other than the printer's resumes here.
+    if (std::optional<int> status = endTheWork(state)) return *status;
   }
 }
 

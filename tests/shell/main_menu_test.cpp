@@ -139,6 +139,17 @@ TEST_F(MenuFixture, ChoiceZeroEndsWithClosingScreenAndPrinterLine) {
   EXPECT_EQ(std::string(80, ' '), row(4));
 }
 
+TEST_F(MenuFixture, FailedLastSaveAtEndOfWorkResumesAtTheMenu) {
+  diskette.openSequential(2, 'O', "A:KURZ");
+  diskette.writeProtected = true;
+  backend.type("0").type("0");
+  EXPECT_EQ(shell::kExitNormal, shell::runMainMenu(state));
+  EXPECT_EQ((std::vector<int>{8000, 7000}), backend.pauses);
+  EXPECT_NE(std::string::npos,
+            messageRows[0].find("DATENDISKETTE HAT EINEN SCHREISCHUTZ"));
+  EXPECT_EQ("\x0E\r\n", sink.bytes_);
+}
+
 struct PrinterOffOnce : MenuFixture {
   PrinterOffOnce() : MenuFixture(2) {}
 };
