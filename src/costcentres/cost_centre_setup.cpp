@@ -8,6 +8,7 @@
 #include "console/number_text.h"
 #include "costcentres/short_name_entry.h"
 #include "shell/error_trap.h"
+#include "shell/yes_answer.h"
 
 namespace costcentres {
 
@@ -19,8 +20,6 @@ constexpr std::string_view kPlaceholder = "..............";
 constexpr std::string_view kConfirmPrompt = "Alles richtig      (J/N) ";
 constexpr std::string_view kSavePrompt = "Aufzeichnen         (J/N) ";
 constexpr std::string_view kEndMark = "*";
-constexpr std::array<std::string_view, 5> kYesAnswers = {"J", "JA", "ja", "Ja",
-                                                         "j"};
 constexpr int kSetupContext = 3;
 constexpr int kSlotsPerPage = 8;
 constexpr int kQuestionRow = 22;
@@ -45,11 +44,6 @@ Place labelPosition(int slot) {
 Place slotPosition(int centre, int line) {
   int slot = (centre - 1) % kSlotsPerPage + 1;
   return {(slot <= 4 ? 11 : 17) + line, 3 + 20 * ((slot - 1) % 4)};
-}
-
-bool isYes(std::string_view answer) {
-  return std::find(kYesAnswers.begin(), kYesAnswers.end(), answer) !=
-         kYesAnswers.end();
 }
 
 struct Page {
@@ -137,7 +131,7 @@ int enterNewCentres(shell::RunState &state, const Page &page, int lastShown,
 bool confirmed(console::Console &console) {
   console.setColor(14, 0);
   console.setCursor(kQuestionRow, 1);
-  bool yes = isYes(console.readLine(kConfirmPrompt));
+  bool yes = shell::isYes(console.readLine(kConfirmPrompt));
   console.setColor(14, 0);
   return yes;
 }
@@ -206,7 +200,7 @@ void setUpCostCentres(shell::RunState &state) {
     lastEntered = runPage(state, 2, endMark);
   console.setColor(15, 4);
   console.setCursor(kQuestionRow, 1);
-  bool save = isYes(console.readLine(kSavePrompt));
+  bool save = shell::isYes(console.readLine(kSavePrompt));
   console.setColor(14, 0);
   // The count follows the pages even when nothing is saved; the files, and
   // so the next setup, keep the old table.

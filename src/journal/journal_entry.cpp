@@ -12,6 +12,7 @@
 #include "journal/vat.h"
 #include "shell/error_trap.h"
 #include "shell/month_prompt.h"
+#include "shell/yes_answer.h"
 
 namespace journal {
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kCountContext = 1;
 constexpr int kShortNameContext = 2;
-constexpr std::array<std::string_view, 5> kYesAnswers = {"J", "JA", "Ja", "ja",
-                                                         "j"};
 
 /// Missing cost-centre files leave the dialogue without cost centres.
 void loadCentres(shell::RunState &state) {
@@ -34,13 +33,6 @@ void loadCentres(shell::RunState &state) {
   }
 }
 
-bool isYes(std::string_view answer) {
-  for (std::string_view yes : kYesAnswers) {
-    if (answer == yes) return true;
-  }
-  return false;
-}
-
 /// The fields until the booking is confirmed; false when the operator
 /// ends the dialogue instead.
 bool enterBooking(const FieldContext &fields) {
@@ -51,7 +43,7 @@ bool enterBooking(const FieldContext &fields) {
     std::string answer = console.readLine();
     console.writeAt(kConfirmRow, kAnswerColumn, std::string(15, ' '));
     writeLastEntry(console, fields.draft);
-    if (isYes(answer)) return true;
+    if (shell::isYes(answer)) return true;
   }
 }
 
