@@ -23,6 +23,7 @@
 #include "shell/main_menu.h"
 #include "shell/password.h"
 #include "shell/printer_setting.h"
+#include "shell/render_command.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
 
@@ -42,11 +43,21 @@ struct Command {
   std::string_view arguments;
   std::string_view summary;
   int (*run)(const shell::Settings& settings, const Arguments& arguments);
+  /// A command that reads only the files it is given neither needs nor
+  /// creates the settings.
+  bool usesSettings = true;
 };
 
 const std::vector<Command>& commands() {
   // One line a command.
-  static const std::vector<Command> kCommands = {};
+  static const std::vector<Command> kCommands = {
+      {"render", "SPOOLFILE OUTPUT.pdf",
+       "a spool file of the printer as PDF sheets, as the paper shows them",
+       [](const shell::Settings&, const Arguments& arguments) {
+         return shell::runRenderCommand(arguments);
+       },
+       false},
+  };
   return kCommands;
 }
 
@@ -241,6 +252,10 @@ int run(int argc, char** argv) {
     if (command == nullptr) {
       return fail("unknown command " + line.command.front(), kExitUsage);
     }
+  }
+  if (command != nullptr && !command->usesSettings) {
+    return command->run(shell::Settings{}, Arguments(line.command.begin() + 1,
+                                                     line.command.end()));
   }
   auto places = shell::deliveredPlaces(shell::processEnvironment());
   if (!places) {

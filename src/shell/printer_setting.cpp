@@ -2,6 +2,8 @@
 
 #include "console/command_printer_sink.h"
 #include "console/file_printer_sink.h"
+#include "console/pdf_printer_sink.h"
+#include "console/pdf_writer.h"
 
 namespace shell {
 namespace {
@@ -22,8 +24,15 @@ PrinterChoice choosePrinter(std::string_view setting) {
     return choice;
   }
   if (setting.starts_with(kPdfMark)) {
-    // TODO(issue 8): the PDF printer.
-    choice.error = "printer \"pdf:\" is not available yet";
+    std::string_view directory = setting.substr(kPdfMark.size());
+    if (directory.empty()) {
+      choice.error = "printer \"pdf:\" names no directory";
+    } else if (!console::pdfSupported()) {
+      choice.error = "printer \"pdf:\" needs a build with cairo";
+    } else {
+      choice.sink =
+          std::make_unique<console::PdfPrinterSink>(std::string(directory));
+    }
     return choice;
   }
   choice.sink =
