@@ -121,6 +121,73 @@ std::string plainText(const Decimal& d) {
   return out;
 }
 
+// The common case of exactNet without digit strings: both amounts as
+// whole numbers of units of 10^-decimals, small enough that aligning and
+// subtracting them cannot overflow.
+constexpr long long kScaledLimit = 100'000'000'000'000'000;  // 10^17
+constexpr int kScaledDecimals = 9;
+
+struct ScaledAmount {
+  bool exact = false;
+  long long units = 0;
+  int decimals = 0;
+};
+
+ScaledAmount scaled(double value) {
+  ScaledAmount s;
+  if (value == 0) return {true, 0, 0};
+  if (!std::isfinite(value)) return s;
+  char buffer[400];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                            std::chars_format::fixed)
+                  .ptr;
+  long long units = 0;
+  int decimals = -1;
+  for (char* c = buffer; c < end; ++c) {
+    if (*c == '.') {
+      decimals = 0;
+      continue;
+    }
+    if (decimals >= 0 && ++decimals > kScaledDecimals) return s;
+    if (units >= kScaledLimit / 10) return s;
+    units = units * 10 + (*c - '0');
+  }
+  s.exact = true;
+  s.units = value < 0 ? -units : units;
+  s.decimals = std::max(decimals, 0);
+  return s;
+}
+
+// Both stay below 10^17 in magnitude, so their difference cannot overflow.
+bool align(ScaledAmount& amount, int decimals) {
+  for (; amount.decimals < decimals; ++amount.decimals) {
+    if (std::llabs(amount.units) >= kScaledLimit / 10) return false;
+    amount.units *= 10;
+  }
+  return true;
+}
+
+std::string scaledText(long long units, int decimals) {
+  while (decimals > 0 && units % 10 == 0) {
+    units /= 10;
+    --decimals;
+  }
+  char digits[32];
+  char* end =
+      std::to_chars(digits, digits + sizeof digits, std::llabs(units)).ptr;
+  std::string_view text(digits, end - digits);
+  std::string out = units < 0 ? "-" : "";
+  if (decimals == 0) return out.append(text);
+  if (text.size() <= static_cast<std::size_t>(decimals)) {
+    out += "0.";
+    out.append(decimals - text.size(), '0');
+    return out.append(text);
+  }
+  out.append(text.substr(0, text.size() - decimals));
+  out += '.';
+  return out.append(text.substr(text.size() - decimals));
+}
+
 std::string withComma(std::string amount) {
   std::replace(amount.begin(), amount.end(), '.', ',');
   return amount;
@@ -234,49 +301,60 @@ std::size_t width(std::string_view text) {
       text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void posting(std::string& out, const std::string& account,
-             const std::string& amount) {
+void posting(std::string& out, std::string_view account,
+             std::string_view amount, bool negate = false) {
+  if (negate && amount == "0") negate = false;
+  if (negate && amount[0] == '-') {
+    amount.remove_prefix(1);
+    negate = false;
+  }
   out += "    ";
   out += account;
-  std::size_t used = 4 + width(account) + amount.size();
+  std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
   out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
+  if (negate) out += '-';
   out += amount;
   out += '\n';
-}
-
-std::string negated(const std::string& amount) {
-  if (amount == "0") return amount;
-  return amount[0] == '-' ? amount.substr(1) : "-" + amount;
 }
 
 void transaction(std::string& out, const journal::JournalRecord& booking,
                  long record, const std::string& date,
                  const costcentres::CostCentreTable& centres) {
   std::string receipt = code(booking);
-  out += date + " *";
-  if (!receipt.empty()) out += " (" + receipt + ")";
+  out += date;
+  out += " *";
+  if (!receipt.empty()) {
+    out += " (";
+    out += receipt;
+    out += ')';
+  }
   std::string text = description(booking, !receipt.empty());
-  if (!text.empty()) out += " " + text;
+  if (!text.empty()) {
+    out += ' ';
+    out += text;
+  }
   out += "\n    ";
   out += kRecordNote;
-  out += std::to_string(record) + "\n";
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, record).ptr);
+  out += '\n';
 
   std::string gross = exactAmount(booking.amount);
   if (isCarryOverBooking(record, booking)) {
-    posting(out, std::string(kCashAccount), gross);
-    posting(out, std::string(kCarryOverAccount), negated(gross));
+    posting(out, kCashAccount, gross);
+    posting(out, kCarryOverAccount, gross, true);
     return;
   }
   std::string net = exactNet(booking.amount, booking.vatAmount);
   std::string vat = exactAmount(booking.vatAmount);
   if (isReceipt(booking)) {
-    posting(out, std::string(kCashAccount), gross);
-    posting(out, std::string(kRevenueAccount), negated(net));
-    if (vat != "0") posting(out, vatAccount(booking), negated(vat));
+    posting(out, kCashAccount, gross);
+    posting(out, kRevenueAccount, net, true);
+    if (vat != "0") posting(out, vatAccount(booking), vat, true);
   } else {
     posting(out, expenseAccount(booking, centres), net);
     if (vat != "0") posting(out, vatAccount(booking), vat);
-    posting(out, std::string(kCashAccount), negated(gross));
+    posting(out, kCashAccount, gross, true);
   }
 }
 
@@ -297,9 +375,14 @@ std::string fieldText(const std::string& cp437) {
   std::size_t end = cp437.find_last_not_of(std::string_view(" \0", 2));
   std::string out;
   if (end == std::string::npos) return out;
+  out.reserve(end + 1);
   for (std::size_t i = 0; i <= end; ++i) {
-    out += console::codePointToUtf8(
-        console::cp437ToUnicode(static_cast<std::uint8_t>(cp437[i])));
+    auto b = static_cast<std::uint8_t>(cp437[i]);
+    if (b >= 32 && b < 128) {
+      out += static_cast<char>(b);
+    } else {
+      out += console::codePointToUtf8(console::cp437ToUnicode(b));
+    }
   }
   return out;
 }
@@ -314,23 +397,45 @@ std::string exactAmount(double value) {
 }
 
 std::string exactNet(double gross, double vat) {
+  ScaledAmount a = scaled(gross), b = scaled(vat);
+  if (a.exact && b.exact) {
+    int decimals = std::max(a.decimals, b.decimals);
+    if (align(a, decimals) && align(b, decimals)) {
+      return scaledText(a.units - b.units, decimals);
+    }
+  }
   return plainText(difference(toDecimal(gross), toDecimal(vat)));
 }
 
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
+namespace {
+
+void appendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(";\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
+}
+
+}  // namespace
+
+std::string csvField(const std::string& text) {
+  std::string out;
+  appendCsvField(out, text);
+  return out;
 }
 
 std::string exportCsv(const MonthBookings& month,
                       const costcentres::CostCentreTable& centres) {
   std::string out(kCsvHeader);
   out += "\r\n";
+  // About the size of a row, so the text grows in few steps.
+  out.reserve(out.size() + month.bookings.size() * 100);
   long record = month.firstRecord;
   for (const journal::JournalRecord& b : month.bookings) {
     std::optional<int> centre = costCentreOf(b);
@@ -350,7 +455,7 @@ std::string exportCsv(const MonthBookings& month,
     };
     for (std::size_t i = 0; i < std::size(fields); ++i) {
       if (i > 0) out += ';';
-      out += csvField(fields[i]);
+      appendCsvField(out, fields[i]);
     }
     out += "\r\n";
   }
@@ -360,6 +465,8 @@ std::string exportCsv(const MonthBookings& month,
 LedgerExport exportLedger(const MonthBookings& month,
                           const costcentres::CostCentreTable& centres) {
   LedgerExport result;
+  // About the size of a transaction, so the text grows in few steps.
+  result.journal.reserve(month.bookings.size() * 240);
   int days = daysInMonth(month.month, month.year);
   long record = month.firstRecord;
   for (const journal::JournalRecord& b : month.bookings) {

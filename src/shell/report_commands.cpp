@@ -249,7 +249,8 @@ bool insideDrive(const std::string& file, const std::string& drive) {
 int deliver(ReportContext& context, const std::string& outputFile,
             const std::string& text) {
   if (outputFile.empty()) {
-    context.out << text << std::flush;
+    context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    context.out.flush();
     return 0;
   }
   std::ofstream file(outputFile, std::ios::binary | std::ios::trunc);
@@ -378,13 +379,33 @@ bool loadHeadings(console::DataDiskette& diskette,
   return true;
 }
 
+// The printouts send a line in many small pieces; a file or device
+// printer would take each as a system call of its own. The job goes to
+// the printer whole when it ends, the same bytes as one job.
+class JobBuffer : public console::PrinterSink {
+ public:
+  explicit JobBuffer(console::PrinterSink& printer) : printer_(printer) {}
+  void write(std::string_view bytes) override { job_.append(bytes); }
+  void endJob(std::string_view label) override {
+    std::string job = std::move(job_);
+    job_.clear();
+    if (!job.empty()) printer_.write(job);
+    printer_.endJob(label);
+  }
+
+ private:
+  console::PrinterSink& printer_;
+  std::string job_;
+};
+
 // One print job of the same bytes as the dialogue; ended even when the
 // printout broke off, as the menu ends it, so what was printed arrives.
 int printJob(ReportContext& context, bool journalPrint, int month,
              double firstPage, const costcentres::CostCentreTable& centres) {
   SilentBackend backend;
   console::Console console(backend);
-  console::Printer printer(*context.printer);
+  JobBuffer job(*context.printer);
+  console::Printer printer(job);
   RunState state(console, printer, context.diskette);
   state.centres = centres;
   state.monthName = monthNameOf(month);
