@@ -24,6 +24,7 @@
 #include "shell/password.h"
 #include "shell/printer_setting.h"
 #include "shell/render_command.h"
+#include "shell/report_commands.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
 
@@ -57,6 +58,16 @@ const std::vector<Command>& commands() {
          return shell::runRenderCommand(arguments);
        },
        false},
+      {"export",
+       "--month N [--year YYYY] [--format csv|ledger] [--output FILE]",
+       "the bookings of month N as csv or as a ledger journal",
+       shell::runExportCommand},
+      {"vat", "--month N [--format table|csv]",
+       "the VAT of month N per key: receipts, expenditures, balance",
+       shell::runVatCommand},
+      {"print", "journal|distribution --month N [--first-page P]",
+       "print month N as menu choice 4 or 5 does, as one print job",
+       shell::runPrintCommand},
   };
   return kCommands;
 }
@@ -140,9 +151,10 @@ void printUsage(std::ostream& out) {
           << command.summary << '\n';
     }
   }
-  out << "\nExit status: 0 done, 2 wrong use or unusable settings, 4 the "
-         "printer\nnever took the closing line, 6 drive A: in use by another "
-         "program.\n";
+  out << "\nExit status: 0 done, 2 wrong use or unusable settings, 3 wrong "
+         "password,\n4 the printer never took the closing line, 5 no report "
+         "(no such month,\nnothing to print, printer not ready, drive "
+         "failure), 6 drive A: in use\nby another program.\n";
 }
 
 int fail(std::string_view message, int status) {
