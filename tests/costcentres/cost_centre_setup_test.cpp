@@ -11,6 +11,7 @@
 #include "console/printer_sink.h"
 #include "costcentres/short_name_entry.h"
 #include "shell/error_trap.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -41,13 +42,7 @@ std::vector<std::string> headingLines(int count) {
   return lines;
 }
 
-struct SetupFixture {
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
+struct SetupFixture : support::DialogueRig {
 
   /// The three files as a save of `count` cost centres leaves them.
   void setFiles(int count) {

@@ -15,6 +15,7 @@
 #include "journal/month_journal.h"
 #include "output/month_fixture.h"
 #include "shell/error_trap.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -22,13 +23,7 @@ namespace {
 using namespace console::literals;
 using fixture::record;
 
-struct PrintFixture {
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
+struct PrintFixture : support::DialogueRig {
 
   /// Cost centres 1 to `count` as the setup saves them.
   void setCentres(int count) {

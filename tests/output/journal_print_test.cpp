@@ -13,6 +13,7 @@
 #include "journal_fixture.h"
 #include "output/journal_print_job.h"
 #include "output/journal_totals.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -59,7 +60,7 @@ const std::string kStarRule = std::string(9, ' ') + std::string(122, '*');
 const std::string kCarryOverLabel =
     std::string(9, ' ') + console::utf8ToCp437("ÜBERTRAG").value();
 
-class JournalPrintTest : public testing::Test {
+class JournalPrintTest : public testing::Test, protected support::DialogueRig {
  protected:
   void printMarch(int count, bool withCarryOver, std::string_view page = "12") {
     diskette.setFile("MÄRZ", fixture::monthFile(count, withCarryOver));
@@ -67,12 +68,6 @@ class JournalPrintTest : public testing::Test {
     output::printJournal(state);
   }
 
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
 };
 
 struct GoldenCase {

@@ -5,6 +5,7 @@
 #include "console/cp437.h"
 #include "console/printer.h"
 #include "shell/message_box.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -16,13 +17,7 @@ using shell::TrapDecision;
 using shell::TrapMessage;
 using shell::TrapOutcome;
 
-struct TrapFixture {
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
+struct TrapFixture : support::DialogueRig {
 };
 
 struct TrapRowCase {

@@ -8,19 +8,14 @@
 #include "console/device_error.h"
 #include "console/printer_sink.h"
 #include "shell/error_trap.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
 namespace {
 using namespace console::literals;
 
-struct DeletionFixture {
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
+struct DeletionFixture : support::DialogueRig {
 
   DeletionFixture() {
     // An opened month whose entry was left at once: a header and nothing

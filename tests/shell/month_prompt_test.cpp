@@ -8,24 +8,19 @@
 #include "console/cp437.h"
 #include "console/printer.h"
 #include "console/printer_sink.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
 namespace {
 
-class MonthPromptTest : public testing::Test {
+class MonthPromptTest : public testing::Test, protected support::DialogueRig {
  protected:
   std::string row12() const { return console.screen().rowUtf8(12); }
   std::string row12Columns(int from, int to) const {
     return console.screen().rowText(12).substr(from - 1, to - from + 1);
   }
 
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
 };
 
 struct AcceptedCase {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -62,14 +63,8 @@ TEST(NewPassword, FiveTypeableCharactersWithoutBlanksAtTheEnds) {
 
 // The start-up dialogue with a plain comparison in place of the hash, so
 // the screens are what is tested.
-class StartUpTest : public testing::Test {
+class StartUpTest : public testing::Test, protected support::DialogueRig {
  protected:
-  support::ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
-  support::MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
   std::vector<std::string> answers;
 
   bool run() {
