@@ -26,12 +26,11 @@
 namespace {
 std::atomic<long> liveHeap{0};
 std::atomic<long> peakHeap{0};
-} // namespace
+}  // namespace
 
 void *operator new(std::size_t size) {
   void *p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr)
-    throw std::bad_alloc();
+  if (p == nullptr) throw std::bad_alloc();
   long live = liveHeap += static_cast<long>(malloc_usable_size(p));
   long peak = peakHeap.load();
   while (live > peak && !peakHeap.compare_exchange_weak(peak, live)) {
@@ -39,8 +38,7 @@ void *operator new(std::size_t size) {
   return p;
 }
 void operator delete(void *p) noexcept {
-  if (p == nullptr)
-    return;
+  if (p == nullptr) return;
   liveHeap -= static_cast<long>(malloc_usable_size(p));
   std::free(p);
 }
@@ -81,7 +79,7 @@ std::string monthFile(int bookings) {
 
 /// Discards the bytes, so the heap shows only what the job holds.
 class CountingSink : public console::PrinterSink {
-public:
+ public:
   void write(std::string_view bytes) override { count += bytes.size(); }
   void endJob(std::string_view) override {}
   std::size_t count = 0;
@@ -147,6 +145,6 @@ void BM_Floor(benchmark::State &st) {
 }
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

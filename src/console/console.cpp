@@ -53,8 +53,8 @@ void Console::setColor(int foreground, int background, int border) {
 void Console::setCursor(double row, double column) {
   auto clampRound = [](double v, int high) {
     if (!(v == v)) return 1;  // NaN
-    return static_cast<int>(std::clamp(std::lround(v), 1L,
-                                       static_cast<long>(high)));
+    return static_cast<int>(
+        std::clamp(std::lround(v), 1L, static_cast<long>(high)));
   };
   screen_.cursorRow = clampRound(row, kScreenRows);
   screen_.cursorColumn = clampRound(column, kScreenColumns);
@@ -129,8 +129,7 @@ std::string Console::readLine(std::string_view prompt) {
       if (answer.empty()) continue;
       answer.pop_back();
       if (screen_.cursorColumn > 1) --screen_.cursorColumn;
-      screen_.cell(screen_.cursorRow, screen_.cursorColumn) =
-          Cell{' ', color_};
+      screen_.cell(screen_.cursorRow, screen_.cursorColumn) = Cell{' ', color_};
       screen_.touch();
       continue;
     }

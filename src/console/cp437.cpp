@@ -76,10 +76,14 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
 std::uint8_t cp437Upper(std::uint8_t b) {
   if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(b - 32);
   switch (b) {
-    case 0x84: return 0x8E;  // ä
-    case 0x94: return 0x99;  // ö
-    case 0x81: return 0x9A;  // ü
-    default: return b;
+    case 0x84:
+      return 0x8E;  // ä
+    case 0x94:
+      return 0x99;  // ö
+    case 0x81:
+      return 0x9A;  // ü
+    default:
+      return b;
   }
 }
 

@@ -80,7 +80,7 @@ constexpr char32_t kBadUtf8 = 0xFFFFFFFF;
 
 constexpr char32_t decodeUtf8(const char* s, std::size_t n, std::size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);
-  int extra = b < 0x80              ? 0
+  int extra = b < 0x80             ? 0
               : (b & 0xE0) == 0xC0 ? 1
               : (b & 0xF0) == 0xE0 ? 2
               : (b & 0xF8) == 0xF0 ? 3

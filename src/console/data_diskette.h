@@ -41,8 +41,9 @@ class DataDiskette {
   /// `mode` is 'I' or 'O'. Opening a missing file for reading throws 53.
   virtual void openSequential(int fileNumber, char mode,
                               std::string_view name) = 0;
-  virtual void openRecordFile(int fileNumber, std::string_view name,
-                              RecordAccess access = RecordAccess::kReadWrite) = 0;
+  virtual void openRecordFile(
+      int fileNumber, std::string_view name,
+      RecordAccess access = RecordAccess::kReadWrite) = 0;
 
   /// The next line of a sequential input file without its CR LF (a lone LF
   /// also ends a line; a 1Ah byte after the last line ends the file).

@@ -32,7 +32,11 @@ class MemoryPrinterSink : public PrinterSink {
     jobStart_ = bytes_.size();
   }
   const std::string& bytes() const { return bytes_; }
-  void clear() { bytes_.clear(); jobStart_ = 0; jobs_.clear(); }
+  void clear() {
+    bytes_.clear();
+    jobStart_ = 0;
+    jobs_.clear();
+  }
   /// Labels of the jobs ended so far that held bytes.
   const std::vector<std::string>& jobs() const { return jobs_; }
 

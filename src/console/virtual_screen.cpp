@@ -41,9 +41,7 @@ void VirtualScreen::fill(Color color) {
 }
 
 void VirtualScreen::scrollTextRows(Color color) {
-  auto rowStart = [this](int row) {
-    return cells_.begin() + index(row, 1);
-  };
+  auto rowStart = [this](int row) { return cells_.begin() + index(row, 1); };
   std::copy(rowStart(2), rowStart(kLastTextRow + 1), rowStart(1));
   std::fill(rowStart(kLastTextRow), rowStart(kLastTextRow + 1),
             Cell{' ', color});

@@ -66,8 +66,7 @@ void loadHeadings(shell::RunState &state) {
   try {
     state.centres.loadHeadingsToEnd(state.diskette);
   } catch (const console::DeviceError &error) {
-    if (!shell::trapGoesOn(state, error))
-      throw;
+    if (!shell::trapGoesOn(state, error)) throw;
   }
 }
 
@@ -148,8 +147,7 @@ void correctPage(shell::RunState &state, const Page &page, int lastEntered) {
                      std::string(kRefusedCorrectionBlanks, ' '));
         text = readAtPlace(console, place);
       }
-      if (text.empty())
-        continue;
+      if (text.empty()) continue;
       state.centres.centre(n).headingLine[line - 1] = text;
       writeAtPlace(console, place, std::string(kReplacedBlanks, ' '));
       writeAtPlace(console, place, text);
@@ -167,8 +165,7 @@ int runPage(shell::RunState &state, int pageNumber, bool &endMark) {
   drawPage(state.console, page);
   showCentres(state.console, state.centres, page, lastShown);
   int lastEntered = enterNewCentres(state, page, lastShown, endMark);
-  while (!confirmed(state.console))
-    correctPage(state, page, lastEntered);
+  while (!confirmed(state.console)) correctPage(state, page, lastEntered);
   state.console.setColor(14, 0);
   return lastEntered;
 }
@@ -189,15 +186,14 @@ void saveCentres(shell::RunState &state) {
   diskette.closeFile(kHeadingFile);
 }
 
-} // namespace
+}  // namespace
 
 void setUpCostCentres(shell::RunState &state) {
   console::Console &console = state.console;
   loadHeadings(state);
   bool endMark = false;
   int lastEntered = runPage(state, 1, endMark);
-  if (!endMark)
-    lastEntered = runPage(state, 2, endMark);
+  if (!endMark) lastEntered = runPage(state, 2, endMark);
   console.setColor(15, 4);
   console.setCursor(kQuestionRow, 1);
   bool save = shell::isYes(console.readLine(kSavePrompt));
@@ -205,10 +201,9 @@ void setUpCostCentres(shell::RunState &state) {
   // The count follows the pages even when nothing is saved; the files, and
   // so the next setup, keep the old table.
   state.centres.centreCount = lastEntered;
-  if (!save)
-    return;
+  if (!save) return;
   saveCentres(state);
   enterShortNames(state);
 }
 
-} // namespace costcentres
+}  // namespace costcentres

@@ -14,4 +14,4 @@ namespace costcentres {
 
 void setUpCostCentres(shell::RunState &state);
 
-} // namespace costcentres
+}  // namespace costcentres

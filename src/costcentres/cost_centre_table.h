@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxHeadingLength = 14;
 inline constexpr std::size_t kMaxShortNameLength = 6;
 inline constexpr int kCentreFileNumber = 2;
 
-std::string_view countFileName();    // "A:AUFZÄHL"
-std::string_view headingFileName();  // "A:AUFTEIL"
+std::string_view countFileName();      // "A:AUFZÄHL"
+std::string_view headingFileName();    // "A:AUFTEIL"
 std::string_view shortNameFileName();  // "A:KURZ"
 
 struct CostCentre {

@@ -58,33 +58,32 @@ using CentreSums = std::array<double, kMaxCentres + 1>;
 /// land far outside the table.
 std::optional<int> countingCentre(const journal::JournalRecord &booking,
                                   const Block &block) {
-  if (booking.kind == "E")
-    return std::nullopt;
-  if (booking.allocationKey == "* ")
-    return std::nullopt;
+  if (booking.kind == "E") return std::nullopt;
+  if (booking.allocationKey == "* ") return std::nullopt;
   double value = console::numberValue(booking.allocationKey);
   if (value != std::floor(value) || value < 1 || value > kMaxCentres) {
     return std::nullopt;
   }
   int centre = static_cast<int>(value);
-  if (!block.holds(centre))
-    return std::nullopt;
+  if (!block.holds(centre)) return std::nullopt;
   return centre;
 }
 
 /// One block of pages: header, booking lines, page feet, end.
 class BlockPrinter {
-public:
+ public:
   BlockPrinter(console::Printer &printer, const CostCentreTable &table,
                const Block &block, std::string_view monthName, double firstPage,
                CentreSums &sums)
-      : printer_(printer), table_(table), block_(block),
-        layout_(distributionLayout(block.size(), monthName)), sums_(sums),
+      : printer_(printer),
+        table_(table),
+        block_(block),
+        layout_(distributionLayout(block.size(), monthName)),
+        sums_(sums),
         pageNumber_(firstPage) {}
 
   void printBooking(const journal::JournalRecord &booking) {
-    if (headerDue_)
-      printHeader();
+    if (headerDue_) printHeader();
     printer_.tabTo(kReceiptColumn);
     printer_.printText(booking.receiptNo);
     if (std::optional<int> centre = countingCentre(booking, block_)) {
@@ -95,22 +94,19 @@ public:
     }
     // A booking that does not count leaves its line open; the next tabTo
     // ends it.
-    if (++lineCount_ == kPageLines)
-      printFoot();
+    if (++lineCount_ == kPageLines) printFoot();
   }
 
   void printEnd() {
     printRule('-', kLabelColumn);
     printSums();
     printRule('*', kLabelColumn);
-    for (int i = 0; i < kPageLines + 1 - lineCount_; ++i)
-      printer_.printLine();
+    for (int i = 0; i < kPageLines + 1 - lineCount_; ++i) printer_.printLine();
   }
 
-private:
+ private:
   void printHeader() {
-    for (int i = 0; i < 3; ++i)
-      printer_.printLine();
+    for (int i = 0; i < 3; ++i) printer_.printLine();
     printer_.tabTo(layout_.titleColumn);
     printer_.printLine(layout_.title);
     printer_.tabTo(layout_.titleColumn + 2);
@@ -151,8 +147,7 @@ private:
   }
 
   void printFoot() {
-    if (printer_.column() > 1)
-      printer_.printLine();
+    if (printer_.column() > 1) printer_.printLine();
     printRule('-', kFootRuleColumn);
     printer_.tabTo(kLabelColumn);
     printer_.printLine(kCarryOverFoot);
@@ -161,8 +156,7 @@ private:
     headerDue_ = true;
     carryOverDue_ = true;
     pageNumber_ += 1;
-    for (int i = 0; i < kEmptyLinesAfterFoot; ++i)
-      printer_.printLine();
+    for (int i = 0; i < kEmptyLinesAfterFoot; ++i) printer_.printLine();
   }
 
   void printSums() {
@@ -204,7 +198,7 @@ void printBlock(shell::RunState &state, journal::MonthJournal &journal,
   printer.printEnd();
 }
 
-} // namespace
+}  // namespace
 
 DistributionLayout distributionLayout(int centresInBlock,
                                       std::string_view monthName) {
@@ -248,4 +242,4 @@ DistributionOutcome printDistributionJob(shell::RunState &state,
   return DistributionOutcome::kPrinted;
 }
 
-} // namespace costcentres
+}  // namespace costcentres

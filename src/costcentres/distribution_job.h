@@ -22,7 +22,7 @@ namespace costcentres {
 
 /// Where a block's page header and rules go.
 struct DistributionLayout {
-  std::string title; // code page 437
+  std::string title;  // code page 437
   int titleColumn = 3;
   /// The last column of the rules and of the page number.
   int width = 0;
@@ -45,4 +45,4 @@ DistributionOutcome printDistributionJob(shell::RunState &state,
                                          std::string_view monthName,
                                          double firstPage);
 
-} // namespace costcentres
+}  // namespace costcentres

@@ -35,7 +35,7 @@ void drawTitle(console::Console &console) {
   console.setColor(14, 0);
 }
 
-} // namespace
+}  // namespace
 
 void printDistribution(shell::RunState &state) {
   console::Console &console = state.console;
@@ -47,8 +47,7 @@ void printDistribution(shell::RunState &state) {
   console.readLine(kPrinterPrompt);
   state.printer.setPrinterWidth(kPrinterWidth);
   state.printer.printText(std::string(1, console::kCondensed));
-  if (!shell::askMonth(state))
-    return;
+  if (!shell::askMonth(state)) return;
   console.setCursor(11, 28);
   double firstPage = console::numberValue(console.readLine(kPagePrompt));
   if (printDistributionJob(state, state.monthName, firstPage) ==
@@ -57,4 +56,4 @@ void printDistribution(shell::RunState &state) {
   }
 }
 
-} // namespace costcentres
+}  // namespace costcentres

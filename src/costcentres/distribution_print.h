@@ -12,4 +12,4 @@ namespace costcentres {
 
 void printDistribution(shell::RunState &state);
 
-} // namespace costcentres
+}  // namespace costcentres

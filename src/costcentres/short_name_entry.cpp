@@ -27,8 +27,7 @@ void loadShortNames(shell::RunState &state) {
   try {
     state.centres.loadShortNamesToEnd(state.diskette);
   } catch (const console::DeviceError &error) {
-    if (!shell::trapGoesOn(state, error))
-      throw;
+    if (!shell::trapGoesOn(state, error)) throw;
   }
 }
 
@@ -56,10 +55,8 @@ void askShortName(console::Console &console, CostCentre &centre) {
   for (;;) {
     console.setCursor(kShortNameRow, kShortNameColumn);
     std::string answer = console.readLine();
-    if (!answer.empty())
-      centre.shortName = answer;
-    if (centre.shortName.size() <= kMaxShortNameLength)
-      return;
+    if (!answer.empty()) centre.shortName = answer;
+    if (centre.shortName.size() <= kMaxShortNameLength) return;
     journal::showErrorFrame(console);
     console.writeLineAt(22, 42, kTooLong);
     console.writeLineAt(kShortNameRow, kShortNameColumn,
@@ -67,7 +64,7 @@ void askShortName(console::Console &console, CostCentre &centre) {
   }
 }
 
-} // namespace
+}  // namespace
 
 void enterShortNames(shell::RunState &state) {
   loadShortNames(state);
@@ -82,4 +79,4 @@ void enterShortNames(shell::RunState &state) {
   diskette.closeFile(kCentreFileNumber);
 }
 
-} // namespace costcentres
+}  // namespace costcentres

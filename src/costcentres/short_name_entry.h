@@ -12,4 +12,4 @@ namespace costcentres {
 
 void enterShortNames(shell::RunState &state);
 
-} // namespace costcentres
+}  // namespace costcentres

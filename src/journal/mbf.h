@@ -23,6 +23,8 @@ MbfBytes encodeMbf(double value);
 
 /// Rounds the 55 fraction bits to 52, to nearest with ties to even.
 double decodeMbf(const std::uint8_t* bytes);
-inline double decodeMbf(const MbfBytes& bytes) { return decodeMbf(bytes.data()); }
+inline double decodeMbf(const MbfBytes& bytes) {
+  return decodeMbf(bytes.data());
+}
 
 }  // namespace journal

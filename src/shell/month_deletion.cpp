@@ -53,19 +53,17 @@ void drawWarning(RunState &state) {
   console.setColor(14, 0);
 }
 
-} // namespace
+}  // namespace
 
 void deleteMonth(shell::RunState &state) {
   console::Console &console = state.console;
   drawTitle(console);
-  if (!askMonth(state))
-    return;
+  if (!askMonth(state)) return;
   drawWarning(state);
   console.setCursor(19, 14);
-  if (console.readLine(kQuestion) != kDeleteAnswer)
-    return;
+  if (console.readLine(kQuestion) != kDeleteAnswer) return;
   state.errorContext = 0;
   state.diskette.deleteFile(journal::journalFileName(state.monthName));
 }
 
-} // namespace shell
+}  // namespace shell

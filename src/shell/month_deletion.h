@@ -11,4 +11,4 @@ namespace shell {
 
 void deleteMonth(shell::RunState &state);
 
-} // namespace shell
+}  // namespace shell

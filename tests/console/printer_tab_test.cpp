@@ -35,4 +35,4 @@ TEST(PrinterTab, FullLineThenTabToTheWidthStartsANewLine) {
             sink.bytes());
 }
 
-} // namespace
+}  // namespace

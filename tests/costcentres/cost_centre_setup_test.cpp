@@ -28,34 +28,29 @@ std::string headingOf(int centre, int line) {
 
 std::string crlfLines(const std::vector<std::string> &lines) {
   std::string bytes;
-  for (const std::string &line : lines)
-    bytes += line + "\r\n";
+  for (const std::string &line : lines) bytes += line + "\r\n";
   return bytes;
 }
 
 std::vector<std::string> headingLines(int count) {
   std::vector<std::string> lines;
   for (int n = 1; n <= count; ++n) {
-    for (int k = 1; k <= 3; ++k)
-      lines.push_back(headingOf(n, k));
+    for (int k = 1; k <= 3; ++k) lines.push_back(headingOf(n, k));
   }
   return lines;
 }
 
 struct SetupFixture : support::DialogueRig {
-
   /// The three files as a save of `count` cost centres leaves them.
   void setFiles(int count) {
     diskette.setFile("AUFZÄHL", " " + std::to_string(count) + " \r\n");
     diskette.setFile("AUFTEIL", crlfLines(headingLines(count)));
     std::vector<std::string> names;
-    for (int n = 1; n <= count; ++n)
-      names.push_back("K" + std::to_string(n));
+    for (int n = 1; n <= count; ++n) names.push_back("K" + std::to_string(n));
     diskette.setFile("KURZ", crlfLines(names));
   }
   void lines(const std::vector<std::string> &answers) {
-    for (const std::string &a : answers)
-      backend.line(a);
+    for (const std::string &a : answers) backend.line(a);
   }
   /// Runs the setup until the script runs dry; false if it ended first.
   bool runUntilDry() {
@@ -91,9 +86,9 @@ constexpr Slot kSlots[8] = {
 struct PageCase {
   const char *what;
   int loaded;
-  std::vector<std::string> answers; // typed before the page is looked at
+  std::vector<std::string> answers;  // typed before the page is looked at
   int page;
-  int lastShown; // existing cost centres shown on the page
+  int lastShown;  // existing cost centres shown on the page
   int cursorRow, cursorColumn;
 };
 
@@ -125,9 +120,8 @@ TEST(CostCentreSetup, PagesComeOutByTheLoadedCount) {
   for (const PageCase &c : cases) {
     SCOPED_TRACE(c.what);
     SetupFixture f;
-    if (c.loaded > 0)
-      f.setFiles(c.loaded);
-    f.state.centres.centreCount = 5; // left over from an earlier dialogue
+    if (c.loaded > 0) f.setFiles(c.loaded);
+    f.state.centres.centreCount = 5;  // left over from an earlier dialogue
     f.lines(c.answers);
     ASSERT_TRUE(f.runUntilDry());
     EXPECT_EQ(" Aufteilung der Betriebausgaben ", f.at(3, 22, 32));
@@ -159,7 +153,7 @@ TEST(CostCentreSetup, SavingWritesTheThreeFilesAndAsksEveryShortName) {
   SetupFixture f;
   f.setFiles(3);
   f.lines({"Werbung", "*", "", "*", "J", "J"});
-  f.lines({"", "NEU3", "", "KFZ"}); // short names of cost centres 1 to 4
+  f.lines({"", "NEU3", "", "KFZ"});  // short names of cost centres 1 to 4
   f.backend.line("");
   costcentres::setUpCostCentres(f.state);
   std::vector<std::string> headings = headingLines(3);
@@ -260,13 +254,11 @@ TEST(CostCentreSetup, SixteenCostCentresSaveFortyEightHeadingLines) {
   f.backend.line("J");
   f.lines(typedCentres(8));
   f.lines({"J", "J"});
-  for (int n = 1; n <= 16; ++n)
-    f.backend.line("");
+  for (int n = 1; n <= 16; ++n) f.backend.line("");
   costcentres::setUpCostCentres(f.state);
   EXPECT_EQ(" 16 \r\n", f.file("AUFZÄHL"));
   std::vector<std::string> expected = headingLines(8);
-  for (const std::string &t : typedCentres(8))
-    expected.push_back(t);
+  for (const std::string &t : typedCentres(8)) expected.push_back(t);
   EXPECT_EQ(crlfLines(expected), f.file("AUFTEIL"));
   EXPECT_EQ(crlfLines({"K1", "K2", "K3", "K4", "K5", "K6", "K7", "K8", "", "",
                        "", "", "", "", "", ""}),
@@ -350,4 +342,4 @@ TEST(ShortNameEntry, MissingFileKeepsTheNamesInMemory) {
   EXPECT_EQ(6, f.state.errorContext);
 }
 
-} // namespace
+}  // namespace

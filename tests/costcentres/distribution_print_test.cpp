@@ -24,7 +24,6 @@ using namespace console::literals;
 using fixture::record;
 
 struct PrintFixture : support::DialogueRig {
-
   /// Cost centres 1 to `count` as the setup saves them.
   void setCentres(int count) {
     const char *headings[][3] = {
@@ -114,8 +113,7 @@ std::string readable(std::string_view bytes) {
       out += console::cp437ToUtf8(bytes.substr(i, 1));
     }
   }
-  if (out.empty() || out.back() != '\n')
-    out += '\n';
+  if (out.empty() || out.back() != '\n') out += '\n';
   return out;
 }
 
@@ -148,8 +146,7 @@ std::vector<std::string> printLines(const std::string &bytes) {
 std::vector<std::string> words(const std::string &line) {
   std::istringstream in(line);
   std::vector<std::string> out;
-  for (std::string w; in >> w;)
-    out.push_back(w);
+  for (std::string w; in >> w;) out.push_back(w);
   return out;
 }
 
@@ -254,8 +251,7 @@ TEST(DistributionPrint, PagesBreakAfterSixtyLinesWithCarryOvers) {
   EXPECT_EQ("  ÜBERTRAG"_cp, lines[foot + 1]);
   EXPECT_EQ(expectedSums("52,--"), words(lines[foot + 2]));
   EXPECT_EQ(stars, lines[foot + 3]);
-  for (std::size_t i = foot + 4; i < foot + 10; ++i)
-    EXPECT_EQ("", lines[i]);
+  for (std::size_t i = foot + 4; i < foot + 10; ++i) EXPECT_EQ("", lines[i]);
 
   // Page 1 starts with the carried totals and holds 51 bookings.
   std::size_t page = foot + 10;
@@ -352,8 +348,7 @@ TEST(DistributionPrint,
     SCOPED_TRACE(what);
     PrintFixture f;
     f.setCentres(3);
-    if (std::string(what) == "empty")
-      f.setMonth("MÄRZ", {});
+    if (std::string(what) == "empty") f.setMonth("MÄRZ", {});
     f.run("3", "1");
     EXPECT_EQ("\x0f", f.sink.bytes());
     EXPECT_EQ("NOCH KEINE BEWEGUNGEN ERFASST",
@@ -372,4 +367,4 @@ TEST(DistributionPrint, EmptyMonthAnswerReturnsAfterTheCondensedByte) {
   EXPECT_EQ(0u, f.backend.keysLeft());
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AmountCase{999999.99, "999.999,99"},
                     AmountCase{1000000, "1.000.000,--"},
                     AmountCase{12345678901.5, "12.345.678.901,50"},
-        AmountCase{1e17, "100.000.000.000.000.000,--"},
+                    AmountCase{1e17, "100.000.000.000.000.000,--"},
                     AmountCase{-1.00, "-1,--"}, AmountCase{-1000, "-1.000,--"},
                     AmountCase{-0.05, "-0,05"}, AmountCase{-99.99, "-99,99"},
                     AmountCase{-100000, "-100.000,--"}));

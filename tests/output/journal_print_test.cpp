@@ -67,7 +67,6 @@ class JournalPrintTest : public testing::Test, protected support::DialogueRig {
     backend.line("").line("3").line(page);
     output::printJournal(state);
   }
-
 };
 
 struct GoldenCase {

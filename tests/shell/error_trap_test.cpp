@@ -17,8 +17,7 @@ using shell::TrapDecision;
 using shell::TrapMessage;
 using shell::TrapOutcome;
 
-struct TrapFixture : support::DialogueRig {
-};
+struct TrapFixture : support::DialogueRig {};
 
 struct TrapRowCase {
   int code;

@@ -16,7 +16,6 @@ namespace {
 using namespace console::literals;
 
 struct DeletionFixture : support::DialogueRig {
-
   DeletionFixture() {
     // An opened month whose entry was left at once: a header and nothing
     // else, which is deleted like any other month.
@@ -127,4 +126,4 @@ TEST(MonthDeletion, FailedDeletionEndsInTheTrapsMessageAndTheMenu) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,6 @@ class MonthPromptTest : public testing::Test, protected support::DialogueRig {
   std::string row12Columns(int from, int to) const {
     return console.screen().rowText(12).substr(from - 1, to - from + 1);
   }
-
 };
 
 struct AcceptedCase {
