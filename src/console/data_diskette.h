@@ -32,6 +32,10 @@ enum class RecordAccess {
   /// diskette can be read. A missing file is created empty where the drive
   /// allows it; on a write-protected drive it reads as an empty file.
   kReadOnly,
+  /// An existing file is opened for reading only; a missing one throws 53
+  /// and nothing is created (for commands that must leave the drive as it
+  /// is).
+  kReadExisting,
 };
 
 class DataDiskette {

@@ -358,7 +358,10 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
   Impl::OpenFile opened;
   opened.kind = Impl::Kind::kRecord;
   opened.hostName = entry.value_or(hostSpelling(diskName));
-  opened.readOnly = access == RecordAccess::kReadOnly;
+  opened.readOnly = access != RecordAccess::kReadWrite;
+  if (!entry && access == RecordAccess::kReadExisting) {
+    throw DeviceError(ErrorCode::kFileNotFound, diskName);
+  }
   if (opened.readOnly && entry) {
     opened.fd = impl_->openEntry(dir.get(), *entry, O_RDONLY);
   } else {

@@ -119,6 +119,13 @@ MonthJournal MonthJournal::openForReading(console::DataDiskette &diskette,
   return MonthJournal(diskette);
 }
 
+MonthJournal MonthJournal::openExisting(console::DataDiskette &diskette,
+                                        std::string_view monthName) {
+  diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
+                          console::RecordAccess::kReadExisting);
+  return MonthJournal(diskette);
+}
+
 JournalHeader MonthJournal::readHeader() {
   const JournalHeader header =
       decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));

@@ -94,6 +94,10 @@ class MonthJournal {
   /// drive can be listed); a missing one is created empty where possible.
   static MonthJournal openForReading(console::DataDiskette& diskette,
                                      std::string_view monthName);
+  /// Only an existing file, only read: a missing one throws DeviceError
+  /// 53 and nothing is created.
+  static MonthJournal openExisting(console::DataDiskette& diskette,
+                                   std::string_view monthName);
 
   /// The header, checked: a nextRecord that is neither 0 nor a whole
   /// number from 2 to 6396, or a file shorter than nextRecord − 1 records,

@@ -158,36 +158,33 @@ std::string monthText(int month) {
          std::to_string(month) + ")";
 }
 
-// Opening a missing month file for reading would create it, so its being
-// there is asked first, by an open that never creates anything.
-bool monthFileExists(console::DataDiskette& diskette,
-                     std::string_view monthName) {
+// The month file if it is there; the readers' usual opening would create
+// a missing one.
+std::optional<journal::MonthJournal> openMonth(console::DataDiskette& diskette,
+                                               std::string_view monthName) {
   try {
-    diskette.openSequential(journal::kJournalFileNumber, 'I',
-                            journal::journalFileName(monthName));
+    return journal::MonthJournal::openExisting(diskette, monthName);
   } catch (const console::DeviceError& error) {
-    if (error.code() == console::kFileNotFound) return false;
+    if (error.code() == console::kFileNotFound) return std::nullopt;
     throw;
   }
-  diskette.closeFile(journal::kJournalFileNumber);
-  return true;
 }
 
 // The bookings of the month in record order; nullopt when the month has no
 // file on the drive.
 std::optional<std::vector<journal::JournalRecord>> readBookings(
     console::DataDiskette& diskette, std::string_view monthName) {
-  if (!monthFileExists(diskette, monthName)) return std::nullopt;
-  auto journal = journal::MonthJournal::openForReading(diskette, monthName);
+  std::optional<journal::MonthJournal> journal = openMonth(diskette, monthName);
+  if (!journal) return std::nullopt;
   std::vector<journal::JournalRecord> bookings;
-  long last = journal.lastBooking();
+  long last = journal->lastBooking();
   if (last >= journal::kFirstBookingRecord) {
     bookings.reserve(static_cast<std::size_t>(last - 1));
   }
   for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
-    bookings.push_back(journal.readBooking(r));
+    bookings.push_back(journal->readBooking(r));
   }
-  journal.close();
+  journal->close();
   return bookings;
 }
 
@@ -357,10 +354,10 @@ class SilentBackend : public console::ConsoleBackend {
 };
 
 bool hasBookings(console::DataDiskette& diskette, std::string_view name) {
-  if (!monthFileExists(diskette, name)) return false;
-  auto journal = journal::MonthJournal::openForReading(diskette, name);
-  long last = journal.lastBooking();
-  journal.close();
+  std::optional<journal::MonthJournal> journal = openMonth(diskette, name);
+  if (!journal) return false;
+  long last = journal->lastBooking();
+  journal->close();
   return last >= journal::kFirstBookingRecord;
 }
 

@@ -101,7 +101,10 @@ void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
   step();
   std::string key = fileName(name);
   bool exists = files.count(key) != 0;
-  bool readOnly = access == console::RecordAccess::kReadOnly;
+  bool readOnly = access != console::RecordAccess::kReadWrite;
+  if (!exists && access == console::RecordAccess::kReadExisting) {
+    throw DeviceError(ErrorCode::kFileNotFound, key);
+  }
   if (!exists && !(readOnly && writeProtected)) {
     checkWritable();
     files[key];
