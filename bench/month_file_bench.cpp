@@ -71,8 +71,9 @@ void readThroughDiskette(benchmark::State& state) {
     const long last = file.lastBooking();
     double sum = 0;
     std::size_t textBytes = 0;
+    journal::JournalRecord booking;
     for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
-      const journal::JournalRecord booking = file.readBooking(r);
+      file.readBooking(r, booking);
       sum += booking.amount + booking.vatAmount;
       textBytes += booking.date.size() + booking.text.size() +
                    booking.kind.size() + booking.receiptNo.size() +

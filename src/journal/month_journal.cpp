@@ -86,9 +86,8 @@ console::Record encodeBooking(const JournalRecord &booking) {
   return record;
 }
 
-JournalRecord decodeBooking(const console::Record &record) {
+void decodeBooking(const console::Record &record, JournalRecord &booking) {
   using namespace layout;
-  JournalRecord booking;
   getText(record, kDate, kDateLength, booking.date);
   getText(record, kText, kTextLength, booking.text);
   getText(record, kKind, kKindLength, booking.kind);
@@ -98,6 +97,11 @@ JournalRecord decodeBooking(const console::Record &record) {
   getText(record, kAllocationKey, kAllocationKeyLength, booking.allocationKey);
   booking.vatAmount = getMbf(record, kVatAmount);
   getText(record, kAssignment, kAssignmentLength, booking.assignment);
+}
+
+JournalRecord decodeBooking(const console::Record &record) {
+  JournalRecord booking;
+  decodeBooking(record, booking);
   return booking;
 }
 
@@ -148,6 +152,11 @@ long MonthJournal::lastBooking() {
 
 JournalRecord MonthJournal::readBooking(long recordNumber) {
   return decodeBooking(diskette_->readRecord(kJournalFileNumber, recordNumber));
+}
+
+void MonthJournal::readBooking(long recordNumber, JournalRecord &booking) {
+  decodeBooking(diskette_->readRecord(kJournalFileNumber, recordNumber),
+                booking);
 }
 
 void MonthJournal::writeBooking(long recordNumber,

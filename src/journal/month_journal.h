@@ -78,6 +78,7 @@ console::Record encodeHeader(const JournalHeader& header);
 JournalHeader decodeHeader(const console::Record& record);
 console::Record encodeBooking(const JournalRecord& booking);
 JournalRecord decodeBooking(const console::Record& record);
+void decodeBooking(const console::Record& record, JournalRecord& booking);
 
 /// "A:" followed by the month name.
 std::string journalFileName(std::string_view monthName);
@@ -108,6 +109,9 @@ class MonthJournal {
   long lastBooking();
 
   JournalRecord readBooking(long recordNumber);
+  /// The same into `booking`, reusing its texts' storage: for readers that
+  /// step through a whole month.
+  void readBooking(long recordNumber, JournalRecord& booking);
   void writeBooking(long recordNumber, const JournalRecord& booking);
   void writeHeader(const JournalHeader& header);
   /// Everything written so far reaches the disk before this returns.
