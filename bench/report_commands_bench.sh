@@ -37,7 +37,7 @@ $run export --format ledger --month 3 <"$work/password" >"$work/export.journal"
 
 cd "$work"
 # The print of an empty month ends with exit status 5 (no bookings), hence -i.
-hyperfine -N -i --warmup 3 --min-runs 30 --export-json "$work/times.json" \
+hyperfine -N -i --warmup 3 --min-runs 60 --export-json "$work/times.json" \
   --command-name "export ledger" \
   "sh -c '$run export --format ledger --month 3 < password'" \
   --command-name "print journal" \

@@ -1,6 +1,7 @@
 #include "output/month_export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -257,42 +258,21 @@ std::string accountPart(std::string_view text) {
   return out;
 }
 
-std::string expenseAccount(const journal::JournalRecord& booking,
-                           const costcentres::CostCentreTable& centres) {
-  std::optional<int> centre = costCentreOf(booking);
-  if (!centre) return std::string(kNoCentreAccount);
-  std::string account = std::string(kExpenseAccount) + ":" + twoDigits(*centre);
-  std::string name = accountPart(shortNameOf(centres, *centre));
-  if (!name.empty()) account += " " + name;
-  return account;
-}
-
-std::string vatAccount(const journal::JournalRecord& booking) {
-  std::string account(isReceipt(booking) ? kOutputVatAccount
-                                         : kInputVatAccount);
-  const std::string& key = booking.vatKey;
-  static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
-  if (key.size() == 1 && key[0] >= '0' && key[0] <= '3') {
-    return account + ":" + std::string(kRates[key[0] - '0']);
+// Appends the text field as UTF-8 without blanks at either end, each
+// character passed through `fix` first.
+template <typename Fix>
+void appendTrimmed(std::string& out, const std::string& cp437, Fix fix) {
+  std::size_t first = cp437.find_first_not_of(' ');
+  std::size_t last = cp437.find_last_not_of(std::string_view(" \0", 2));
+  if (first == std::string::npos || last == std::string::npos) return;
+  for (std::size_t i = first; i <= last; ++i) {
+    auto b = static_cast<std::uint8_t>(cp437[i]);
+    if (b >= 32 && b < 128) {
+      out += fix(static_cast<char>(b), i == first);
+    } else {
+      out += console::codePointToUtf8(console::cp437ToUnicode(b));
+    }
   }
-  std::string part = accountPart(trimmed(fieldText(key)));
-  return account + ":" + (part.empty() ? std::string(kHandVatKey) : part);
-}
-
-// The description must not open a comment (";") and, after the status,
-// must not read as a code.
-std::string description(const journal::JournalRecord& booking, bool hasCode) {
-  std::string text = trimmed(fieldText(booking.text));
-  std::replace(text.begin(), text.end(), ';', ',');
-  if (!hasCode && !text.empty() && text[0] == '(') text[0] = '[';
-  return text;
-}
-
-std::string code(const journal::JournalRecord& booking) {
-  std::string text = trimmed(fieldText(booking.receiptNo));
-  std::replace(text.begin(), text.end(), '(', '[');
-  std::replace(text.begin(), text.end(), ')', ']');
-  return text;
 }
 
 // Characters, not UTF-8 bytes, so amounts line up after "Übertrag".
@@ -301,62 +281,132 @@ std::size_t width(std::string_view text) {
       text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void posting(std::string& out, std::string_view account,
-             std::string_view amount, bool negate = false) {
-  if (negate && amount == "0") negate = false;
-  if (negate && amount[0] == '-') {
-    amount.remove_prefix(1);
-    negate = false;
+// Writes the transactions of one month; account names and dates, the same
+// for many bookings, are made once.
+class LedgerWriter {
+ public:
+  LedgerWriter(const MonthBookings& month,
+               const costcentres::CostCentreTable& centres)
+      : month_(month), centres_(centres) {
+    days_ = daysInMonth(month.month, month.year);
+    static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
+    for (int k = 0; k < 4; ++k) {
+      outputVat_[k] =
+          std::string(kOutputVatAccount) + ":" + std::string(kRates[k]);
+      inputVat_[k] =
+          std::string(kInputVatAccount) + ":" + std::string(kRates[k]);
+    }
   }
-  out += "    ";
-  out += account;
-  std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
-  out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
-  if (negate) out += '-';
-  out += amount;
-  out += '\n';
-}
 
-void transaction(std::string& out, const journal::JournalRecord& booking,
-                 long record, const std::string& date,
-                 const costcentres::CostCentreTable& centres) {
-  std::string receipt = code(booking);
-  out += date;
-  out += " *";
-  if (!receipt.empty()) {
+  /// Returns the day's date text, and whether the typed date gave it.
+  const std::string& date(const journal::JournalRecord& booking, bool& read) {
+    std::optional<int> day = typedDay(booking.date, days_);
+    read = day.has_value();
+    std::string& text = dates_[day.value_or(days_)];
+    if (text.empty()) {
+      text = isoDate(month_.year, month_.month, day.value_or(days_));
+    }
+    return text;
+  }
+
+  void transaction(std::string& out, const journal::JournalRecord& booking,
+                   long record, const std::string& date) {
+    out += date;
+    out += " *";
+    std::size_t codeAt = out.size();
     out += " (";
-    out += receipt;
-    out += ')';
+    // The code ends at ")"; the description must not open a comment (";")
+    // and, without a code, must not read as one.
+    appendTrimmed(out, booking.receiptNo, [](char c, bool) {
+      return c == '(' ? '[' : c == ')' ? ']' : c;
+    });
+    bool hasCode = out.size() > codeAt + 2;
+    if (hasCode) {
+      out += ") ";
+    } else {
+      out.resize(codeAt + 1);
+    }
+    std::size_t textAt = out.size();
+    appendTrimmed(out, booking.text, [hasCode](char c, bool first) {
+      return c == ';' ? ',' : (c == '(' && first && !hasCode) ? '[' : c;
+    });
+    if (out.size() == textAt) out.pop_back();
+    out += "\n    ";
+    out += kRecordNote;
+    char number[24];
+    out.append(number,
+               std::to_chars(number, number + sizeof number, record).ptr);
+    out += '\n';
+    postings(out, booking, record);
   }
-  std::string text = description(booking, !receipt.empty());
-  if (!text.empty()) {
-    out += ' ';
-    out += text;
-  }
-  out += "\n    ";
-  out += kRecordNote;
-  char number[24];
-  out.append(number, std::to_chars(number, number + sizeof number, record).ptr);
-  out += '\n';
 
-  std::string gross = exactAmount(booking.amount);
-  if (isCarryOverBooking(record, booking)) {
-    posting(out, kCashAccount, gross);
-    posting(out, kCarryOverAccount, gross, true);
-    return;
+ private:
+  void postings(std::string& out, const journal::JournalRecord& booking,
+                long record) {
+    std::string gross = exactAmount(booking.amount);
+    if (isCarryOverBooking(record, booking)) {
+      posting(out, kCashAccount, gross);
+      posting(out, kCarryOverAccount, gross, true);
+      return;
+    }
+    std::string net = exactNet(booking.amount, booking.vatAmount);
+    std::string vat = exactAmount(booking.vatAmount);
+    if (isReceipt(booking)) {
+      posting(out, kCashAccount, gross);
+      posting(out, kRevenueAccount, net, true);
+      if (vat != "0") posting(out, vatAccount(booking), vat, true);
+    } else {
+      posting(out, expenseAccount(booking), net);
+      if (vat != "0") posting(out, vatAccount(booking), vat);
+      posting(out, kCashAccount, gross, true);
+    }
   }
-  std::string net = exactNet(booking.amount, booking.vatAmount);
-  std::string vat = exactAmount(booking.vatAmount);
-  if (isReceipt(booking)) {
-    posting(out, kCashAccount, gross);
-    posting(out, kRevenueAccount, net, true);
-    if (vat != "0") posting(out, vatAccount(booking), vat, true);
-  } else {
-    posting(out, expenseAccount(booking, centres), net);
-    if (vat != "0") posting(out, vatAccount(booking), vat);
-    posting(out, kCashAccount, gross, true);
+
+  static void posting(std::string& out, std::string_view account,
+                      std::string_view amount, bool negate = false) {
+    if (negate && amount == "0") negate = false;
+    if (negate && amount[0] == '-') {
+      amount.remove_prefix(1);
+      negate = false;
+    }
+    out += "    ";
+    out += account;
+    std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
+    out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
+    if (negate) out += '-';
+    out += amount;
+    out += '\n';
   }
-}
+
+  const std::string& expenseAccount(const journal::JournalRecord& booking) {
+    std::optional<int> centre = costCentreOf(booking);
+    std::string& account = expense_[centre.value_or(0)];
+    if (!account.empty()) return account;
+    if (!centre) return account = kNoCentreAccount;
+    account = std::string(kExpenseAccount) + ":" + twoDigits(*centre);
+    std::string name = accountPart(shortNameOf(centres_, *centre));
+    if (!name.empty()) account += " " + name;
+    return account;
+  }
+
+  std::string vatAccount(const journal::JournalRecord& booking) const {
+    const std::string& key = booking.vatKey;
+    bool receipt = isReceipt(booking);
+    if (key.size() == 1 && key[0] >= '0' && key[0] <= '3') {
+      return (receipt ? outputVat_ : inputVat_)[key[0] - '0'];
+    }
+    std::string part = accountPart(trimmed(fieldText(key)));
+    return std::string(receipt ? kOutputVatAccount : kInputVatAccount) + ":" +
+           (part.empty() ? std::string(kHandVatKey) : part);
+  }
+
+  const MonthBookings& month_;
+  const costcentres::CostCentreTable& centres_;
+  int days_ = 31;
+  std::array<std::string, 32> dates_;
+  std::array<std::string, 100> expense_;
+  std::array<std::string, 4> outputVat_, inputVat_;
+};
 
 }  // namespace
 
@@ -467,19 +517,19 @@ LedgerExport exportLedger(const MonthBookings& month,
   LedgerExport result;
   // About the size of a transaction, so the text grows in few steps.
   result.journal.reserve(month.bookings.size() * 240);
-  int days = daysInMonth(month.month, month.year);
+  LedgerWriter writer(month, centres);
   long record = month.firstRecord;
   for (const journal::JournalRecord& b : month.bookings) {
-    std::optional<int> day = typedDay(b.date, days);
-    std::string date = isoDate(month.year, month.month, day.value_or(days));
-    if (!day) {
+    bool read = false;
+    const std::string& date = writer.date(b, read);
+    if (!read) {
       result.warnings.push_back("record " + std::to_string(record) +
                                 ": the date \"" + fieldText(b.date) +
                                 "\" names no day of the month; booked on " +
                                 date);
     }
     if (!result.journal.empty()) result.journal += '\n';
-    transaction(result.journal, b, record++, date, centres);
+    writer.transaction(result.journal, b, record++, date);
   }
   return result;
 }
