@@ -31,8 +31,7 @@ std::vector<std::string> lines(const std::string& text, std::string_view end) {
 }
 
 TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
-  auto rows =
-      lines(output::exportCsv(march(), fixture::twoCentres()), "\r\n");
+  auto rows = lines(output::exportCsv(march(), fixture::twoCentres()), "\r\n");
   const std::vector<std::string> expected = {
       "Satz;Datum;Beleg;Text;Art;Betrag;USt-Schlüssel;USt-Betrag;Netto;"
       "Zuordnung;Kostenstelle;Kurzname",
@@ -52,11 +51,9 @@ TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
 }
 
 TEST(MonthExportCsv, QuotesLineBreaksAndKeepsLeadingBlanks) {
-  auto booking =
-      fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
+  auto booking = fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
   output::MonthBookings month{3, 2024, {booking}, 40};
-  auto rows =
-      lines(output::exportCsv(month, fixture::twoCentres()), "\r\n");
+  auto rows = lines(output::exportCsv(month, fixture::twoCentres()), "\r\n");
   ASSERT_EQ(2u, rows.size());
   // A line feed in a text field shows as its PC screen glyph (◙), so no
   // row ever breaks; the cost centre above the count has no short name.
@@ -149,8 +146,7 @@ TEST(MonthExportLedger, DayThatIsNoDayOfTheMonthTakesTheLastDay) {
   const char* dates[] = {"29", "", "ab", "0", "31.02.", "28.02."};
   output::MonthBookings february{2, 2023, {}};
   for (const char* d : dates) {
-    february.bookings.push_back(
-        fixture::record({d, "1", "x", "E", 1, "0", 0}));
+    february.bookings.push_back(fixture::record({d, "1", "x", "E", 1, "0", 0}));
   }
   auto out = output::exportLedger(february, {});
   ASSERT_EQ(5u, out.warnings.size());

@@ -8,9 +8,7 @@
 
 namespace {
 
-output::MonthBookings march() {
-  return {3, 2024, fixture::marchBookings()};
-}
+output::MonthBookings march() { return {3, 2024, fixture::marchBookings()}; }
 
 TEST(VatReport, SumsEachKeyWithTheCarryOverOnItsOwnLine) {
   auto report = output::vatReport(march());
@@ -116,9 +114,7 @@ TEST(VatReport, TableAlignsColumnsInThePrintedAmountForm) {
 
 TEST(VatReport, CsvHasTheTablesCentsWithoutGroupDots) {
   output::MonthBookings month{
-      3,
-      2024,
-      {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75})}};
+      3, 2024, {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75})}};
   const std::string expected =
       "USt-Satz;Einnahmen brutto;Umsatzsteuer;Ausgaben brutto;Vorsteuer;"
       "USt - VSt\r\n"
