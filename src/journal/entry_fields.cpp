@@ -178,7 +178,6 @@ void askAllocationKey(const FieldContext &f) {
       break;
     }
     showFrameMessage(f.console, kFrameMessageColumn, kCentreMessage);
-    showAnswer(f.console, kAllocationRow, 18, "");
   }
   clearErrorFrame(f.console);
   if (f.centreCount == 0) f.draft.allocationKey = "*";

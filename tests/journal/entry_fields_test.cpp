@@ -233,7 +233,8 @@ TEST_F(EntryFields, ErrorFrameExplainsEachRefusal) {
   EXPECT_EQ(19, keys.shots.at("kind").cursorRow);
   const auto& centre = keys.shots.at("centre");
   EXPECT_EQ("        Stelle nicht angelegt         ", message(centre));
-  EXPECT_EQ("Art der Ausgabe    " + std::string(11, ' '),
+  // The refused key stays in view while it is asked again.
+  EXPECT_EQ("Art der Ausgabe    3" + std::string(10, ' '),
             centre.rowText(22).substr(0, 30));
   EXPECT_EQ(22, centre.cursorRow);
   EXPECT_EQ(20, centre.cursorColumn);
