@@ -22,7 +22,10 @@ volatile sig_atomic_t stopSignal = 0;
 
 extern "C" void noteStopSignal(int signal) { stopSignal = signal; }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT too: Ctrl-\ reaches the program as a signal in cbreak mode, and
+// its default action would leave the terminal without echo.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kStopSignalCount = 4;
 
 // How long one wait for input lasts before signals and the window size are
 // looked at again.
@@ -83,7 +86,7 @@ std::optional<SpecialKey> specialKeyOf(int code) {
 struct CursesBackend::Impl {
   CursesOptions options;
   SCREEN* terminal = nullptr;
-  struct sigaction previous[3] = {};
+  struct sigaction previous[kStopSignalCount] = {};
   bool sixteenColours = false;
   bool coloured = false;
 
@@ -219,7 +222,7 @@ CursesBackend::CursesBackend(CursesOptions options)
   stopSignal = 0;
   // Installed before curses starts, so curses keeps them instead of its
   // own handlers.
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kStopSignalCount; ++i) {
     struct sigaction action = {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
@@ -228,7 +231,7 @@ CursesBackend::CursesBackend(CursesOptions options)
   }
   impl_->terminal = newterm(nullptr, stdout, stdin);
   if (impl_->terminal == nullptr) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kStopSignalCount; ++i) {
       sigaction(kStopSignals[i], &impl_->previous[i], nullptr);
     }
     throw std::runtime_error(
@@ -249,7 +252,7 @@ CursesBackend::CursesBackend(CursesOptions options)
 CursesBackend::~CursesBackend() {
   endwin();
   delscreen(impl_->terminal);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kStopSignalCount; ++i) {
     sigaction(kStopSignals[i], &impl_->previous[i], nullptr);
   }
 }

@@ -6,8 +6,8 @@
 // screen sits at the top left; a terminal smaller than 80 × 25 shows a
 // notice until it is made larger. Only curses_backend.cpp includes ncurses.
 //
-// SIGINT, SIGTERM and SIGHUP do not kill the program: the next key read,
-// screen update or pause throws TerminalSignal, so the program unwinds,
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT do not kill the program: the next key
+// read, screen update or pause throws TerminalSignal, so the program unwinds,
 // closes its files and restores the terminal on the way out. The
 // terminal's modes are restored by the destructor on every path.
 #pragma once

@@ -110,11 +110,12 @@ std::string_view refusalText(PasswordRefusal refusal) {
 
 std::optional<std::string> readSecretLine(int fd) {
   bool quiet = isatty(fd) && tcgetattr(fd, &savedModes) == 0;
-  struct sigaction previous[3];
-  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  constexpr int kSignalCount = 4;
+  struct sigaction previous[kSignalCount];
   if (quiet) {
     savedModesFd = fd;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
       struct sigaction action = {};
       action.sa_handler = restoreModesAndLeave;
       sigemptyset(&action.sa_mask);
@@ -139,7 +140,8 @@ std::optional<std::string> readSecretLine(int fd) {
   if (quiet) {
     tcsetattr(fd, TCSAFLUSH, &savedModes);
     savedModesFd = -1;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+    for (int i = 0; i < kSignalCount; ++i)
+      sigaction(kSignals[i], &previous[i], nullptr);
   }
   if (!gotAny) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -48,8 +48,8 @@ std::string_view refusalText(PasswordRefusal refusal);
 
 /// Reads one line from `fd` (the trailing line end dropped) without echo
 /// when `fd` is a terminal, whose modes are restored before this returns,
-/// also after SIGINT, SIGTERM or SIGHUP, which end the program. nullopt at
-/// end of input with nothing read.
+/// also after SIGINT, SIGTERM, SIGHUP or SIGQUIT, which end the program.
+/// nullopt at end of input with nothing read.
 std::optional<std::string> readSecretLine(int fd);
 
 using PasswordCheck = std::function<bool(std::string_view)>;

@@ -139,6 +139,16 @@ class StartUp(unittest.TestCase):
             self.assertTrue(run.modes_kept())
             self.assertIsNone(k.printer_bytes())  # no job was started
 
+    def test_terminal_modes_survive_quit_key(self):
+        # Ctrl-\ raised SIGQUIT, whose default action ended the program
+        # with the terminal left without echo.
+        with kb.Kassabuch(BINARY) as k:
+            run = InShell(k)
+            log_in(k)
+            k.key("C-\\")
+            self.assertEqual(128 + signal.SIGQUIT, run.finish())
+            self.assertTrue(run.modes_kept())
+
     def test_idle_menu_does_not_keep_a_processor_busy(self):
         with kb.Kassabuch(BINARY) as k:
             run = InShell(k)
