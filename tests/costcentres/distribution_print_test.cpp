@@ -358,6 +358,38 @@ TEST(DistributionPrint,
   }
 }
 
+// A printer that is switched off: the first byte sent fails.
+class SwitchedOffSink : public console::PrinterSink {
+ public:
+  void write(std::string_view) override {
+    throw console::DeviceError(console::kPrinterNotReady, "off");
+  }
+  void endJob(std::string_view) override {}
+};
+
+TEST(DistributionPrint, SwitchedOffPrinterFailsBeforeTheMonthIsAsked) {
+  support::ScriptedBackend backend;
+  console::Console console(backend);
+  SwitchedOffSink sink;
+  console::Printer printer(sink);
+  support::MemoryDiskette diskette;
+  shell::RunState state(console, printer, diskette);
+  diskette.setFile("AUFZÄHL", " 1 \r\n");
+  diskette.setFile("AUFTEIL", "Miete\r\n\r\n\r\n");
+  backend.line("").line("3").line("1");
+  try {
+    costcentres::printDistribution(state);
+    ADD_FAILURE() << "the printer failure was lost";
+  } catch (const console::DeviceError &error) {
+    EXPECT_EQ(console::kPrinterNotReady, error.code());
+    EXPECT_EQ(shell::TrapOutcome::kEndOfWork, shell::handleTrap(state, error));
+  }
+  // The month and page answers are still waiting.
+  EXPECT_EQ(4u, backend.keysLeft());
+  EXPECT_EQ("DRUCKER NICHT EINGESCHALTET ???",
+            console.screen().rowText(15).substr(23, 31));
+}
+
 TEST(DistributionPrint, EmptyMonthAnswerReturnsAfterTheCondensedByte) {
   PrintFixture f;
   f.setCentres(3);
