@@ -35,7 +35,7 @@ constexpr int kWaitSliceMs = 100;
 constexpr int kIdlePollMs = 20;
 
 constexpr const char* kTooSmallNotice[] = {
-    "Das Fenster ist zu klein: der Kassabuch braucht 80 x 25 Zeichen.",
+    "Das Fenster ist zu klein: das Kassabuch braucht 80 x 25 Zeichen.",
     "Bitte das Fenster vergr\u00f6\u00dfern; es geht dann von selbst weiter.",
     "(Terminal too small: 80 x 25 needed.)",
 };
