@@ -166,6 +166,32 @@ TEST(CostCentreSetup, SavingWritesTheThreeFilesAndAsksEveryShortName) {
   EXPECT_EQ(0, f.diskette.openFileCount());
 }
 
+struct ResaveCase {
+  int loaded;
+  std::vector<std::string> answers;  // up to the save question's yes
+};
+
+TEST(CostCentreSetup, SavingWithoutChangesWritesTheSameBytes) {
+  const ResaveCase cases[] = {
+      // Page 1 full; "*" at the first free slot of page 2.
+      {9, {"J", "*", "J", "J"}},
+      // No free slot on either page.
+      {16, {"J", "J", "J"}},
+  };
+  for (const ResaveCase &c : cases) {
+    SCOPED_TRACE(c.loaded);
+    SetupFixture f;
+    f.setFiles(c.loaded);
+    auto before = f.diskette.files;
+    f.lines(c.answers);
+    f.lines(std::vector<std::string>(c.loaded, ""));  // short names kept
+    costcentres::setUpCostCentres(f.state);
+    EXPECT_EQ(before, f.diskette.files);
+    EXPECT_EQ(c.loaded, f.state.centres.centreCount);
+    EXPECT_EQ(0u, f.backend.keysLeft());
+  }
+}
+
 TEST(CostCentreSetup, AnythingButYesToTheSaveQuestionWritesNothing) {
   for (const char *answer : {"N", "", "jA", "JA ", "Y"}) {
     SCOPED_TRACE(answer);
