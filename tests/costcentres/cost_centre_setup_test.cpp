@@ -9,6 +9,7 @@
 #include "console/cp437.h"
 #include "console/device_error.h"
 #include "console/printer_sink.h"
+#include "costcentres/cost_centre_table.h"
 #include "costcentres/short_name_entry.h"
 #include "shell/error_trap.h"
 #include "support/dialogue_rig.h"
@@ -190,6 +191,65 @@ TEST(CostCentreSetup, SavingWithoutChangesWritesTheSameBytes) {
     EXPECT_EQ(c.loaded, f.state.centres.centreCount);
     EXPECT_EQ(0u, f.backend.keysLeft());
   }
+}
+
+// Notes every open and close of a sequential file on the way to the drive.
+class OpenCloseLog : public console::DataDiskette {
+ public:
+  explicit OpenCloseLog(console::DataDiskette &drive) : drive_(drive) {}
+  std::vector<std::string> log;
+
+  void openSequential(int n, char mode, std::string_view name) override {
+    names_[n] = std::string(name);
+    log.push_back(std::string(1, mode) + " " + names_[n]);
+    drive_.openSequential(n, mode, name);
+  }
+  void closeFile(int n) override {
+    log.push_back("close " + names_[n]);
+    drive_.closeFile(n);
+  }
+  void openRecordFile(int n, std::string_view name,
+                      console::RecordAccess access) override {
+    drive_.openRecordFile(n, name, access);
+  }
+  std::string readTextLine(int n) override { return drive_.readTextLine(n); }
+  std::string readItem(int n) override { return drive_.readItem(n); }
+  bool atEnd(int n) override { return drive_.atEnd(n); }
+  void writeTextLine(int n, std::string_view text) override {
+    drive_.writeTextLine(n, text);
+  }
+  console::Record readRecord(int n, long r) override {
+    return drive_.readRecord(n, r);
+  }
+  void writeRecord(int n, long r, const console::Record &record) override {
+    drive_.writeRecord(n, r, record);
+  }
+  long recordCount(int n) override { return drive_.recordCount(n); }
+  void flushToDisk(int n) override { drive_.flushToDisk(n); }
+  void closeAllFiles() override { drive_.closeAllFiles(); }
+  void abandonAllFiles() noexcept override { drive_.abandonAllFiles(); }
+  void resetDiskette() override { drive_.resetDiskette(); }
+  void deleteFile(std::string_view name) override { drive_.deleteFile(name); }
+
+ private:
+  console::DataDiskette &drive_;
+  std::string names_[4];
+};
+
+TEST(CostCentreSetup, SavesTheCountInsideTheOpenedHeadingFile) {
+  SetupFixture f;
+  f.setFiles(1);
+  OpenCloseLog drive(f.diskette);
+  shell::RunState state(f.console, f.printer, drive);
+  f.lines({"*", "J", "J", ""});
+  costcentres::setUpCostCentres(state);
+  const std::string count(costcentres::countFileName());
+  EXPECT_EQ((std::vector<std::string>{
+                "I A:AUFTEIL", "close A:AUFTEIL",  // the table is loaded
+                "O A:AUFTEIL", "O " + count, "close " + count,
+                "close A:AUFTEIL",  // saved
+                "I A:KURZ", "close A:KURZ", "O A:KURZ", "close A:KURZ"}),
+            drive.log);
 }
 
 TEST(CostCentreSetup, AnythingButYesToTheSaveQuestionWritesNothing) {
