@@ -53,6 +53,9 @@ class SigpipeHeld {
   bool raised_ = false;
 };
 
+// A printed journal line is some 130 bytes: a write a few hundred lines.
+constexpr std::size_t kGatherLimit = 1 << 16;
+
 }  // namespace
 
 CommandPrinterSink::CommandPrinterSink(std::string command)
@@ -68,7 +71,13 @@ CommandPrinterSink::~CommandPrinterSink() {
 
 void CommandPrinterSink::write(std::string_view bytes) {
   if (pipe_ < 0) startJob();
+  gathered_.append(bytes);
+  if (gathered_.size() >= kGatherLimit) drain();
+}
+
+void CommandPrinterSink::drain() {
   SigpipeHeld held;
+  std::string_view bytes = gathered_;
   while (!bytes.empty()) {
     ssize_t written = ::write(pipe_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -77,15 +86,18 @@ void CommandPrinterSink::write(std::string_view bytes) {
       if (error == EPIPE) held.raised();
       // The job is over: the command is reaped, and the next byte starts
       // a new run of it.
+      gathered_.clear();
       finishJob();
       notReady("printer command " + command_ + ": " + std::strerror(error));
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  gathered_.clear();
 }
 
 void CommandPrinterSink::endJob(std::string_view) {
   if (pipe_ < 0) return;
+  drain();
   int status = finishJob();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     notReady("printer command " + command_ + " failed");

@@ -87,7 +87,31 @@ void Console::put(std::uint8_t character) {
 }
 
 void Console::writeText(std::string_view text) {
-  for (char c : text) put(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<std::uint8_t>(text[i]);
+    if (c == kBell || c == kClearScreenByte ||
+        screen_.cursorColumn > kScreenColumns) {
+      put(c);
+      ++i;
+      continue;
+    }
+    // The rest of the row in one go: listings write thousands of lines.
+    std::size_t room =
+        static_cast<std::size_t>(kScreenColumns - screen_.cursorColumn + 1);
+    std::size_t end = i;
+    while (end < text.size() && end - i < room &&
+           text[end] != static_cast<char>(kBell) &&
+           text[end] != static_cast<char>(kClearScreenByte)) {
+      screen_.cell(screen_.cursorRow,
+                   screen_.cursorColumn + static_cast<int>(end - i)) =
+          Cell{static_cast<std::uint8_t>(text[end]), color_};
+      ++end;
+    }
+    screen_.cursorColumn += static_cast<int>(end - i);
+    screen_.touch();
+    i = end;
+  }
 }
 
 void Console::writeLine(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -86,34 +87,99 @@ double numberValue(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  std::string integer, fraction;
-  bool seenPoint = false;
+  const std::size_t start = i;
+  std::size_t point = std::string_view::npos;
+  // Up to 15 significant digits fit a double's mantissa exactly, and so
+  // does every power of ten up to 10^22: their quotient is then the
+  // correctly rounded value, with no text to build (keys, counts and typed
+  // amounts all take this way).
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c >= '0' && c <= '9') {
-      (seenPoint ? fraction : integer) += c;
-    } else if (c == '.' && !seenPoint) {
-      seenPoint = true;
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant <= 15) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (point != std::string_view::npos) ++scale;
+      }
+    } else if (c == '.' && point == std::string_view::npos) {
+      point = i;
     } else {
       break;
     }
   }
-  if (integer.empty() && fraction.empty()) return 0;
-  std::string normal = (integer.empty() ? "0" : integer) + "." +
-                       (fraction.empty() ? "0" : fraction);
+  const std::size_t end = i;
+  if (end - start == (point == std::string_view::npos ? 0 : 1)) return 0;
+  if (significant <= 15) {
+    static constexpr double kPowers[] = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (scale <= 22) {
+      double value = static_cast<double>(mantissa) / kPowers[scale];
+      return negative ? -value : value;
+    }
+  }
+  std::string normal;
+  std::string_view digits = text.substr(start, end - start);
+  if (point == std::string_view::npos) {
+    normal = std::string(digits) + ".0";
+  } else {
+    std::string_view integer = digits.substr(0, point - start);
+    std::string_view fraction = digits.substr(point - start + 1);
+    normal = (integer.empty() ? std::string("0") : std::string(integer)) + "." +
+             (fraction.empty() ? std::string("0") : std::string(fraction));
+  }
   double value = 0;
   auto result = std::from_chars(normal.data(), normal.data() + normal.size(),
                                 value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
     // An infinity would turn sums into NaN; the largest double still adds
     // and prints as digits.
-    value = integer.empty() ? 0 : std::numeric_limits<double>::max();
+    value = normal[0] == '0' && normal[1] == '.'
+                ? 0
+                : std::numeric_limits<double>::max();
   }
   return negative ? -value : value;
 }
 
+namespace {
+
+// fixedText for the common case without building the decimal form: below
+// ten million, the shortest decimal form and the double itself round alike
+// unless value × 10^decimals lies within 10^-6 of a half.
+bool quickFixedText(double value, int decimals, std::string& out) {
+  static constexpr double kScale[] = {1, 10, 100, 1000};
+  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e7)) return false;
+  double scaled = std::fabs(value) * kScale[decimals];
+  double fraction = scaled - std::floor(scaled);
+  if (std::fabs(fraction - 0.5) <= 1e-6) return false;
+  auto units = static_cast<long long>(std::floor(scaled + 0.5));
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+  int count = static_cast<int>(end - digits);
+  out.clear();
+  if (value < 0 && units != 0) out += '-';
+  if (count <= decimals) {
+    out += '0';
+  } else {
+    out.append(digits, static_cast<std::size_t>(count - decimals));
+  }
+  if (decimals > 0) {
+    out += '.';
+    for (int k = count; k < decimals; ++k) out += '0';
+    int from = count > decimals ? count - decimals : 0;
+    out.append(digits + from, static_cast<std::size_t>(count - from));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string fixedText(double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
+  if (std::string quick; quickFixedText(value, decimals, quick)) return quick;
   Decimal d = toDecimal(value, 17);
   // Round the shortest decimal form half away from zero at `decimals`.
   int keep = d.point + decimals;  // significant digits that stay
@@ -161,12 +227,15 @@ std::string formatPicture(double value, std::string_view picture) {
                      : static_cast<int>(field.size() - point - 1);
   std::string text = fixedText(value, decimals);
   std::string out;
+  out.reserve(field.size() + tail.size() + 1);
   if (text.size() > field.size()) {
-    out = "%" + text;
+    out += '%';
   } else {
-    out = std::string(field.size() - text.size(), ' ') + text;
+    out.append(field.size() - text.size(), ' ');
   }
-  return out + std::string(tail);
+  out += text;
+  out += tail;
+  return out;
 }
 
 }  // namespace console

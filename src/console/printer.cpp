@@ -1,73 +1,77 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 namespace console {
 namespace {
-// Bytes are handed to the sink in chunks of this size and at the end of
-// every printer operation, so a failing printer is noticed at once.
-constexpr std::size_t kChunk = 4096;
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kBlanks =
+    "                                                                ";
+
+bool printable(char byte) { return static_cast<unsigned char>(byte) >= 32; }
+
 }  // namespace
 
 Printer::Printer(PrinterSink& sink) : sink_(sink) {}
 
 void Printer::setPrinterWidth(int width) { width_ = width < 1 ? 1 : width; }
 
-void Printer::send(char byte) {
-  auto b = static_cast<unsigned char>(byte);
-  if (b >= 32) {
-    if (column_ > width_) {
-      pending_ += "\r\n";
-      column_ = 1;
+// Every operation hands its bytes to the sink at once, in runs rather than
+// byte by byte, so a failing printer is noticed at the byte that fails and
+// a printout of thousands of lines costs little; the sinks gather them.
+void Printer::append(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (printable(text[i])) {
+      if (column_ > width_) {
+        sink_.write(kLineEnd);
+        column_ = 1;
+      }
+      std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
+      std::size_t last = std::min(text.size(), i + room);
+      std::size_t end = i;
+      while (end < last && printable(text[end])) ++end;
+      sink_.write(text.substr(i, end - i));
+      column_ += static_cast<int>(end - i);
+      i = end;
+    } else {
+      // Control bytes take no column; a carriage return starts it again.
+      std::size_t end = i;
+      while (end < text.size() && !printable(text[end])) {
+        if (text[end] == '\r') column_ = 1;
+        ++end;
+      }
+      sink_.write(text.substr(i, end - i));
+      i = end;
     }
-    ++column_;
-  } else if (b == '\r') {
-    column_ = 1;
   }
-  pending_ += byte;
-  if (pending_.size() >= kChunk) flushPending();
 }
 
-void Printer::flushPending() {
-  if (pending_.empty()) return;
-  // Emptied even when the sink throws, so no byte is sent twice; clear()
-  // keeps the buffer, so printing a line allocates nothing.
-  struct Emptied {
-    std::string& bytes;
-    ~Emptied() { bytes.clear(); }
-  } emptied{pending_};
-  sink_.write(pending_);
-}
-
-void Printer::printText(std::string_view text) {
-  for (char c : text) send(c);
-  flushPending();
-}
+void Printer::printText(std::string_view text) { append(text); }
 
 void Printer::printLine(std::string_view text) {
-  for (char c : text) send(c);
-  send('\r');
-  send('\n');
-  flushPending();
+  append(text);
+  sink_.write(kLineEnd);
+  column_ = 1;
 }
 
 void Printer::tabTo(int column) {
   if (column < 1) column = 1;
   if (column > width_) column = (column - 1) % width_ + 1;
   if (column_ > column) {
-    send('\r');
-    send('\n');
+    sink_.write(kLineEnd);
+    column_ = 1;
   }
-  // The blanks stay within the width (column is at most the width), so
-  // they go in one piece.
-  if (column_ < column) {
-    pending_.append(static_cast<std::size_t>(column - column_), ' ');
-    column_ = column;
+  // The blanks stay within the width (column is at most the width).
+  while (column_ < column) {
+    std::size_t count = std::min(static_cast<std::size_t>(column - column_),
+                                 kBlanks.size());
+    sink_.write(kBlanks.substr(0, count));
+    column_ += static_cast<int>(count);
   }
-  flushPending();
 }
 
-void Printer::endJob(std::string_view label) {
-  flushPending();
-  sink_.endJob(label);
-}
+void Printer::endJob(std::string_view label) { sink_.endJob(label); }
 
 }  // namespace console

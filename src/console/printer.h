@@ -38,11 +38,9 @@ class Printer {
   void endJob(std::string_view label);
 
  private:
-  void send(char byte);
-  void flushPending();
+  void append(std::string_view text);
 
   PrinterSink& sink_;
-  std::string pending_;
   int width_ = 80;
   int column_ = 1;
 };

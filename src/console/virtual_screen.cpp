@@ -36,7 +36,12 @@ std::string VirtualScreen::dump() const {
 }
 
 void VirtualScreen::fill(Color color) {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', color});
+  // One row filled cell by cell, the others copied from it: a listing
+  // clears the screen once a page.
+  std::fill_n(cells_.begin(), kScreenColumns, Cell{' ', color});
+  for (int row = 2; row <= kScreenRows; ++row) {
+    std::copy_n(cells_.begin(), kScreenColumns, cells_.begin() + index(row, 1));
+  }
   touch();
 }
 

@@ -192,8 +192,10 @@ void printBlock(shell::RunState &state, journal::MonthJournal &journal,
                 CentreSums &sums) {
   BlockPrinter printer(state.printer, state.centres, block, monthName,
                        firstPage, sums);
+  journal::JournalRecord booking;
   for (long r = journal::kFirstBookingRecord; r <= lastBooking; ++r) {
-    printer.printBooking(journal.readBooking(r));
+    journal.readBooking(r, booking);
+    printer.printBooking(booking);
   }
   printer.printEnd();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "console/device_error.h"
 #include "journal/mbf.h"
@@ -33,7 +34,10 @@ void putText(console::Record &record, std::size_t offset, std::size_t length,
 
 void getText(const console::Record &record, std::size_t offset,
              std::size_t length, std::string &text) {
-  text.assign(reinterpret_cast<const char *>(record.data()) + offset, length);
+  // resize + copy rather than assign: a reused text keeps its storage and
+  // skips assign's general replace.
+  text.resize(length);
+  std::memcpy(text.data(), record.data() + offset, length);
 }
 
 // The readers step from record 2 to nextRecord − 1, and journal entry writes

@@ -220,9 +220,11 @@ bool printJournalJob(shell::RunState &state, std::string_view monthName,
     state.diskette.closeAllFiles();
     return false;
   }
+  journal::JournalRecord booking;
   for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
     if (printout.headerPending()) printout.printPageHeader();
-    printout.printBooking(r, journal.readBooking(r));
+    journal.readBooking(r, booking);
+    printout.printBooking(r, booking);
   }
   printout.printEndBlock();
   state.diskette.closeAllFiles();

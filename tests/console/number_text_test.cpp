@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 using console::fixedText;
@@ -164,6 +167,72 @@ TEST(FixedText, DecimalsAsTheyAreRounded) {
   EXPECT_EQ("0.50", fixedText(0.5, 2));
   EXPECT_EQ("1234", fixedText(1234.4, 0));
   EXPECT_EQ("10.0", fixedText(9.96, 1));
+}
+
+// The quick ways for short digit strings and small amounts must give what
+// the general ones give; random texts and values near every rounding edge.
+TEST(NumberValue, ShortTextsReadAsTheirCorrectlyRoundedDouble) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    int digits = 1 + static_cast<int>(random() % 18);
+    std::string text;
+    for (int k = 0; k < digits; ++k) {
+      text += static_cast<char>('0' + random() % 10);
+    }
+    text.insert(random() % (text.size() + 1), ".");
+    std::string normal = "0" + text + "0";
+    double expected = 0;
+    std::from_chars(normal.data(), normal.data() + normal.size(), expected,
+                    std::chars_format::fixed);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(expected, numberValue(text));
+    EXPECT_EQ(-expected, numberValue("-" + text));
+  }
+}
+
+// Half away from zero on the shortest decimal form, done on the digits.
+std::string referenceFixed(double value, int decimals) {
+  char buffer[400];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                            std::chars_format::fixed)
+                  .ptr;
+  std::string text(buffer, end);
+  std::size_t point = text.find('.');
+  std::string integer = text.substr(0, point);
+  std::string fraction =
+      point == std::string::npos ? "" : text.substr(point + 1);
+  fraction.resize(static_cast<std::size_t>(decimals) + 1, '0');
+  bool up = fraction.back() >= '5';
+  std::string digits = integer + fraction.substr(0, decimals);
+  for (std::size_t k = digits.size(); up && k-- > 0;) {
+    up = digits[k] == '9';
+    digits[k] = up ? '0' : static_cast<char>(digits[k] + 1);
+  }
+  if (up) digits.insert(digits.begin(), '1');
+  std::string whole = digits.substr(0, digits.size() - decimals);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  std::string out = whole;
+  if (decimals > 0) out += "." + digits.substr(digits.size() - decimals);
+  bool zero = digits.find_first_not_of('0') == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + out;
+}
+
+TEST(FixedText, AgreesWithRoundingTheShortestDecimalForm) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    // Thousandths hit the half cents; the raw doubles everything else.
+    double value = i % 2 == 0
+                       ? static_cast<double>(
+                             static_cast<long long>(random() % 20000000000ULL) -
+                             10000000000LL) /
+                             1000
+                       : std::ldexp(static_cast<double>(random() >> 11),
+                                    static_cast<int>(random() % 40) - 60);
+    for (int decimals = 0; decimals <= 2; ++decimals) {
+      SCOPED_TRACE(std::to_string(value) + " " + std::to_string(decimals));
+      EXPECT_EQ(referenceFixed(value, decimals), fixedText(value, decimals));
+    }
+  }
 }
 
 }  // namespace

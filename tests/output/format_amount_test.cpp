@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
+
+#include "console/number_text.h"
 
 namespace {
 
@@ -68,6 +72,32 @@ TEST(FormatAmount, RoundsTheSixteenDigitNumberTextNotTheRawDouble) {
   // The double just below 0.125 reads back from its 16-digit text as
   // 0.125, which rounds up to 13 cents; the raw value would give 12.
   EXPECT_EQ("0,13", output::formatAmount(0.12499999999999999).text);
+}
+
+// Amounts below ten million skip the 16-digit text unless they lie near
+// half a cent; the result must be what the text gives every time.
+TEST(FormatAmount, QuickRoundingGivesWhatTheNumberTextGives) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    double amount =
+        i % 2 == 0
+            ? static_cast<double>(
+                  static_cast<long long>(random() % 2000000000) - 1000000000) /
+                  1000
+            : std::ldexp(static_cast<double>(random() >> 11),
+                         static_cast<int>(random() % 30) - 50);
+    double cents = std::floor(
+        console::numberValue(console::numberText(amount)) * 100 + 0.5);
+    std::string text = output::formatAmount(amount).text;
+    std::string digits;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') digits += c;
+      if (c == '-' && !digits.empty()) digits += "0";  // ",--"
+    }
+    SCOPED_TRACE(text);
+    EXPECT_DOUBLE_EQ(std::fabs(cents), std::stod(digits));
+    EXPECT_EQ(cents < 0, text[0] == '-');
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "support/memory_diskette.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/cp437.h"
 #include "console/device_error.h"
 #include "console/host_names.h"
@@ -147,16 +150,19 @@ void MemoryDiskette::writeTextLine(int fileNumber, std::string_view text) {
 console::Record MemoryDiskette::readRecord(int fileNumber, long recordNumber) {
   step();
   OpenFile& f = slot(fileNumber, Kind::kRecord);
-  console::Record record{};
   if (recordNumber < 1) throw DeviceError(63, "bad record number");
-  if (!f.exists) return record;
-  const std::string& data = files[f.name];
+  // Benchmarks read whole months through this drive: copy, don't loop.
+  console::Record record;
   std::size_t offset =
       static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
-  for (std::size_t i = 0; i < console::kRecordSize && offset + i < data.size();
-       ++i) {
-    record[i] = static_cast<std::uint8_t>(data[offset + i]);
-  }
+  auto it = f.exists ? files.find(f.name) : files.end();
+  std::size_t available =
+      it == files.end() || offset >= it->second.size()
+          ? 0
+          : std::min(console::kRecordSize, it->second.size() - offset);
+  if (available > 0)
+    std::memcpy(record.data(), it->second.data() + offset, available);
+  std::memset(record.data() + available, 0, console::kRecordSize - available);
   return record;
 }
 
