@@ -7,9 +7,8 @@ context manager so the server and the files go away after each test:
 
     with kb.Kassabuch(binary) as k:
         k.start()
-        k.wait_for("PAßWORT")
-        k.type("12345", enter=True)
-        k.wait_for("Zahl eingeben")
+        k.log_in()          # the password screen, then the main menu
+        k.print_month("4", month="3", first_page="5")
 
 Screens are read with screen() (plain text, one string per row) and
 screen_escapes() (with the SGR sequences), printer bytes with
@@ -25,6 +24,7 @@ import time
 import uuid
 
 PASSWORD = "12345"
+MENU = "Zahl eingeben"
 TERM = "tmux-256color"
 _hash_cache = {}
 
@@ -157,6 +157,27 @@ class Kassabuch:
 
     def resize(self, width, height):
         self.tmux("resize-window", "-x", str(width), "-y", str(height))
+
+    # -- dialogues ----------------------------------------------------------
+    def log_in(self, password=PASSWORD):
+        """Gets past the password screen to the main menu."""
+        self.wait_for("PAßWORT")
+        self.type(password, enter=True)
+        self.wait_for(MENU)
+
+    def print_month(self, choice, month, first_page, title=None):
+        """Menu choice 4 or 5 through its questions, back to the menu;
+        `title` is checked on the first screen when given."""
+        self.type(choice)
+        rows = self.wait_for("Drucker bitte einschalten", row=9)
+        if title is not None:
+            assert any(title in r for r in rows), rows
+        self.type("", enter=True)
+        self.wait_for("Monat (1-12) eingeben", row=12)
+        self.type(month, enter=True)
+        self.wait_for("Nächste Seite", row=11)
+        self.type(first_page, enter=True)
+        self.wait_for(MENU)
 
     # -- screen -----------------------------------------------------------
     def screen(self):

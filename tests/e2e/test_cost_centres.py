@@ -53,14 +53,7 @@ def book_expenditure(k):
 
 
 def print_distribution(k):
-    k.type("5")
-    k.wait_for("Drucker bitte einschalten", row=9)
-    k.type("", enter=True)
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
-    k.wait_for("Nächste Seite", row=11)
-    k.type("1", enter=True)
-    k.wait_for(MENU)
+    k.print_month("5", month="3", first_page="1")
     spool = k.printer_bytes()
     assert spool is not None, "nothing printed"
     printed = spool[spool.index(b"\x0f"):].split(b"\r\n")
@@ -91,9 +84,7 @@ def delete_month(k):
 def main(binary):
     with kb.Kassabuch(binary) as k:
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for(MENU)
+        k.log_in()
         set_up_centres(k)
         book_expenditure(k)
         print_distribution(k)

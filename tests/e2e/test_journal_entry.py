@@ -156,9 +156,7 @@ def killed_after_confirmation(k):
 def main(binary):
     with kb.Kassabuch(binary) as k:
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for(MENU)
+        k.log_in()
         book_two_entries(k)
         continued_on_fresh_directory(k)
         killed_after_confirmation(k)

@@ -53,15 +53,8 @@ def show_journal(k):
 
 
 def print_journal(k):
-    k.type("4")
-    k.wait_for("A U S D R U C K", row=5)
-    k.wait_for("Drucker bitte einschalten", row=9)
-    k.type("", enter=True)
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
-    k.wait_for("Nächste Seite", row=11)
-    k.type("5", enter=True)
-    k.wait_for(MENU)
+    k.print_month("4", month="3", first_page="5",
+                  title="A U S D R U C K  D E S  J O U R N A L S")
     spool = k.printer_bytes()
     assert spool is not None, "nothing printed"
     job = spool[spool.index(b"\x0f"):]
@@ -84,9 +77,7 @@ def main(binary):
     with kb.Kassabuch(binary) as k:
         march(k.drive)
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for(MENU)
+        k.log_in()
         show_journal(k)
         print_journal(k)
         k.type("0")

@@ -16,9 +16,7 @@ def main(binary):
     with kb.Kassabuch(binary, pause_count_us=300) as k:
         shutil.rmtree(k.drive)
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for("Zahl eingeben")
+        k.log_in()
         k.type("3")  # the journal on screen
         k.wait_for("Monat (1-12) eingeben", row=12)
         k.type("3", enter=True)

@@ -13,20 +13,6 @@ import tempfile
 import kb
 import month_file
 
-MENU = "Zahl eingeben"
-
-
-def print_march(k):
-    k.type("4")
-    k.wait_for("Drucker bitte einschalten", row=9)
-    k.type("", enter=True)
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
-    k.wait_for("Nächste Seite", row=11)
-    k.type("1", enter=True)
-    k.wait_for(MENU)
-
-
 def pdf_text(path):
     return subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
                           capture_output=True).stdout.decode("utf-8")
@@ -42,10 +28,8 @@ def main(binary):
                                6.08, allocation="1 "),
         ])
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for(MENU)
-        print_march(k)
+        k.log_in()
+        k.print_month("4", month="3", first_page="1")
         k.type("0")
         k.wait_exit(timeout=30)
         files = sorted(os.listdir(pdf_dir))
@@ -65,10 +49,8 @@ def main(binary):
                                200),
         ])
         k.start()
-        k.wait_for("PAßWORT")
-        k.type(kb.PASSWORD, enter=True)
-        k.wait_for(MENU)
-        print_march(k)
+        k.log_in()
+        k.print_month("4", month="3", first_page="1")
         k.type("0")
         k.wait_exit(timeout=30)
         out = os.path.join(k.root, "spool.pdf")
