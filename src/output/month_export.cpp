@@ -134,10 +134,41 @@ struct ScaledAmount {
   int decimals = 0;
 };
 
+// Amounts are typed with few decimals: most are the double nearest
+// n / 10^k for a small k. Where the doubles around the value lie less
+// than 10^-(k+1) apart (a magnitude of n below 2^48 sees to it), no other
+// decimal of as many significant digits or fewer reads back as the value,
+// so n and k, trailing zeros taken off, are its shortest digits, found
+// without printing the double.
+constexpr double kPowersOfTen[kScaledDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
+                                                      1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double kQuickLimit = 281474976710656.0;  // 2^48
+
+bool quickScaled(double value, ScaledAmount& s) {
+  double magnitude = std::fabs(value);
+  for (int k = 0; k <= kScaledDecimals; ++k) {
+    double product = magnitude * kPowersOfTen[k];
+    if (!(product < kQuickLimit)) return false;
+    double n = std::round(product);
+    // Both exact, so the quotient is the double nearest n / 10^k.
+    if (n / kPowersOfTen[k] != magnitude) continue;
+    auto units = static_cast<long long>(n);
+    int decimals = k;
+    while (decimals > 0 && units % 10 == 0) {
+      units /= 10;
+      --decimals;
+    }
+    s = {true, value < 0 ? -units : units, decimals};
+    return true;
+  }
+  return false;
+}
+
 ScaledAmount scaled(double value) {
   ScaledAmount s;
   if (value == 0) return {true, 0, 0};
   if (!std::isfinite(value)) return s;
+  if (quickScaled(value, s)) return s;
   char buffer[400];
   char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                             std::chars_format::fixed)
@@ -168,25 +199,49 @@ bool align(ScaledAmount& amount, int decimals) {
   return true;
 }
 
-std::string scaledText(long long units, int decimals) {
+// Writes units × 10^-decimals into `out` (room for 32 characters) and
+// returns its end.
+char* writeScaled(char* out, long long units, int decimals) {
   while (decimals > 0 && units % 10 == 0) {
     units /= 10;
     --decimals;
   }
-  char digits[32];
+  char digits[24];
   char* end =
       std::to_chars(digits, digits + sizeof digits, std::llabs(units)).ptr;
-  std::string_view text(digits, end - digits);
-  std::string out = units < 0 ? "-" : "";
-  if (decimals == 0) return out.append(text);
-  if (text.size() <= static_cast<std::size_t>(decimals)) {
-    out += "0.";
-    out.append(decimals - text.size(), '0');
-    return out.append(text);
+  auto length = static_cast<int>(end - digits);
+  if (units < 0) *out++ = '-';
+  if (decimals == 0) return std::copy(digits, end, out);
+  if (length <= decimals) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, decimals - length, '0');
+    return std::copy(digits, end, out);
   }
-  out.append(text.substr(0, text.size() - decimals));
-  out += '.';
-  return out.append(text.substr(text.size() - decimals));
+  out = std::copy(digits, end - decimals, out);
+  *out++ = '.';
+  return std::copy(end - decimals, end, out);
+}
+
+std::string scaledText(long long units, int decimals) {
+  char text[32];
+  return std::string(text, writeScaled(text, units, decimals));
+}
+
+// exactNet of amounts already scaled.
+std::string netOf(double gross, ScaledAmount a, double vat, ScaledAmount b) {
+  if (a.exact && b.exact) {
+    int decimals = std::max(a.decimals, b.decimals);
+    if (align(a, decimals) && align(b, decimals)) {
+      return scaledText(a.units - b.units, decimals);
+    }
+  }
+  return plainText(difference(toDecimal(gross), toDecimal(vat)));
+}
+
+// exactAmount of an amount already scaled.
+std::string amountOf(double value, const ScaledAmount& s) {
+  return s.exact ? scaledText(s.units, s.decimals) : exactAmount(value);
 }
 
 std::string withComma(std::string amount) {
@@ -219,9 +274,9 @@ int daysInMonth(int month, int year) {
 }
 
 // The day of the typed date ("15", "15.03."): its leading digits.
-std::optional<int> typedDay(const std::string& date, int days) {
+std::optional<int> typedDay(std::string_view date, int days) {
   std::size_t i = date.find_first_not_of(' ');
-  if (i == std::string::npos) return std::nullopt;
+  if (i == std::string_view::npos) return std::nullopt;
   int day = 0;
   std::size_t start = i;
   while (i < date.size() && i - start < 3 && date[i] >= '0' && date[i] <= '9') {
@@ -258,10 +313,72 @@ std::string accountPart(std::string_view text) {
   return out;
 }
 
+// Characters, not UTF-8 bytes, so amounts line up after "Übertrag".
+std::size_t width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void posting(std::string& out, std::string_view account,
+             std::string_view amount, bool negate = false) {
+  if (negate && amount == "0") negate = false;
+  if (negate && amount[0] == '-') {
+    amount.remove_prefix(1);
+    negate = false;
+  }
+  out += "    ";
+  out += account;
+  std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
+  out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
+  if (negate) out += '-';
+  out += amount;
+  out += '\n';
+}
+
+}  // namespace
+
+LedgerExporter::LedgerExporter(int month, int year,
+                               const costcentres::CostCentreTable& centres)
+    : month_(month), year_(year), centres_(centres) {
+  days_ = daysInMonth(month, year);
+  static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
+  for (int k = 0; k < 4; ++k) {
+    vat_[1]['0' + k] =
+        std::string(kOutputVatAccount) + ":" + std::string(kRates[k]);
+    vat_[0]['0' + k] =
+        std::string(kInputVatAccount) + ":" + std::string(kRates[k]);
+  }
+  for (int b = 0; b < 256; ++b) {
+    if (b < 32 || b >= 128) {
+      glyphs_[b] = console::codePointToUtf8(
+          console::cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    }
+  }
+}
+
+const std::string& LedgerExporter::date(std::string_view typed, bool& read) {
+  std::optional<int> day = typedDay(typed, days_);
+  read = day.has_value();
+  std::string& text = dates_[day.value_or(days_)];
+  if (text.empty()) text = isoDate(year_, month_, day.value_or(days_));
+  return text;
+}
+
+std::optional<std::string> LedgerExporter::dateWarning(std::string_view typed,
+                                                       long record) {
+  bool read = false;
+  const std::string& day = date(typed, read);
+  if (read) return std::nullopt;
+  return "record " + std::to_string(record) + ": the date \"" +
+         fieldText(std::string(typed)) +
+         "\" names no day of the month; booked on " + day;
+}
+
 // Appends the text field as UTF-8 without blanks at either end, each
 // character passed through `fix` first.
 template <typename Fix>
-void appendTrimmed(std::string& out, const std::string& cp437, Fix fix) {
+void LedgerExporter::appendTrimmed(std::string& out, const std::string& cp437,
+                                   Fix fix) {
   std::size_t first = cp437.find_first_not_of(' ');
   std::size_t last = cp437.find_last_not_of(std::string_view(" \0", 2));
   if (first == std::string::npos || last == std::string::npos) return;
@@ -270,145 +387,97 @@ void appendTrimmed(std::string& out, const std::string& cp437, Fix fix) {
     if (b >= 32 && b < 128) {
       out += fix(static_cast<char>(b), i == first);
     } else {
-      out += console::codePointToUtf8(console::cp437ToUnicode(b));
+      out += glyphs_[b];
     }
   }
 }
 
-// Characters, not UTF-8 bytes, so amounts line up after "Übertrag".
-std::size_t width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+void LedgerExporter::append(std::string& out,
+                            const journal::JournalRecord& booking,
+                            long record) {
+  bool read = false;
+  const std::string& day = date(booking.date, read);
+  if (!first_) out += '\n';
+  first_ = false;
+  out += day;
+  out += " *";
+  std::size_t codeAt = out.size();
+  out += " (";
+  // The code ends at ")"; the description must not open a comment (";")
+  // and, without a code, must not read as one.
+  appendTrimmed(out, booking.receiptNo, [](char c, bool) {
+    return c == '(' ? '[' : c == ')' ? ']' : c;
+  });
+  bool hasCode = out.size() > codeAt + 2;
+  if (hasCode) {
+    out += ") ";
+  } else {
+    out.resize(codeAt + 1);
+  }
+  std::size_t textAt = out.size();
+  appendTrimmed(out, booking.text, [hasCode](char c, bool first) {
+    return c == ';' ? ',' : (c == '(' && first && !hasCode) ? '[' : c;
+  });
+  if (out.size() == textAt) out.pop_back();
+  out += "\n    ";
+  out += kRecordNote;
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, record).ptr);
+  out += '\n';
+  postings(out, booking, record);
 }
 
-// Writes the transactions of one month; account names and dates, the same
-// for many bookings, are made once.
-class LedgerWriter {
- public:
-  LedgerWriter(const MonthBookings& month,
-               const costcentres::CostCentreTable& centres)
-      : month_(month), centres_(centres) {
-    days_ = daysInMonth(month.month, month.year);
-    static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
-    for (int k = 0; k < 4; ++k) {
-      outputVat_[k] =
-          std::string(kOutputVatAccount) + ":" + std::string(kRates[k]);
-      inputVat_[k] =
-          std::string(kInputVatAccount) + ":" + std::string(kRates[k]);
-    }
+void LedgerExporter::postings(std::string& out,
+                              const journal::JournalRecord& booking,
+                              long record) {
+  ScaledAmount grossUnits = scaled(booking.amount);
+  std::string gross = amountOf(booking.amount, grossUnits);
+  if (isCarryOverBooking(record, booking)) {
+    posting(out, kCashAccount, gross);
+    posting(out, kCarryOverAccount, gross, true);
+    return;
   }
-
-  /// Returns the day's date text, and whether the typed date gave it.
-  const std::string& date(const journal::JournalRecord& booking, bool& read) {
-    std::optional<int> day = typedDay(booking.date, days_);
-    read = day.has_value();
-    std::string& text = dates_[day.value_or(days_)];
-    if (text.empty()) {
-      text = isoDate(month_.year, month_.month, day.value_or(days_));
-    }
-    return text;
+  ScaledAmount vatUnits = scaled(booking.vatAmount);
+  std::string net =
+      netOf(booking.amount, grossUnits, booking.vatAmount, vatUnits);
+  std::string vat = amountOf(booking.vatAmount, vatUnits);
+  if (isReceipt(booking)) {
+    posting(out, kCashAccount, gross);
+    posting(out, kRevenueAccount, net, true);
+    if (vat != "0") posting(out, vatAccount(booking), vat, true);
+  } else {
+    posting(out, expenseAccount(booking), net);
+    if (vat != "0") posting(out, vatAccount(booking), vat);
+    posting(out, kCashAccount, gross, true);
   }
+}
 
-  void transaction(std::string& out, const journal::JournalRecord& booking,
-                   long record, const std::string& date) {
-    out += date;
-    out += " *";
-    std::size_t codeAt = out.size();
-    out += " (";
-    // The code ends at ")"; the description must not open a comment (";")
-    // and, without a code, must not read as one.
-    appendTrimmed(out, booking.receiptNo, [](char c, bool) {
-      return c == '(' ? '[' : c == ')' ? ']' : c;
-    });
-    bool hasCode = out.size() > codeAt + 2;
-    if (hasCode) {
-      out += ") ";
-    } else {
-      out.resize(codeAt + 1);
-    }
-    std::size_t textAt = out.size();
-    appendTrimmed(out, booking.text, [hasCode](char c, bool first) {
-      return c == ';' ? ',' : (c == '(' && first && !hasCode) ? '[' : c;
-    });
-    if (out.size() == textAt) out.pop_back();
-    out += "\n    ";
-    out += kRecordNote;
-    char number[24];
-    out.append(number,
-               std::to_chars(number, number + sizeof number, record).ptr);
-    out += '\n';
-    postings(out, booking, record);
+const std::string& LedgerExporter::expenseAccount(
+    const journal::JournalRecord& booking) {
+  std::optional<int> centre = costCentreOf(booking);
+  std::string& account = expense_[centre.value_or(0)];
+  if (!account.empty()) return account;
+  if (!centre) return account = kNoCentreAccount;
+  account = std::string(kExpenseAccount) + ":" + twoDigits(*centre);
+  std::string name = accountPart(shortNameOf(centres_, *centre));
+  if (!name.empty()) account += " " + name;
+  return account;
+}
+
+const std::string& LedgerExporter::vatAccount(
+    const journal::JournalRecord& booking) {
+  const std::string& key = booking.vatKey;
+  bool receipt = isReceipt(booking);
+  std::string* account = &otherVat_;
+  if (key.size() == 1) {
+    account = &vat_[receipt][static_cast<std::uint8_t>(key[0])];
+    if (!account->empty()) return *account;
   }
-
- private:
-  void postings(std::string& out, const journal::JournalRecord& booking,
-                long record) {
-    std::string gross = exactAmount(booking.amount);
-    if (isCarryOverBooking(record, booking)) {
-      posting(out, kCashAccount, gross);
-      posting(out, kCarryOverAccount, gross, true);
-      return;
-    }
-    std::string net = exactNet(booking.amount, booking.vatAmount);
-    std::string vat = exactAmount(booking.vatAmount);
-    if (isReceipt(booking)) {
-      posting(out, kCashAccount, gross);
-      posting(out, kRevenueAccount, net, true);
-      if (vat != "0") posting(out, vatAccount(booking), vat, true);
-    } else {
-      posting(out, expenseAccount(booking), net);
-      if (vat != "0") posting(out, vatAccount(booking), vat);
-      posting(out, kCashAccount, gross, true);
-    }
-  }
-
-  static void posting(std::string& out, std::string_view account,
-                      std::string_view amount, bool negate = false) {
-    if (negate && amount == "0") negate = false;
-    if (negate && amount[0] == '-') {
-      amount.remove_prefix(1);
-      negate = false;
-    }
-    out += "    ";
-    out += account;
-    std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
-    out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
-    if (negate) out += '-';
-    out += amount;
-    out += '\n';
-  }
-
-  const std::string& expenseAccount(const journal::JournalRecord& booking) {
-    std::optional<int> centre = costCentreOf(booking);
-    std::string& account = expense_[centre.value_or(0)];
-    if (!account.empty()) return account;
-    if (!centre) return account = kNoCentreAccount;
-    account = std::string(kExpenseAccount) + ":" + twoDigits(*centre);
-    std::string name = accountPart(shortNameOf(centres_, *centre));
-    if (!name.empty()) account += " " + name;
-    return account;
-  }
-
-  std::string vatAccount(const journal::JournalRecord& booking) const {
-    const std::string& key = booking.vatKey;
-    bool receipt = isReceipt(booking);
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '3') {
-      return (receipt ? outputVat_ : inputVat_)[key[0] - '0'];
-    }
-    std::string part = accountPart(trimmed(fieldText(key)));
-    return std::string(receipt ? kOutputVatAccount : kInputVatAccount) + ":" +
-           (part.empty() ? std::string(kHandVatKey) : part);
-  }
-
-  const MonthBookings& month_;
-  const costcentres::CostCentreTable& centres_;
-  int days_ = 31;
-  std::array<std::string, 32> dates_;
-  std::array<std::string, 100> expense_;
-  std::array<std::string, 4> outputVat_, inputVat_;
-};
-
-}  // namespace
+  std::string part = accountPart(trimmed(fieldText(key)));
+  *account = std::string(receipt ? kOutputVatAccount : kInputVatAccount) + ":" +
+             (part.empty() ? std::string(kHandVatKey) : part);
+  return *account;
+}
 
 std::optional<int> costCentreOf(const journal::JournalRecord& booking) {
   if (isReceipt(booking)) return std::nullopt;
@@ -438,7 +507,9 @@ std::string fieldText(const std::string& cp437) {
 }
 
 std::string exactAmount(double value) {
+  ScaledAmount s;
   if (value == 0 || !std::isfinite(value)) return "0";
+  if (quickScaled(value, s)) return scaledText(s.units, s.decimals);
   char buffer[400];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
                            std::chars_format::fixed)
@@ -447,14 +518,7 @@ std::string exactAmount(double value) {
 }
 
 std::string exactNet(double gross, double vat) {
-  ScaledAmount a = scaled(gross), b = scaled(vat);
-  if (a.exact && b.exact) {
-    int decimals = std::max(a.decimals, b.decimals);
-    if (align(a, decimals) && align(b, decimals)) {
-      return scaledText(a.units - b.units, decimals);
-    }
-  }
-  return plainText(difference(toDecimal(gross), toDecimal(vat)));
+  return netOf(gross, scaled(gross), vat, scaled(vat));
 }
 
 namespace {
@@ -480,34 +544,45 @@ std::string csvField(const std::string& text) {
   return out;
 }
 
+void appendCsvHeader(std::string& out) {
+  out += kCsvHeader;
+  out += "\r\n";
+}
+
+void appendCsvRow(std::string& out, const journal::JournalRecord& b,
+                  long record, const costcentres::CostCentreTable& centres) {
+  std::optional<int> centre = costCentreOf(b);
+  ScaledAmount gross = scaled(b.amount), vat = scaled(b.vatAmount);
+  std::string fields[] = {
+      std::to_string(record),
+      fieldText(b.date),
+      fieldText(b.receiptNo),
+      fieldText(b.text),
+      fieldText(b.kind),
+      withComma(amountOf(b.amount, gross)),
+      fieldText(b.vatKey),
+      withComma(amountOf(b.vatAmount, vat)),
+      withComma(netOf(b.amount, gross, b.vatAmount, vat)),
+      fieldText(b.assignment),
+      centre ? std::to_string(*centre) : std::string(),
+      centre ? shortNameOf(centres, *centre) : std::string(),
+  };
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    if (i > 0) out += ';';
+    appendCsvField(out, fields[i]);
+  }
+  out += "\r\n";
+}
+
 std::string exportCsv(const MonthBookings& month,
                       const costcentres::CostCentreTable& centres) {
-  std::string out(kCsvHeader);
-  out += "\r\n";
+  std::string out;
   // About the size of a row, so the text grows in few steps.
-  out.reserve(out.size() + month.bookings.size() * 100);
+  out.reserve(kCsvHeader.size() + 2 + month.bookings.size() * 100);
+  appendCsvHeader(out);
   long record = month.firstRecord;
   for (const journal::JournalRecord& b : month.bookings) {
-    std::optional<int> centre = costCentreOf(b);
-    std::string fields[] = {
-        std::to_string(record++),
-        fieldText(b.date),
-        fieldText(b.receiptNo),
-        fieldText(b.text),
-        fieldText(b.kind),
-        withComma(exactAmount(b.amount)),
-        fieldText(b.vatKey),
-        withComma(exactAmount(b.vatAmount)),
-        withComma(exactNet(b.amount, b.vatAmount)),
-        fieldText(b.assignment),
-        centre ? std::to_string(*centre) : std::string(),
-        centre ? shortNameOf(centres, *centre) : std::string(),
-    };
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-      if (i > 0) out += ';';
-      appendCsvField(out, fields[i]);
-    }
-    out += "\r\n";
+    appendCsvRow(out, b, record++, centres);
   }
   return out;
 }
@@ -515,21 +590,18 @@ std::string exportCsv(const MonthBookings& month,
 LedgerExport exportLedger(const MonthBookings& month,
                           const costcentres::CostCentreTable& centres) {
   LedgerExport result;
-  // About the size of a transaction, so the text grows in few steps.
-  result.journal.reserve(month.bookings.size() * 240);
-  LedgerWriter writer(month, centres);
+  LedgerExporter exporter(month.month, month.year, centres);
   long record = month.firstRecord;
   for (const journal::JournalRecord& b : month.bookings) {
-    bool read = false;
-    const std::string& date = writer.date(b, read);
-    if (!read) {
-      result.warnings.push_back("record " + std::to_string(record) +
-                                ": the date \"" + fieldText(b.date) +
-                                "\" names no day of the month; booked on " +
-                                date);
+    if (auto warning = exporter.dateWarning(b.date, record++)) {
+      result.warnings.push_back(std::move(*warning));
     }
-    if (!result.journal.empty()) result.journal += '\n';
-    writer.transaction(result.journal, b, record++, date);
+  }
+  // About the size of a transaction, so the text grows in few steps.
+  result.journal.reserve(month.bookings.size() * 240);
+  record = month.firstRecord;
+  for (const journal::JournalRecord& b : month.bookings) {
+    exporter.append(result.journal, b, record++);
   }
   return result;
 }

@@ -7,8 +7,10 @@
 // nothing thrown.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "costcentres/cost_centre_table.h"
@@ -51,6 +53,11 @@ std::string exactNet(double gross, double vat);
 /// ";", '"', CR or LF is quoted (RFC 4180). Rows end in CR LF.
 std::string exportCsv(const MonthBookings& month,
                       const costcentres::CostCentreTable& centres);
+/// The pieces of exportCsv, for a month read one booking at a time: the
+/// header row, then the row of each booking, each with its line end.
+void appendCsvHeader(std::string& out);
+void appendCsvRow(std::string& out, const journal::JournalRecord& booking,
+                  long record, const costcentres::CostCentreTable& centres);
 
 struct LedgerExport {
   std::string journal;
@@ -69,5 +76,44 @@ struct LedgerExport {
 /// SALDO: receipts' gross less expenditures' gross.
 LedgerExport exportLedger(const MonthBookings& month,
                           const costcentres::CostCentreTable& centres);
+
+/// exportLedger one booking at a time, so a month need not be held whole:
+/// the warnings of all bookings first (dateWarning), then their
+/// transactions in record order (append). Account names and dates, the
+/// same for many bookings, are made once.
+class LedgerExporter {
+ public:
+  LedgerExporter(int month, int year,
+                 const costcentres::CostCentreTable& centres);
+
+  /// The warning of exportLedger for a booking with this date field.
+  std::optional<std::string> dateWarning(std::string_view date, long record);
+  /// Appends the transaction of the booking, after a blank line unless it
+  /// is the first.
+  void append(std::string& out, const journal::JournalRecord& booking,
+              long record);
+
+ private:
+  const std::string& date(std::string_view typed, bool& read);
+  void postings(std::string& out, const journal::JournalRecord& booking,
+                long record);
+  const std::string& expenseAccount(const journal::JournalRecord& booking);
+  const std::string& vatAccount(const journal::JournalRecord& booking);
+  template <typename Fix>
+  void appendTrimmed(std::string& out, const std::string& cp437, Fix fix);
+
+  int month_;
+  int year_;
+  const costcentres::CostCentreTable& centres_;
+  int days_ = 31;
+  bool first_ = true;
+  std::array<std::string, 32> dates_;
+  std::array<std::string, 100> expense_;
+  /// Receipts' and expenditures' VAT account by the byte of the key.
+  std::array<std::array<std::string, 256>, 2> vat_;
+  /// The UTF-8 of each code page 437 byte outside printable ASCII.
+  std::array<std::string, 256> glyphs_;
+  std::string otherVat_;
+};
 
 }  // namespace output

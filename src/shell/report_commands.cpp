@@ -257,6 +257,99 @@ int deliver(ReportContext& context, const std::string& outputFile,
   return 0;
 }
 
+// An export made as the month is read, handed on in large pieces so that
+// neither the month nor its export is held whole.
+class ExportStream {
+ public:
+  ExportStream(ReportContext& context, const std::string& outputFile)
+      : context_(context), outputFile_(outputFile) {
+    if (!outputFile.empty()) {
+      file_.open(outputFile, std::ios::binary | std::ios::trunc);
+    }
+    text_.reserve(kPiece + kPiece / 4);
+  }
+
+  std::string& text() { return text_; }
+  /// Hands the text on once it is a piece long.
+  void pass() {
+    if (text_.size() >= kPiece) handOn();
+  }
+  /// Hands on the rest; the exit status of the export.
+  int finish() {
+    handOn();
+    if (outputFile_.empty()) {
+      context_.out.flush();
+      return 0;
+    }
+    file_.close();
+    if (!file_) return noReport(context_, "cannot write " + outputFile_);
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  void handOn() {
+    std::ostream& to = outputFile_.empty() ? context_.out : file_;
+    to.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  ReportContext& context_;
+  const std::string& outputFile_;
+  std::ofstream file_;
+  std::string text_;
+};
+
+// The month's export, read booking by booking; nullopt when the month has
+// no file on the drive.
+std::optional<int> streamExport(ReportContext& context, int month, int year,
+                                bool ledger, const std::string& outputFile) {
+  std::string_view name = monthNameOf(month);
+  {
+    // Missing or damaged months are told before anything is written; the
+    // short names are read while the month file is closed.
+    std::optional<journal::MonthJournal> journal =
+        openMonth(context.diskette, name);
+    if (!journal) return std::nullopt;
+    journal->lastBooking();
+    journal->close();
+  }
+  costcentres::CostCentreTable centres = shortNames(context.diskette);
+  std::optional<journal::MonthJournal> journal =
+      openMonth(context.diskette, name);
+  if (!journal) return std::nullopt;
+  long last = journal->lastBooking();
+  output::LedgerExporter exporter(month, year, centres);
+  if (ledger) {
+    // All warnings come before the export, as when it was made whole.
+    for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
+      console::Record record =
+          context.diskette.readRecord(journal::kJournalFileNumber, r);
+      std::string_view date(
+          reinterpret_cast<const char*>(record.data()) + journal::layout::kDate,
+          journal::layout::kDateLength);
+      if (auto warning = exporter.dateWarning(date, r)) {
+        context.err << "kassabuch: " << *warning << '\n';
+      }
+    }
+  }
+  ExportStream stream(context, outputFile);
+  if (!ledger) output::appendCsvHeader(stream.text());
+  journal::JournalRecord booking;
+  for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
+    journal->readBooking(r, booking);
+    if (ledger) {
+      exporter.append(stream.text(), booking, r);
+    } else {
+      output::appendCsvRow(stream.text(), booking, r, centres);
+    }
+    stream.pass();
+  }
+  journal->close();
+  return stream.finish();
+}
+
 }  // namespace
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments) {
@@ -284,24 +377,13 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
   }
 
   return withAccess(context, [&] {
-    std::string_view name = monthNameOf(*month);
-    auto bookings = readBookings(context.diskette, name);
-    if (!bookings) {
+    std::optional<int> status =
+        streamExport(context, *month, *year, format == "ledger", outputFile);
+    if (!status) {
       return noReport(context,
                       "no journal of " + monthText(*month) + " on drive A:");
     }
-    costcentres::CostCentreTable centres = shortNames(context.diskette);
-    output::MonthBookings monthBookings{*month, *year, std::move(*bookings)};
-    if (format == "csv") {
-      return deliver(context, outputFile,
-                     output::exportCsv(monthBookings, centres));
-    }
-    output::LedgerExport exported =
-        output::exportLedger(monthBookings, centres);
-    for (const std::string& warning : exported.warnings) {
-      context.err << "kassabuch: " << warning << '\n';
-    }
-    return deliver(context, outputFile, exported.journal);
+    return *status;
   });
 }
 
@@ -376,33 +458,13 @@ bool loadHeadings(console::DataDiskette& diskette,
   return true;
 }
 
-// The printouts send a line in many small pieces; a file or device
-// printer would take each as a system call of its own. The job goes to
-// the printer whole when it ends, the same bytes as one job.
-class JobBuffer : public console::PrinterSink {
- public:
-  explicit JobBuffer(console::PrinterSink& printer) : printer_(printer) {}
-  void write(std::string_view bytes) override { job_.append(bytes); }
-  void endJob(std::string_view label) override {
-    std::string job = std::move(job_);
-    job_.clear();
-    if (!job.empty()) printer_.write(job);
-    printer_.endJob(label);
-  }
-
- private:
-  console::PrinterSink& printer_;
-  std::string job_;
-};
-
 // One print job of the same bytes as the dialogue; ended even when the
 // printout broke off, as the menu ends it, so what was printed arrives.
 int printJob(ReportContext& context, bool journalPrint, int month,
              double firstPage, const costcentres::CostCentreTable& centres) {
   SilentBackend backend;
   console::Console console(backend);
-  JobBuffer job(*context.printer);
-  console::Printer printer(job);
+  console::Printer printer(*context.printer);
   RunState state(console, printer, context.diskette);
   state.centres = centres;
   state.monthName = monthNameOf(month);
