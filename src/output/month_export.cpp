@@ -38,21 +38,30 @@ struct Decimal {
   int exponent = 0;
 };
 
+// The digits of the double's printed form, as exactAmount writes it: from
+// 2^53 on that is the whole number the double is, not its shortest digits,
+// so a net amount always balances the amounts printed beside it.
 Decimal toDecimal(double value) {
   Decimal d;
   if (value == 0 || !std::isfinite(value)) return d;
-  char buffer[64];
+  char buffer[400];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                           std::chars_format::scientific)
+                           std::chars_format::fixed)
                  .ptr;
   std::string_view text(buffer, end - buffer);
-  std::size_t e = text.find('e');
-  for (char c : text.substr(0, e)) {
+  std::size_t point = text.find('.');
+  for (char c : text) {
     if (c != '.') d.digits += c;
   }
-  int power = std::atoi(std::string(text.substr(e + 1)).c_str());
+  d.exponent = point == std::string_view::npos
+                   ? 0
+                   : -static_cast<int>(text.size() - point - 1);
+  d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
   d.negative = value < 0;
-  d.exponent = power - static_cast<int>(d.digits.size()) + 1;
   return d;
 }
 

@@ -189,16 +189,20 @@ TEST(ExactNet, QuickDigitsAreThoseOfThePrintedDouble) {
     std::string grossText = gross == 0 ? "0" : fixedText(gross);
     std::string vatText = vat == 0 ? "0" : fixedText(vat);
     ASSERT_EQ(grossText, output::exactAmount(gross)) << i;
-    // The reference holds 37 digits. From 2^53 on, doubles print as the
-    // whole numbers they are, longer than their shortest digits.
-    if (grossText.size() + vatText.size() > 37 ||
-        std::fabs(gross) >= 9007199254740992.0 ||
-        std::fabs(vat) >= 9007199254740992.0) {
-      continue;
-    }
+    // The reference holds 37 digits.
+    if (grossText.size() + vatText.size() > 37) continue;
     ASSERT_EQ(referenceNet(grossText, vatText), output::exactNet(gross, vat))
         << grossText << " - " << vatText;
   }
+}
+
+TEST(ExactNet, HugeAmountsBalanceTheirPrintedForms) {
+  // From 2^53 on a double prints as the whole number it is, which is longer
+  // than its shortest digits; the net once came from the shorter digits,
+  // two units off, and the transaction did not balance.
+  EXPECT_EQ("22352123205179512", output::exactAmount(22352123205179512.0));
+  EXPECT_EQ("22352120390429744.89365",
+            output::exactNet(22352123205179512.0, 2814749767.10635));
 }
 
 TEST(CostCentreOf, ExpendituresByTheNumberValueOfTheirKey) {
