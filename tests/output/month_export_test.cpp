@@ -154,7 +154,7 @@ TEST(ExactNet, QuickDigitsAreThoseOfThePrintedDouble) {
     switch (random() % 6) {
       case 0:  // a short decimal, up to beyond the quick way's limit
         return static_cast<double>(
-                   static_cast<long long>(random() >> (random() % 64 + 13))) /
+                   static_cast<long long>(random() >> (random() % 51 + 13))) /
                scale;
       case 1:  // cents
         return static_cast<double>(static_cast<long long>(random() % 2000000) -
