@@ -32,12 +32,13 @@ void putText(console::Record &record, std::size_t offset, std::size_t length,
   std::fill_n(record.begin() + offset + kept, length - kept, ' ');
 }
 
+// The length is a constant so the copy is a few moves: the readers decode
+// thousands of records a listing.
+template <std::size_t Length>
 void getText(const console::Record &record, std::size_t offset,
-             std::size_t length, std::string &text) {
-  // resize + copy rather than assign: a reused text keeps its storage and
-  // skips assign's general replace.
-  text.resize(length);
-  std::memcpy(text.data(), record.data() + offset, length);
+             std::string &text) {
+  if (text.size() != Length) text.resize(Length);
+  std::memcpy(text.data(), record.data() + offset, Length);
 }
 
 // The readers step from record 2 to nextRecord − 1, and journal entry writes
@@ -92,15 +93,15 @@ console::Record encodeBooking(const JournalRecord &booking) {
 
 void decodeBooking(const console::Record &record, JournalRecord &booking) {
   using namespace layout;
-  getText(record, kDate, kDateLength, booking.date);
-  getText(record, kText, kTextLength, booking.text);
-  getText(record, kKind, kKindLength, booking.kind);
+  getText<kDateLength>(record, kDate, booking.date);
+  getText<kTextLength>(record, kText, booking.text);
+  getText<kKindLength>(record, kKind, booking.kind);
   booking.amount = getMbf(record, kAmount);
-  getText(record, kReceiptNo, kReceiptNoLength, booking.receiptNo);
-  getText(record, kVatKey, kVatKeyLength, booking.vatKey);
-  getText(record, kAllocationKey, kAllocationKeyLength, booking.allocationKey);
+  getText<kReceiptNoLength>(record, kReceiptNo, booking.receiptNo);
+  getText<kVatKeyLength>(record, kVatKey, booking.vatKey);
+  getText<kAllocationKeyLength>(record, kAllocationKey, booking.allocationKey);
   booking.vatAmount = getMbf(record, kVatAmount);
-  getText(record, kAssignment, kAssignmentLength, booking.assignment);
+  getText<kAssignmentLength>(record, kAssignment, booking.assignment);
 }
 
 JournalRecord decodeBooking(const console::Record &record) {
