@@ -1,6 +1,8 @@
 #include "console/printer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace console {
 namespace {
@@ -10,6 +12,26 @@ constexpr std::string_view kBlanks =
     "                                                                ";
 
 bool printable(char byte) { return static_cast<unsigned char>(byte) >= 32; }
+
+// The end of the run of printable bytes in text[from, last): eight bytes at
+// a time, since printouts are long runs of text between control bytes. A
+// byte below 32 is one whose top three bits are all clear.
+std::size_t printableRunEnd(std::string_view text, std::size_t from,
+                            std::size_t last) {
+  constexpr std::uint64_t kTopBits = 0xE0E0E0E0E0E0E0E0ULL;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t end = from;
+  while (end + 8 <= last) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + end, sizeof word);
+    std::uint64_t tops = word & kTopBits;
+    if (((tops - kOnes) & ~tops & kHighs) != 0) break;  // a zero byte
+    end += 8;
+  }
+  while (end < last && printable(text[end])) ++end;
+  return end;
+}
 
 }  // namespace
 
@@ -30,8 +52,7 @@ void Printer::append(std::string_view text) {
       }
       std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
       std::size_t last = std::min(text.size(), i + room);
-      std::size_t end = i;
-      while (end < last && printable(text[end])) ++end;
+      std::size_t end = printableRunEnd(text, i, last);
       sink_.write(text.substr(i, end - i));
       column_ += static_cast<int>(end - i);
       i = end;

@@ -135,3 +135,28 @@ TEST_F(FilePrinterSinkTest, PrinterThatComesBackTakesTheNextJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of text are scanned eight bytes at a time: a control byte at any
+// place of a long text still goes through unchanged and takes no column,
+// and the width still ends the line at its column.
+TEST(PrinterRuns, ControlBytesAnywhereInALongTextTakeNoColumn) {
+  for (std::size_t at = 0; at <= 20; ++at) {
+    SCOPED_TRACE(at);
+    console::MemoryPrinterSink sink;
+    console::Printer printer(sink);
+    std::string text(20, 'a');
+    text.insert(at, 1, console::kCondensed);
+    printer.printText(text);
+    EXPECT_EQ(text, sink.bytes());
+    EXPECT_EQ(21, printer.column());
+  }
+  console::MemoryPrinterSink sink;
+  console::Printer printer(sink);
+  printer.setPrinterWidth(10);
+  printer.printText(std::string(9, 'b') + "\x0e" + std::string(3, 'c'));
+  EXPECT_EQ(std::string(9, 'b') + "\x0e" + "c\r\ncc", sink.bytes());
+}
+
+}  // namespace
