@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     Months, JournalPrintGolden,
     testing::Values(GoldenCase{1, false, "journal_print_1.txt"},
                     GoldenCase{8, false, "journal_print_8.txt"},
-                    GoldenCase{9, true, "journal_print_9.txt"}));
+                    GoldenCase{9, true, "journal_print_9.txt"},
+                    GoldenCase{18, false, "journal_print_18.txt"}));
 
 // Splits a printout into its sheets and checks each sheet's structure.
 class Sheets {
