@@ -8,7 +8,8 @@
 //    step; abandonAllFiles drops them). Lines end in CR LF.
 //  - record files of 128-byte records, numbered from 1, read and written
 //    whole; opening a missing one creates it empty, and a record beyond the
-//    end reads as zero bytes.
+//    end reads as zero bytes. saveRecords replaces a whole record file in
+//    one step.
 // Every failure throws DeviceError: 71 drive not ready (the directory for
 // drive A: is missing or unreachable), 70 write-protected (a read-only file
 // system or a refused permission), 53 file not found, 64 bad file name,
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -84,6 +86,13 @@ class DataDiskette {
   /// Closes all files and forgets what was read of the drive, so that a
   /// changed diskette is read afresh.
   virtual void resetDiskette() = 0;
+  /// The file becomes exactly these records in one step: they are written
+  /// to a temporary file in the same place, put on the disk, and then put
+  /// in place of the old file, so a failure leaves the old file (or no
+  /// file) as it was. No file number is used; a file open under this name
+  /// throws 55 and nothing is written.
+  virtual void saveRecords(std::string_view name,
+                           const std::vector<Record>& records) = 0;
   /// Throws 53 when the file does not exist.
   virtual void deleteFile(std::string_view name) = 0;
 };

@@ -236,6 +236,46 @@ struct HostDiskette::Impl {
     if (staged(HostStep::kSyncFile) || ::fsync(fd) != 0) throwHost(errno, what);
   }
 
+  // A save begun: the temporary file in the same directory, to be put in
+  // place by commitOutput. An existing file keeps the spelling it was found
+  // under and its permissions; one marked read-only is write-protected,
+  // even though the rename would replace it.
+  OpenFile beginSave(Fd dir, const std::optional<std::string>& entry,
+                     const std::string& diskName) {
+    OpenFile save;
+    save.kind = Kind::kOutput;
+    save.hostName = entry.value_or(hostSpelling(diskName));
+    if (entry) {
+      struct stat st;
+      if (::fstatat(dir.get(), entry->c_str(), &st, 0) != 0) {
+        throwHost(errno, *entry);
+      }
+      if (!S_ISREG(st.st_mode)) {
+        throw DeviceError(ErrorCode::kDeviceIoError, *entry + ": not a file");
+      }
+      if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
+        throwHost(errno, *entry);
+      }
+      save.oldMode = st.st_mode & 07777;
+    }
+    save.tempName = "." + save.hostName + kTempSuffix;
+    if (staged(HostStep::kCreate)) throwHost(errno, save.tempName);
+    int fd =
+        ::openat(dir.get(), save.tempName.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) throwHost(errno, save.tempName);
+    save.fd = Fd(fd);
+    save.dir = std::move(dir);
+    return save;
+  }
+
+  bool isOpen(const std::string& hostName) const {
+    for (const OpenFile& f : files) {
+      if (f.kind != Kind::kClosed && f.hostName == hostName) return true;
+    }
+    return false;
+  }
+
   // Puts a save in place: everything written and on the disk, then the
   // rename over the old file, then the directory entry on the disk. Until
   // the rename the old file is untouched; a failure before it removes the
@@ -320,31 +360,7 @@ void HostDiskette::openSequential(int fileNumber, char mode,
     opened.hostName = *entry;
     opened.reader.emplace(impl_->readAll(fd.get(), *entry));
   } else {
-    opened.kind = Impl::Kind::kOutput;
-    opened.hostName = entry.value_or(hostSpelling(diskName));
-    if (entry) {
-      struct stat st;
-      if (::fstatat(dir.get(), entry->c_str(), &st, 0) != 0) {
-        throwHost(errno, *entry);
-      }
-      if (!S_ISREG(st.st_mode)) {
-        throw DeviceError(ErrorCode::kDeviceIoError, *entry + ": not a file");
-      }
-      // A file marked read-only is write-protected, even though the
-      // rename would replace it.
-      if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
-        throwHost(errno, *entry);
-      }
-      opened.oldMode = st.st_mode & 07777;
-    }
-    opened.tempName = "." + opened.hostName + kTempSuffix;
-    if (impl_->staged(HostStep::kCreate)) throwHost(errno, opened.tempName);
-    int fd =
-        ::openat(dir.get(), opened.tempName.c_str(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) throwHost(errno, opened.tempName);
-    opened.fd = Fd(fd);
-    opened.dir = std::move(dir);
+    opened = impl_->beginSave(std::move(dir), entry, diskName);
   }
   f = std::move(opened);
 }
@@ -498,6 +514,24 @@ void HostDiskette::deleteFile(std::string_view name) {
       ::unlinkat(dir.get(), entry->c_str(), 0) != 0) {
     throwHost(errno, *entry);
   }
+}
+
+void HostDiskette::saveRecords(std::string_view name,
+                               const std::vector<Record>& records) {
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  // An open file would go on reading and writing the replaced one.
+  if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
+    throw DeviceError(ErrorCode::kFileAlreadyOpen, diskName);
+  }
+  Impl::OpenFile save = impl_->beginSave(std::move(dir), entry, diskName);
+  save.pending.reserve(records.size() * kRecordSize);
+  for (const Record& record : records) {
+    save.pending.append(reinterpret_cast<const char*>(record.data()),
+                        record.size());
+  }
+  impl_->commitOutput(std::move(save));
 }
 
 std::unique_ptr<DriveLock> DriveLock::acquire(const std::string& directory) {

@@ -36,6 +36,8 @@ class HostDiskette : public DataDiskette {
   void closeAllFiles() override;
   void abandonAllFiles() noexcept override;
   void resetDiskette() override;
+  void saveRecords(std::string_view name,
+                   const std::vector<Record>& records) override;
   void deleteFile(std::string_view name) override;
 
   const std::string& directory() const { return directory_; }

@@ -93,23 +93,18 @@ console::Record carryOverRecord(const CarryOver &carryOver) {
   return record;
 }
 
-/// Record 2 reaches the disk before the header that counts it, so a
-/// failure in between leaves a month without bookings, never a header of 3
-/// over an empty record.
+/// The header and the carry-over booking it counts go onto the disk in
+/// one save, so a failure leaves the month file as it was (or none), never
+/// a header of 3 over an empty record.
 void writeNewMonthFile(shell::RunState &state, const CarryOver &carryOver) {
-  MonthJournal journal =
-      MonthJournal::openForEntry(state.diskette, state.monthName);
-  state.diskette.writeRecord(kJournalFileNumber, kCarryOverRecord,
-                             carryOverRecord(carryOver));
-  journal.flushToDisk();
   JournalHeader header;
   header.nextRecord = kCarryOverRecord + 1;
   header.totalReceipts = carryOver.totals.receipts;
   header.totalExpenditures = carryOver.totals.expenditures;
   header.centreCount = static_cast<std::int16_t>(state.centres.centreCount);
-  journal.writeHeader(header);
-  journal.flushToDisk();
-  journal.close();
+  state.diskette.saveRecords(
+      journalFileName(state.monthName),
+      {encodeHeader(header), carryOverRecord(carryOver)});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Continuing a full month on a fresh data diskette. When the month file
 // has taken its last booking record, journal entry asks the operator to
 // change the diskette and starts the month anew there: the three
-// cost-centre files are copied, then the month file gets its header (the
-// month's totals so far, next record 3) and, as record 2, the balance
-// carried over as a receipt "übertrag - Disk".
+// cost-centre files are copied, then the month file is saved in one step
+// with its header (the month's totals so far, next record 3) and, as
+// record 2, the balance carried over as a receipt "übertrag - Disk".
 //
 // A diskette whose month file already holds bookings (the full one itself,
 // when the operator did not change it, or any other) is never rewritten:

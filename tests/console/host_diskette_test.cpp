@@ -145,6 +145,21 @@ TEST_P(InterruptedSave, LeavesTheOldFile) {
   disk.openSequential(1, 'I', "A:AUFZÄHL"_cp);
 }
 
+TEST_P(InterruptedSave, RecordSaveLeavesTheOldFile) {
+  const std::string old = std::string(128, 'h') + std::string(128, 'b');
+  put("MÄRZ", old);
+  HostDiskette disk(drive_.string());
+  disk.failNextForTest(GetParam().step, GetParam().hostError);
+  EXPECT_EQ(GetParam().code, codeOf([&] {
+              disk.saveRecords("A:MÄRZ"_cp, {filled('H'), Record{}});
+            }));
+  EXPECT_EQ(old, get("MÄRZ"));
+  EXPECT_EQ(std::set<std::string>{"MÄRZ"}, entries());
+  // A second attempt goes through.
+  disk.saveRecords("A:MÄRZ"_cp, {filled('H'), Record{}});
+  EXPECT_EQ(std::string(128, 'H') + std::string(128, '\0'), get("MÄRZ"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachStep, InterruptedSave,
     testing::Values(InterruptCase{Step::kCreate, EROFS, 70},
@@ -180,6 +195,38 @@ TEST_F(HostDisketteTest, DirectorySyncFailureIsReportedAfterTheFileIsInPlace) {
   disk.writeTextLine(1, "new");
   EXPECT_EQ(57, codeOf([&] { disk.closeFile(1); }));
   EXPECT_EQ("new\r\n", get("KURZ"));
+}
+
+TEST_F(HostDisketteTest, RecordSaveReplacesTheWholeFileUnderItsOldSpelling) {
+  // Longer than the save, so a write over the old file would leave a tail.
+  put("m\x84rz", std::string(5 * 128, 'o'));
+  ::chmod((drive_ / "m\x84rz").c_str(), 0640);
+  HostDiskette disk(drive_.string());
+  disk.saveRecords("A:MÄRZ"_cp, {filled('1'), filled('2')});
+  EXPECT_EQ(std::string(128, '1') + std::string(128, '2'), get("m\x84rz"));
+  EXPECT_EQ(std::set<std::string>{"m\x84rz"}, entries());
+  EXPECT_EQ(fs::perms(0640),
+            fs::status(drive_ / "m\x84rz").permissions() & fs::perms::all);
+
+  disk.saveRecords("A:NEU", {});
+  EXPECT_EQ("", get("NEU"));
+  disk.openRecordFile(1, "A:NEU", RecordAccess::kReadOnly);
+  EXPECT_EQ(0, disk.recordCount(1));
+}
+
+TEST_F(HostDisketteTest, RecordSaveIsRefusedWhileTheFileIsOpen) {
+  put("MAI", std::string(128, 'm'));
+  HostDiskette disk(drive_.string());
+  disk.openRecordFile(2, "A:MAI", RecordAccess::kReadWrite);
+  EXPECT_EQ(55, codeOf([&] { disk.saveRecords("A:MAI", {filled('n')}); }));
+  disk.openSequential(3, 'O', "A:KURZ");
+  EXPECT_EQ(55, codeOf([&] { disk.saveRecords("A:KURZ", {filled('n')}); }));
+  disk.closeAllFiles();
+  EXPECT_EQ(std::string(128, 'm'), get("MAI"));
+  EXPECT_EQ((std::set<std::string>{"KURZ", "MAI"}), entries());
+  // Closed, it can be saved.
+  disk.saveRecords("A:MAI", {filled('n')});
+  EXPECT_EQ(std::string(128, 'n'), get("MAI"));
 }
 
 TEST_F(HostDisketteTest, RecordFileIsCreatedEmptyAndReadsZerosBeyondItsEnd) {
@@ -255,6 +302,7 @@ TEST_F(HostDisketteTest, MissingDriveIsNotReadyForEveryOperation) {
               disk.openRecordFile(1, "A:MAI", RecordAccess::kReadOnly);
             }));
   EXPECT_EQ(71, codeOf([&] { disk.deleteFile("A:KURZ"); }));
+  EXPECT_EQ(71, codeOf([&] { disk.saveRecords("A:MAI", {Record{}}); }));
   // A plain file where the directory should be is no diskette either.
   put("file", "x");
   HostDiskette notADirectory((drive_ / "file").string());

@@ -57,4 +57,41 @@ TEST(MemoryDiskette, FailedCloseOfASaveKeepsTheOldFile) {
   EXPECT_EQ(0, disk.openFileCount());
 }
 
+TEST(MemoryDiskette, RecordSaveIsOneOperationThatFailsWhole) {
+  struct Case {
+    const char* fault;
+    int code;
+  };
+  for (Case c : {Case{"failAt", 61}, Case{"writeProtected", 70},
+                 Case{"driveReady", 71}, Case{"open", 55}}) {
+    SCOPED_TRACE(c.fault);
+    support::MemoryDiskette disk;
+    disk.setFile("MÄRZ", std::string(3 * 128, 'o'));
+    std::string fault = c.fault;
+    if (fault == "failAt") disk.failAt(1, c.code);
+    if (fault == "writeProtected") disk.writeProtected = true;
+    if (fault == "driveReady") disk.driveReady = false;
+    if (fault == "open")
+      disk.openRecordFile(2, "A:MÄRZ"_cp, console::RecordAccess::kReadWrite);
+    int before = disk.operationCount();
+    console::Record record;
+    record.fill('n');
+    try {
+      disk.saveRecords("A:MÄRZ"_cp, {record, console::Record{}});
+      ADD_FAILURE() << "saved";
+    } catch (const console::DeviceError& error) {
+      EXPECT_EQ(c.code, error.code());
+    }
+    EXPECT_EQ(before + 1, disk.operationCount());
+    EXPECT_EQ(std::string(3 * 128, 'o'), disk.file("MÄRZ"));
+    // Once the fault is gone the save replaces the file whole.
+    disk.writeProtected = false;
+    disk.driveReady = true;
+    disk.closeAllFiles();
+    disk.saveRecords("A:MÄRZ"_cp, {record, console::Record{}});
+    EXPECT_EQ(std::string(128, 'n') + std::string(128, '\0'),
+              disk.file("MÄRZ"));
+  }
+}
+
 }  // namespace

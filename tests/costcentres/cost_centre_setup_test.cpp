@@ -229,6 +229,10 @@ class OpenCloseLog : public console::DataDiskette {
   void closeAllFiles() override { drive_.closeAllFiles(); }
   void abandonAllFiles() noexcept override { drive_.abandonAllFiles(); }
   void resetDiskette() override { drive_.resetDiskette(); }
+  void saveRecords(std::string_view name,
+                   const std::vector<console::Record> &records) override {
+    drive_.saveRecords(name, records);
+  }
   void deleteFile(std::string_view name) override { drive_.deleteFile(name); }
 
  private:

@@ -225,20 +225,21 @@ TEST_F(Continuation, Issue5BrokenOffSaveNeverCountsAMissingCarryOver) {
   drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
   const Files full = drive.files;
   changeDisketteAt({{1, Files{}}});
-  drive.beforeWriteRecord = [this](long record) {
-    if (record == 2 && resets == 1) {
+  drive.beforeSaveRecords = [this](std::string_view name) {
+    if (name == journal::journalFileName(kMonth) && resets == 1) {
       throw console::DeviceError(console::kDiskFull, "injected");
     }
   };
   lines({"3", ""});
   EXPECT_THROW(run(), console::DeviceError);
   drive.abandonAllFiles();
-  EXPECT_NE(3, header().nextRecord);
+  // The month file stays as the check for bookings left it: empty.
+  EXPECT_EQ("", monthFile());
 
   // The operator tries again: the full diskette, then the same fresh one.
   Files fresh = drive.files;
   drive.files = full;
-  drive.beforeWriteRecord = nullptr;
+  drive.beforeSaveRecords = nullptr;
   changeDisketteAt({{1, fresh}});
   lines({"3", ""});
   run();

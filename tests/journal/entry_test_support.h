@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -60,11 +61,18 @@ inline std::string mbf(std::initializer_list<unsigned> bytes) {
 
 inline std::string zeros(std::size_t n) { return std::string(n, '\0'); }
 
-/// The in-memory drive with a hook before each record write, to break off
-/// a save at a chosen record.
+/// The in-memory drive with a hook before each record write and each
+/// whole-file save, to break off a save at a chosen point.
 class HookedDrive : public support::MemoryDiskette {
  public:
   std::function<void(long recordNumber)> beforeWriteRecord;
+  std::function<void(std::string_view name)> beforeSaveRecords;
+
+  void saveRecords(std::string_view name,
+                   const std::vector<console::Record>& records) override {
+    if (beforeSaveRecords) beforeSaveRecords(name);
+    MemoryDiskette::saveRecords(name, records);
+  }
 
   void writeRecord(int fileNumber, long recordNumber,
                    const console::Record& record) override {

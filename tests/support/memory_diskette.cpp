@@ -225,6 +225,24 @@ void MemoryDiskette::resetDiskette() {
   if (onReset) onReset();
 }
 
+void MemoryDiskette::saveRecords(std::string_view name,
+                                 const std::vector<console::Record>& records) {
+  step();
+  std::string key = fileName(name);
+  for (const OpenFile& f : open_) {
+    if (f.kind != Kind::kClosed && f.name == key) {
+      throw DeviceError(ErrorCode::kFileAlreadyOpen, key);
+    }
+  }
+  checkWritable();
+  std::string bytes;
+  bytes.reserve(records.size() * console::kRecordSize);
+  for (const console::Record& record : records) {
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+  files[key] = std::move(bytes);
+}
+
 void MemoryDiskette::deleteFile(std::string_view name) {
   step();
   std::string key = fileName(name);

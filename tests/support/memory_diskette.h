@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/data_diskette.h"
 #include "console/text_reader.h"
@@ -52,6 +53,8 @@ class MemoryDiskette : public console::DataDiskette {
   void closeAllFiles() override;
   void abandonAllFiles() noexcept override;
   void resetDiskette() override;
+  void saveRecords(std::string_view name,
+                   const std::vector<console::Record>& records) override;
   void deleteFile(std::string_view name) override;
 
  private:
