@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/blanks.h"
+
 namespace console {
 namespace {
 
@@ -16,13 +18,6 @@ std::string twoDigits(int value) {
   text[0] = static_cast<char>('0' + value / 10 % 10);
   text[1] = static_cast<char>('0' + value % 10);
   return text;
-}
-
-std::string trimBlanks(std::string_view text) {
-  auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -171,7 +166,7 @@ std::string Console::readLine(std::string_view prompt) {
 
 std::string Console::readItem(std::string_view prompt) {
   writeText(prompt);
-  return trimBlanks(readLine("? "));
+  return console::trimBlanks(readLine("? "));
 }
 
 std::string Console::pollKey() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/blanks.h"
 #include "console/cp437.h"
 #include "console/number_text.h"
 
@@ -258,19 +259,12 @@ std::string withComma(std::string amount) {
   return amount;
 }
 
-std::string trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string shortNameOf(const costcentres::CostCentreTable& centres,
                         int centre) {
   if (centre > centres.centreCount || centre > costcentres::kMaxCentres) {
     return {};
   }
-  return trimmed(fieldText(centres.centre(centre).shortName));
+  return console::trimBlanks(fieldText(centres.centre(centre).shortName));
 }
 
 // --- ledger ---------------------------------------------------------------
@@ -482,7 +476,7 @@ const std::string& LedgerExporter::vatAccount(
     account = &vat_[receipt][static_cast<std::uint8_t>(key[0])];
     if (!account->empty()) return *account;
   }
-  std::string part = accountPart(trimmed(fieldText(key)));
+  std::string part = accountPart(console::trimBlanks(fieldText(key)));
   *account = std::string(receipt ? kOutputVatAccount : kInputVatAccount) + ":" +
              (part.empty() ? std::string(kHandVatKey) : part);
   return *account;

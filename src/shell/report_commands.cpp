@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/blanks.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device_error.h"
@@ -127,18 +128,11 @@ int noReport(ReportContext& context, std::string_view message) {
 
 // --- access ---------------------------------------------------------------
 
-std::string withoutEndBlanks(std::string text) {
-  // As the password prompt reads its answer.
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // 0 when the password is right and the drive is held, else the exit status.
 int takeAccess(ReportContext& context) {
   std::optional<std::string> answer = context.readPassword();
   std::optional<std::string> typed;
-  if (answer) typed = console::utf8ToCp437(withoutEndBlanks(*answer));
+  if (answer) typed = console::utf8ToCp437(console::trimBlanks(*answer));
   if (!typed || !verifyPassword(context.settings.passwordHash, *typed)) {
     context.err << "kassabuch: wrong password\n";
     return kExitWrongPassword;
