@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "console/device_error.h"
+#include "support/temp_directory.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -18,23 +19,19 @@ using console::DeviceError;
 class CommandPrinterSinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "kassabuch-lp-XXXXXX").string();
-    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-    dir_ = pattern;
     out_ = (dir_ / "out").string();
     // The program must survive a reader that goes away without relying on
     // SIGPIPE being ignored.
     ::signal(SIGPIPE, SIG_DFL);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string output() {
     std::ifstream in(out_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  support::TempDirectory temp_{"kassabuch-lp"};
+  fs::path dir_ = temp_.path();
   std::string out_;
 };
 

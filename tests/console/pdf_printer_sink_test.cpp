@@ -12,6 +12,7 @@
 #include "console/device_error.h"
 #include "console/pdf_writer.h"
 #include "console/printer.h"
+#include "support/temp_directory.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -19,13 +20,6 @@ using console::LocalTime;
 
 class PdfPrinterSinkTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "pdf_sink_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::set<std::string> files() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -46,7 +40,8 @@ class PdfPrinterSinkTest : public testing::Test {
                                    [this] { return now_; });
   }
 
-  fs::path dir_;
+  support::TempDirectory temp_{"pdf_sink"};
+  fs::path dir_ = temp_.path();
   LocalTime now_{2026, 3, 1, 8, 5, 2};
 };
 

@@ -10,6 +10,7 @@
 
 #include "console/device_error.h"
 #include "console/file_printer_sink.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -69,13 +70,6 @@ TEST_F(PrinterTest, TextKeepsColumnAcrossCalls) {
 
 class FilePrinterSinkTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kb-printer-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -93,7 +87,8 @@ class FilePrinterSinkTest : public testing::Test {
     return 0;
   }
 
-  std::string dir_;
+  support::TempDirectory temp_{"kb-printer"};
+  std::string dir_ = temp_.string();
 };
 
 TEST_F(FilePrinterSinkTest, AppendsEachJobAndOpensOnlyAtTheFirstByte) {

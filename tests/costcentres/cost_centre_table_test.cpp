@@ -18,6 +18,7 @@
 #include "shell/run_state.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
+#include "support/temp_directory.h"
 
 namespace {
 using costcentres::CostCentreTable;
@@ -299,16 +300,10 @@ TEST(CostCentreFiles, BrokenOffSaveLeavesTheOldFile) {
 // ending in a 1Ah byte as old editors left them.
 TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
   namespace fs = std::filesystem;
-  std::string pattern =
-      (fs::temp_directory_path() / "kassabuch-old-XXXXXX").string();
-  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-  const fs::path drive = pattern;
-  const auto put = [&](const std::string &name, const std::string &bytes) {
-    std::ofstream(drive / name, std::ios::binary) << bytes;
-  };
-  put("aufz\x84hl", " 2 \r\n\x1A");
-  put("AUFTEIL", lines({"Miete, Pacht", "", "", "B\x81ro", "Porto", ""}));
-  put("kurz", lines({"MIETE", "B\x81RO"}) + "\x1A");
+  support::TempDirectory drive("kassabuch-old");
+  drive.put("aufz\x84hl", " 2 \r\n\x1A");
+  drive.put("AUFTEIL", lines({"Miete, Pacht", "", "", "B\x81ro", "Porto", ""}));
+  drive.put("kurz", lines({"MIETE", "B\x81RO"}) + "\x1A");
   {
     console::HostDiskette diskette(drive.string());
     CostCentreTable table;
@@ -321,11 +316,9 @@ TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
     EXPECT_EQ("B\x81RO", table.centre(2).shortName);
     table.saveCount(diskette);
   }
-  std::ifstream in(drive / "aufz\x84hl", std::ios::binary);
-  EXPECT_EQ(" 2 \r\n", std::string(std::istreambuf_iterator<char>(in), {}));
-  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive),
+  EXPECT_EQ(" 2 \r\n", drive.get("aufz\x84hl"));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive.path()),
                              fs::directory_iterator()));
-  fs::remove_all(drive);
 }
 
 }  // namespace

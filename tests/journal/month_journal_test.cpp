@@ -23,6 +23,7 @@
 #include "shell/run_state.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
+#include "support/temp_directory.h"
 
 namespace {
 using namespace console::literals;
@@ -256,22 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
 // to eight characters, lower case. It is read as it is and left as it was.
 TEST(MonthJournalOnOldDiskette, ReadsTheFilesUnderTheirOldNames) {
   namespace fs = std::filesystem;
-  std::string pattern =
-      (fs::temp_directory_path() / "kassabuch-old-XXXXXX").string();
-  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-  const fs::path drive = pattern;
-  const auto put = [&](const std::string &name, const std::string &bytes) {
-    std::ofstream(drive / name, std::ios::binary) << bytes;
-  };
-  const auto get = [&](const std::string &name) {
-    std::ifstream in(drive / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  support::TempDirectory drive("kassabuch-old");
   const std::string march = kHeaderFixture + kBookingFixture + kBookingFixture;
   const std::string september = bytesOf(journal::encodeHeader({2, 0, 0, 0}));
-  put("M\x8ERZ", march);
-  put("SEPTEMBE", september);
-  put("j\x84nner", bytesOf(journal::encodeHeader({1, 0, 0, 0})));
+  drive.put("M\x8ERZ", march);
+  drive.put("SEPTEMBE", september);
+  drive.put("j\x84nner", bytesOf(journal::encodeHeader({1, 0, 0, 0})));
 
   {
     console::HostDiskette diskette(drive.string());
@@ -293,11 +284,10 @@ TEST(MonthJournalOnOldDiskette, ReadsTheFilesUnderTheirOldNames) {
     }
     diskette.abandonAllFiles();
   }
-  EXPECT_EQ(march, get("M\x8ERZ"));
-  EXPECT_EQ(september, get("SEPTEMBE"));
-  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive),
+  EXPECT_EQ(march, drive.get("M\x8ERZ"));
+  EXPECT_EQ(september, drive.get("SEPTEMBE"));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive.path()),
                              fs::directory_iterator()));
-  fs::remove_all(drive);
 }
 
 // Amounts read from a file the program did not write can be as large as

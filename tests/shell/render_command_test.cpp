@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "console/pdf_writer.h"
+#include "support/temp_directory.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 class RenderCommandTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "render_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string spool(const std::string& bytes,
                     const std::string& name = "LPT1.prn") {
     std::string path = (dir_ / name).string();
@@ -44,7 +38,8 @@ class RenderCommandTest : public testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  support::TempDirectory temp_{"render"};
+  fs::path dir_ = temp_.path();
   std::string stderr_;
 };
 
