@@ -62,12 +62,9 @@ std::string readAtPlace(console::Console &console, Place place) {
 }
 
 void loadHeadings(shell::RunState &state) {
-  state.errorContext = kSetupContext;
-  try {
+  shell::runPlannedStep(state, kSetupContext, [&state] {
     state.centres.loadHeadingsToEnd(state.diskette);
-  } catch (const console::DeviceError &error) {
-    if (!shell::trapGoesOn(state, error)) throw;
-  }
+  });
 }
 
 void drawPage(console::Console &console, const Page &page) {

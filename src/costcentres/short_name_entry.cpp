@@ -23,12 +23,9 @@ constexpr int kShortNameColumn = 46;
 constexpr int kShortNameBlanks = 18;
 
 void loadShortNames(shell::RunState &state) {
-  state.errorContext = kShortNameContext;
-  try {
+  shell::runPlannedStep(state, kShortNameContext, [&state] {
     state.centres.loadShortNamesToEnd(state.diskette);
-  } catch (const console::DeviceError &error) {
-    if (!shell::trapGoesOn(state, error)) throw;
-  }
+  });
 }
 
 void drawCentre(console::Console &console, const CostCentre &centre,

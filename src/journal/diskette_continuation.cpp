@@ -32,13 +32,10 @@ constexpr int kHeadingContext = 4;
 constexpr long kCarryOverRecord = 2;
 
 void loadHeadings(shell::RunState &state) {
-  state.errorContext = kHeadingContext;
-  try {
+  // Without the heading file the lines held in memory are copied.
+  shell::runPlannedStep(state, kHeadingContext, [&state] {
     state.centres.loadHeadingsByCount(state.diskette);
-  } catch (const console::DeviceError &error) {
-    // Without the heading file the lines held in memory are copied.
-    if (!shell::trapGoesOn(state, error)) throw;
-  }
+  });
 }
 
 void drawChangeRequest(console::Console &console) {

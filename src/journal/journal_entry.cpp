@@ -23,14 +23,11 @@ constexpr int kShortNameContext = 2;
 
 /// Missing cost-centre files leave the dialogue without cost centres.
 void loadCentres(shell::RunState &state) {
-  try {
-    state.errorContext = kCountContext;
+  shell::runPlannedStep(state, kCountContext, [&state] {
     state.centres.loadCount(state.diskette);
     state.errorContext = kShortNameContext;
     state.centres.loadShortNamesByCount(state.diskette);
-  } catch (const console::DeviceError &error) {
-    if (!shell::trapGoesOn(state, error)) throw;
-  }
+  });
 }
 
 /// The fields until the booking is confirmed; false when the operator

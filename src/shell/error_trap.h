@@ -46,6 +46,19 @@ TrapDecision decideTrap(int code, int errorContext);
 /// returns false and the caller rethrows.
 bool trapGoesOn(RunState& state, const console::DeviceError& error);
 
+/// A step with a planned continuation: sets the error context, runs `step`
+/// and, when it fails with what the trap lets go on here, goes on after it;
+/// any other failure goes on to the main loop.
+template <typename Step>
+void runPlannedStep(RunState& state, int errorContext, Step&& step) {
+  state.errorContext = errorContext;
+  try {
+    step();
+  } catch (const console::DeviceError& error) {
+    if (!trapGoesOn(state, error)) throw;
+  }
+}
+
 /// For the main loop: closes all files, shows the message with its pause
 /// and says where work resumes. A "go on" that reaches here was not at its
 /// planned step and counts as unexpected.
