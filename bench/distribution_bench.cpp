@@ -13,15 +13,15 @@
 #include <new>
 #include <string>
 
-#include "console/console.h"
-#include "console/printer.h"
-#include "console/printer_sink.h"
-#include "costcentres/distribution_job.h"
+#include "books/month_journal.h"
 #include "floor.h"
-#include "journal/month_journal.h"
-#include "shell/run_state.h"
+#include "printer/printer.h"
+#include "printer/printer_sink.h"
+#include "printouts/distribution_job.h"
+#include "screen/console.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
+#include "ui/run_state.h"
 
 namespace {
 std::atomic<long> liveHeap{0};
@@ -48,18 +48,18 @@ namespace {
 
 constexpr int kCentres = 16;
 
-std::string recordBytes(const console::Record &r) {
+std::string recordBytes(const diskette::Record &r) {
   return std::string(reinterpret_cast<const char *>(r.data()), r.size());
 }
 
 /// A month of `bookings` records: every fifth a receipt, the others
 /// expenditures spread over the 16 cost centres.
 std::string monthFile(int bookings) {
-  journal::JournalHeader header;
+  books::JournalHeader header;
   header.nextRecord = 2.0 + bookings;
-  std::string file = recordBytes(journal::encodeHeader(header));
+  std::string file = recordBytes(books::encodeHeader(header));
   for (int i = 0; i < bookings; ++i) {
-    journal::JournalRecord b;
+    books::JournalRecord b;
     b.date = "15.03.  ";
     b.text = "Ware           ";
     b.kind = i % 5 == 0 ? "E" : "A";
@@ -72,13 +72,13 @@ std::string monthFile(int bookings) {
     b.allocationKey = key;
     b.vatAmount = 2.06;
     b.assignment = "G    ";
-    file += recordBytes(journal::encodeBooking(b));
+    file += recordBytes(books::encodeBooking(b));
   }
   return file;
 }
 
 /// Discards the bytes, so the heap shows only what the job holds.
-class CountingSink : public console::PrinterSink {
+class CountingSink : public printer::PrinterSink {
  public:
   void write(std::string_view bytes) override { count += bytes.size(); }
   void endJob(std::string_view) override {}
@@ -87,34 +87,34 @@ class CountingSink : public console::PrinterSink {
 
 struct Bench {
   support::ScriptedBackend backend;
-  console::Console console{backend};
+  screen::Console console{backend};
   support::MemoryDiskette diskette;
 
   explicit Bench(int bookings) {
     diskette.setFile("MÄRZ", monthFile(bookings));
   }
-  void job(console::Printer &printer) {
-    shell::RunState state(console, printer, diskette);
+  void job(printer::Printer &printer) {
+    ui::RunState state(console, printer, diskette);
     state.centres.centreCount = kCentres;
     for (int n = 1; n <= kCentres; ++n) {
       state.centres.centre(n).headingLine = {"Stelle", std::to_string(n), ""};
     }
     printer.setPrinterWidth(135);
-    costcentres::printDistributionJob(state, "M\x8ERZ", 1);
+    printouts::printDistributionJob(state, "M\x8ERZ", 1);
   }
 };
 
 void BM_Distribution(benchmark::State &st) {
   Bench bench(static_cast<int>(st.range(0)));
-  console::MemoryPrinterSink sink;
+  printer::MemoryPrinterSink sink;
   for (auto _ : st) {
     sink.clear();
-    console::Printer printer(sink);
+    printer::Printer printer(sink);
     bench.job(printer);
     benchmark::DoNotOptimize(sink.bytes().data());
   }
   CountingSink counting;
-  console::Printer printer(counting);
+  printer::Printer printer(counting);
   long before = liveHeap.load();
   peakHeap = before;
   bench.job(printer);
@@ -131,8 +131,8 @@ BENCHMARK(BM_Distribution)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
 void BM_Floor(benchmark::State &st) {
   int bookings = static_cast<int>(st.range(0));
   Bench bench(bookings);
-  console::MemoryPrinterSink sink;
-  console::Printer printer(sink);
+  printer::MemoryPrinterSink sink;
+  printer::Printer printer(sink);
   bench.job(printer);
   const std::size_t printed = sink.bytes().size();
   std::string out;

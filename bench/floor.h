@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/data_diskette.h"
+#include "diskette/data_diskette.h"
 
 namespace bench {
 
@@ -17,18 +17,18 @@ namespace bench {
 /// and appends `outputBytes` bytes to `buffer` (cleared first), one equal
 /// share after each record. Closes the file. Returns a checksum of the
 /// bytes read, so that the compiler cannot drop the reading.
-inline std::uint64_t readAndAppendFloor(console::DataDiskette& diskette,
+inline std::uint64_t readAndAppendFloor(diskette::DataDiskette& diskette,
                                         std::string_view fileName, long records,
                                         std::size_t outputBytes,
                                         std::string& buffer) {
   buffer.clear();
   std::size_t share = records > 0 ? outputBytes / records : 0;
   const std::string piece(share + 1, 'x');
-  diskette.openRecordFile(1, fileName, console::RecordAccess::kReadOnly);
+  diskette.openRecordFile(1, fileName, diskette::RecordAccess::kReadOnly);
   std::uint64_t sum = 0;
   for (long r = 1; r <= records; ++r) {
-    console::Record record = diskette.readRecord(1, r);
-    sum += record[0] + record[console::kRecordSize - 1];
+    diskette::Record record = diskette.readRecord(1, r);
+    sum += record[0] + record[diskette::kRecordSize - 1];
     buffer.append(piece, 0, share);
   }
   buffer.append(outputBytes - buffer.size(), 'x');  // the remainder

@@ -13,12 +13,12 @@
 #include <new>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/printer.h"
+#include "base/cp437.h"
 #include "floor.h"
-#include "output/journal_fixture.h"
-#include "output/journal_print_job.h"
-#include "output/journal_screen.h"
+#include "listing/journal_screen.h"
+#include "printer/printer.h"
+#include "printouts/journal_print_job.h"
+#include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 
@@ -32,12 +32,12 @@ constexpr long kFullMonth = 6394;
 constexpr std::size_t kPrefix = alignof(std::max_align_t);
 
 const std::string& monthName() {
-  static const std::string name(console::utf8ToCp437("MÄRZ").value());
+  static const std::string name(base::utf8ToCp437("MÄRZ").value());
   return name;
 }
 
 /// A sink that keeps only a count, so the heap counter sees the job alone.
-class CountingSink : public console::PrinterSink {
+class CountingSink : public printer::PrinterSink {
  public:
   void write(std::string_view bytes) override { count += bytes.size(); }
   void endJob(std::string_view) override {}
@@ -54,16 +54,16 @@ struct Month {
 template <typename Sink>
 void printOnce(support::MemoryDiskette& diskette, Sink& sink) {
   support::ScriptedBackend backend;
-  console::Console console(backend);
-  console::Printer printer(sink);
-  shell::RunState state(console, printer, diskette);
-  output::startCondensedPrint(printer);
-  output::printJournalJob(state, monthName(), 1);
+  screen::Console console(backend);
+  printer::Printer printer(sink);
+  ui::RunState state(console, printer, diskette);
+  printouts::startCondensedPrint(printer);
+  printouts::printJournalJob(state, monthName(), 1);
 }
 
 void PrintedJournal(benchmark::State& state) {
   Month month(kFullMonth);
-  console::MemoryPrinterSink sink;
+  printer::MemoryPrinterSink sink;
   for (auto _ : state) {
     sink.clear();
     printOnce(month.diskette, sink);
@@ -74,7 +74,7 @@ void PrintedJournal(benchmark::State& state) {
 
 void Floor(benchmark::State& state) {
   Month month(kFullMonth);
-  console::MemoryPrinterSink sink;
+  printer::MemoryPrinterSink sink;
   printOnce(month.diskette, sink);
   std::size_t outputBytes = sink.bytes().size();
   std::string fileName = "A:" + monthName();
@@ -93,12 +93,12 @@ void ScreenListing(benchmark::State& state) {
     support::ScriptedBackend backend;
     backend.line("3");
     for (long p = 0; p < pages; ++p) backend.line("");
-    console::Console console(backend);
-    console::MemoryPrinterSink sink;
-    console::Printer printer(sink);
-    shell::RunState run(console, printer, month.diskette);
+    screen::Console console(backend);
+    printer::MemoryPrinterSink sink;
+    printer::Printer printer(sink);
+    ui::RunState run(console, printer, month.diskette);
     state.ResumeTiming();
-    output::showJournal(run);
+    listing::showJournal(run);
     benchmark::DoNotOptimize(console.screen().version());
   }
 }
@@ -125,13 +125,13 @@ void ScreenListingPeakHeap(benchmark::State& state) {
     support::ScriptedBackend backend;
     backend.line("3");
     for (long p = 0; p < pages; ++p) backend.line("");
-    console::Console console(backend);
+    screen::Console console(backend);
     CountingSink sink;
-    console::Printer printer(sink);
-    shell::RunState run(console, printer, month.diskette);
+    printer::Printer printer(sink);
+    ui::RunState run(console, printer, month.diskette);
     std::size_t base = heapInUse;
     heapPeak = base;
-    output::showJournal(run);
+    listing::showJournal(run);
     peak = heapPeak - base;
   }
   state.counters["peak_heap_bytes"] = static_cast<double>(peak);

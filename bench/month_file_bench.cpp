@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/host_diskette.h"
-#include "journal/month_journal.h"
+#include "base/cp437.h"
+#include "books/month_journal.h"
+#include "diskette/host_diskette.h"
 
 namespace {
-using namespace console::literals;
+using namespace base::literals;
 namespace fs = std::filesystem;
 
-constexpr long kBookings = journal::kLastBookingRecord - 1;  // 6,394
+constexpr long kBookings = books::kLastBookingRecord - 1;  // 6,394
 
 // A drive directory holding "MÄRZ" with a full month, made once.
 class FullMonth {
@@ -28,10 +28,10 @@ class FullMonth {
         (fs::temp_directory_path() / "kassabuch-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     directory_ = pattern;
-    console::HostDiskette diskette(directory_);
-    journal::MonthJournal file =
-        journal::MonthJournal::openForEntry(diskette, "MÄRZ"_cp);
-    journal::JournalRecord booking;
+    diskette::HostDiskette diskette(directory_);
+    books::MonthJournal file =
+        books::MonthJournal::openForEntry(diskette, "MÄRZ"_cp);
+    books::JournalRecord booking;
     booking.date = "15.03.";
     booking.text = "Wareneinkauf";
     booking.kind = "A";
@@ -39,13 +39,13 @@ class FullMonth {
     booking.vatKey = "2";
     booking.allocationKey = "7";
     booking.assignment = "W";
-    for (long r = journal::kFirstBookingRecord;
-         r <= journal::kLastBookingRecord; ++r) {
+    for (long r = books::kFirstBookingRecord; r <= books::kLastBookingRecord;
+         ++r) {
       booking.amount = 12.34 * static_cast<double>(r);
       booking.vatAmount = booking.amount / 6;
       file.writeBooking(r, booking);
     }
-    file.writeHeader({journal::kLastBookingRecord + 1, 0, 0, 7});
+    file.writeHeader({books::kLastBookingRecord + 1, 0, 0, 7});
     file.close();
   }
   ~FullMonth() { fs::remove_all(directory_); }
@@ -65,14 +65,14 @@ const FullMonth& fullMonth() {
 void readThroughDiskette(benchmark::State& state) {
   const FullMonth& month = fullMonth();
   for (auto _ : state) {
-    console::HostDiskette diskette(month.directory());
-    journal::MonthJournal file =
-        journal::MonthJournal::openForReading(diskette, "MÄRZ"_cp);
+    diskette::HostDiskette diskette(month.directory());
+    books::MonthJournal file =
+        books::MonthJournal::openForReading(diskette, "MÄRZ"_cp);
     const long last = file.lastBooking();
     double sum = 0;
     std::size_t textBytes = 0;
-    journal::JournalRecord booking;
-    for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
+    books::JournalRecord booking;
+    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
       file.readBooking(r, booking);
       sum += booking.amount + booking.vatAmount;
       textBytes += booking.date.size() + booking.text.size() +

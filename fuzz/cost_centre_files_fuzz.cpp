@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/device_error.h"
-#include "costcentres/cost_centre_table.h"
+#include "base/device_error.h"
+#include "books/cost_centre_table.h"
 #include "support/memory_diskette.h"
 
 namespace {
 
-using costcentres::CostCentreTable;
+using books::CostCentreTable;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   CostCentreTable table;
   try {
     table.loadCount(diskette);
-  } catch (const console::DeviceError &error) {
-    check(error.code() == console::ErrorCode::kDamagedCountFile);
+  } catch (const base::DeviceError &error) {
+    check(error.code() == base::ErrorCode::kDamagedCountFile);
     check(table.centreCount == 0);
   }
   checkCount(table);

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/data_diskette.h"
-#include "console/device_error.h"
-#include "console/number_text.h"
-#include "journal/mbf.h"
-#include "journal/month_journal.h"
-#include "output/format_amount.h"
+#include "base/device_error.h"
+#include "base/format_amount.h"
+#include "base/number_text.h"
+#include "books/mbf.h"
+#include "books/month_journal.h"
+#include "diskette/data_diskette.h"
 #include "support/memory_diskette.h"
 
 namespace {
@@ -22,24 +22,24 @@ void check(bool condition) {
 }
 
 void checkAmount(double value) {
-  check(std::isfinite(value) && std::fabs(value) <= journal::mbfMax());
+  check(std::isfinite(value) && std::fabs(value) <= books::mbfMax());
   // Decoding then encoding again reaches a fixed point.
-  check(journal::decodeMbf(journal::encodeMbf(value)) == value);
-  check(!output::formatAmount(value).text.empty());
-  check(!console::formatPicture(value, "########.## ").empty());
+  check(books::decodeMbf(books::encodeMbf(value)) == value);
+  check(!base::formatAmount(value).text.empty());
+  check(!base::formatPicture(value, "########.## ").empty());
 }
 
-void checkRecord(const console::Record &record) {
+void checkRecord(const diskette::Record &record) {
   for (std::size_t offset = 0; offset + 8 <= 55; ++offset) {
-    checkAmount(journal::decodeMbf(record.data() + offset));
+    checkAmount(books::decodeMbf(record.data() + offset));
   }
-  const journal::JournalHeader header = journal::decodeHeader(record);
+  const books::JournalHeader header = books::decodeHeader(record);
   checkAmount(header.nextRecord);
-  const journal::JournalRecord booking = journal::decodeBooking(record);
+  const books::JournalRecord booking = books::decodeBooking(record);
   check(booking.date.size() == 8 && booking.text.size() == 15 &&
         booking.assignment.size() == 5);
-  const console::Record again = journal::encodeBooking(booking);
-  const journal::JournalRecord back = journal::decodeBooking(again);
+  const diskette::Record again = books::encodeBooking(booking);
+  const books::JournalRecord back = books::decodeBooking(again);
   check(back.date == booking.date && back.text == booking.text &&
         back.kind == booking.kind && back.receiptNo == booking.receiptNo &&
         back.vatKey == booking.vatKey &&
@@ -53,23 +53,23 @@ void checkRecord(const console::Record &record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   const std::string bytes(reinterpret_cast<const char *>(data), size);
-  console::Record first{};
+  diskette::Record first{};
   for (std::size_t i = 0; i < first.size() && i < size; ++i) first[i] = data[i];
   checkRecord(first);
 
   support::MemoryDiskette diskette;
   diskette.files["M\x8ERZ"] = bytes;
-  journal::MonthJournal journal =
-      journal::MonthJournal::openForReading(diskette, "M\x8ERZ");
+  books::MonthJournal journal =
+      books::MonthJournal::openForReading(diskette, "M\x8ERZ");
   try {
     const long last = journal.lastBooking();
-    check(last < 2 || last <= journal::kLastBookingRecord);
+    check(last < 2 || last <= books::kLastBookingRecord);
     check(last < 2 || static_cast<std::size_t>(last - 1) * 128 < size);
-    for (long r = journal::kFirstBookingRecord; r <= last; ++r) {
-      checkRecord(diskette.readRecord(journal::kJournalFileNumber, r));
+    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+      checkRecord(diskette.readRecord(books::kJournalFileNumber, r));
     }
-  } catch (const console::DeviceError &error) {
-    check(error.code() == console::ErrorCode::kDamagedMonthFile);
+  } catch (const base::DeviceError &error) {
+    check(error.code() == base::ErrorCode::kDamagedMonthFile);
   }
   journal.close();
   check(diskette.files["M\x8ERZ"] == bytes);

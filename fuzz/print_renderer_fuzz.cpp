@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/print_renderer.h"
+#include "printer/print_renderer.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     hasEscape = hasEscape || b == 27;
   }
 
-  auto sheets = console::renderPrintStream(bytes);
+  auto sheets = printer::renderPrintStream(bytes);
   std::size_t drawnOutput = 0;
   for (const auto& sheet : sheets) {
     for (const auto& run : sheet.runs) {
-      check(run.line >= 1 && run.line <= console::kPrintLinesPerSheet);
+      check(run.line >= 1 && run.line <= printer::kPrintLinesPerSheet);
       check(!run.text.empty() && run.x >= 0);
       check(run.x + run.charUnits() * static_cast<int>(run.text.size()) <=
-            console::kPrintLineUnits);
+            printer::kPrintLineUnits);
       for (unsigned char b : run.text) check(drawn(b));
       drawnOutput += run.text.size();
     }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(drawnOutput <= drawnInput);
   if (!hasEscape) check(drawnOutput == drawnInput);
   // The same bytes give the same sheets.
-  auto again = console::renderPrintStream(bytes);
+  auto again = printer::renderPrintStream(bytes);
   check(again.size() == sheets.size());
   return 0;
 }

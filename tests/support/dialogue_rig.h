@@ -2,22 +2,22 @@
 // capturing printer, the in-memory drive A: and the run's state over them.
 #pragma once
 
-#include "console/console.h"
-#include "console/printer.h"
-#include "console/printer_sink.h"
-#include "shell/run_state.h"
+#include "printer/printer.h"
+#include "printer/printer_sink.h"
+#include "screen/console.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
+#include "ui/run_state.h"
 
 namespace support {
 
 struct DialogueRig {
   ScriptedBackend backend;
-  console::Console console{backend};
-  console::MemoryPrinterSink sink;
-  console::Printer printer{sink};
+  screen::Console console{backend};
+  printer::MemoryPrinterSink sink;
+  printer::Printer printer{sink};
   MemoryDiskette diskette;
-  shell::RunState state{console, printer, diskette};
+  ui::RunState state{console, printer, diskette};
 };
 
 }  // namespace support

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/device_error.h"
-#include "console/host_names.h"
+#include "base/cp437.h"
+#include "base/device_error.h"
+#include "diskette/host_names.h"
 
 namespace support {
-using console::DeviceError;
-using console::ErrorCode;
+using base::DeviceError;
+using base::ErrorCode;
 
 void MemoryDiskette::failAt(int operations, int code) {
   failAt_ = operations_ + operations;
@@ -24,14 +24,14 @@ int MemoryDiskette::openFileCount() const {
 
 std::optional<std::string> MemoryDiskette::file(
     std::string_view utf8Name) const {
-  auto name = console::utf8ToCp437(utf8Name);
+  auto name = base::utf8ToCp437(utf8Name);
   auto it = files.find(name.value_or(std::string(utf8Name)));
   if (it == files.end()) return std::nullopt;
   return it->second;
 }
 
 void MemoryDiskette::setFile(std::string_view utf8Name, std::string bytes) {
-  files[console::utf8ToCp437(utf8Name).value()] = std::move(bytes);
+  files[base::utf8ToCp437(utf8Name).value()] = std::move(bytes);
 }
 
 void MemoryDiskette::step() {
@@ -50,7 +50,7 @@ void MemoryDiskette::checkWritable() const {
 }
 
 std::string MemoryDiskette::fileName(std::string_view diskName) {
-  auto name = console::diskFileName(diskName);
+  auto name = diskette::diskFileName(diskName);
   if (!name) throw DeviceError(ErrorCode::kBadFileName, std::string(diskName));
   return *name;
 }
@@ -100,12 +100,12 @@ void MemoryDiskette::openSequential(int fileNumber, char mode,
 }
 
 void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
-                                    console::RecordAccess access) {
+                                    diskette::RecordAccess access) {
   step();
   std::string key = fileName(name);
   bool exists = files.count(key) != 0;
-  bool readOnly = access != console::RecordAccess::kReadWrite;
-  if (!exists && access == console::RecordAccess::kReadExisting) {
+  bool readOnly = access != diskette::RecordAccess::kReadWrite;
+  if (!exists && access == diskette::RecordAccess::kReadExisting) {
     throw DeviceError(ErrorCode::kFileNotFound, key);
   }
   if (!exists && !(readOnly && writeProtected)) {
@@ -147,27 +147,27 @@ void MemoryDiskette::writeTextLine(int fileNumber, std::string_view text) {
   f.data += "\r\n";
 }
 
-console::Record MemoryDiskette::readRecord(int fileNumber, long recordNumber) {
+diskette::Record MemoryDiskette::readRecord(int fileNumber, long recordNumber) {
   step();
   OpenFile& f = slot(fileNumber, Kind::kRecord);
   if (recordNumber < 1) throw DeviceError(63, "bad record number");
   // Benchmarks read whole months through this drive: copy, don't loop.
-  console::Record record;
+  diskette::Record record;
   std::size_t offset =
-      static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
+      static_cast<std::size_t>(recordNumber - 1) * diskette::kRecordSize;
   auto it = f.exists ? files.find(f.name) : files.end();
   std::size_t available =
       it == files.end() || offset >= it->second.size()
           ? 0
-          : std::min(console::kRecordSize, it->second.size() - offset);
+          : std::min(diskette::kRecordSize, it->second.size() - offset);
   if (available > 0)
     std::memcpy(record.data(), it->second.data() + offset, available);
-  std::memset(record.data() + available, 0, console::kRecordSize - available);
+  std::memset(record.data() + available, 0, diskette::kRecordSize - available);
   return record;
 }
 
 void MemoryDiskette::writeRecord(int fileNumber, long recordNumber,
-                                 const console::Record& record) {
+                                 const diskette::Record& record) {
   step();
   OpenFile& f = slot(fileNumber, Kind::kRecord);
   if (recordNumber < 1) throw DeviceError(63, "bad record number");
@@ -175,11 +175,11 @@ void MemoryDiskette::writeRecord(int fileNumber, long recordNumber,
   checkWritable();
   std::string& data = files[f.name];
   std::size_t offset =
-      static_cast<std::size_t>(recordNumber - 1) * console::kRecordSize;
-  if (data.size() < offset + console::kRecordSize) {
-    data.resize(offset + console::kRecordSize, '\0');
+      static_cast<std::size_t>(recordNumber - 1) * diskette::kRecordSize;
+  if (data.size() < offset + diskette::kRecordSize) {
+    data.resize(offset + diskette::kRecordSize, '\0');
   }
-  data.replace(offset, console::kRecordSize,
+  data.replace(offset, diskette::kRecordSize,
                reinterpret_cast<const char*>(record.data()), record.size());
 }
 
@@ -188,8 +188,8 @@ long MemoryDiskette::recordCount(int fileNumber) {
   OpenFile& f = slot(fileNumber, Kind::kRecord);
   if (!f.exists) return 0;
   std::size_t size = files[f.name].size();
-  return static_cast<long>((size + console::kRecordSize - 1) /
-                           console::kRecordSize);
+  return static_cast<long>((size + diskette::kRecordSize - 1) /
+                           diskette::kRecordSize);
 }
 
 void MemoryDiskette::flushToDisk(int fileNumber) {
@@ -226,7 +226,7 @@ void MemoryDiskette::resetDiskette() {
 }
 
 void MemoryDiskette::saveRecords(std::string_view name,
-                                 const std::vector<console::Record>& records) {
+                                 const std::vector<diskette::Record>& records) {
   step();
   std::string key = fileName(name);
   for (const OpenFile& f : open_) {
@@ -236,8 +236,8 @@ void MemoryDiskette::saveRecords(std::string_view name,
   }
   checkWritable();
   std::string bytes;
-  bytes.reserve(records.size() * console::kRecordSize);
-  for (const console::Record& record : records) {
+  bytes.reserve(records.size() * diskette::kRecordSize);
+  for (const diskette::Record& record : records) {
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
   files[key] = std::move(bytes);

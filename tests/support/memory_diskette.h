@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "console/data_diskette.h"
-#include "console/text_reader.h"
+#include "diskette/data_diskette.h"
+#include "diskette/text_reader.h"
 
 namespace support {
 
-class MemoryDiskette : public console::DataDiskette {
+class MemoryDiskette : public diskette::DataDiskette {
  public:
   /// The files of the diskette in the drive, by code page 437 name.
   std::map<std::string, std::string> files;
@@ -39,14 +39,14 @@ class MemoryDiskette : public console::DataDiskette {
   void openSequential(int fileNumber, char mode,
                       std::string_view name) override;
   void openRecordFile(int fileNumber, std::string_view name,
-                      console::RecordAccess access) override;
+                      diskette::RecordAccess access) override;
   std::string readTextLine(int fileNumber) override;
   std::string readItem(int fileNumber) override;
   bool atEnd(int fileNumber) override;
   void writeTextLine(int fileNumber, std::string_view text) override;
-  console::Record readRecord(int fileNumber, long recordNumber) override;
+  diskette::Record readRecord(int fileNumber, long recordNumber) override;
   void writeRecord(int fileNumber, long recordNumber,
-                   const console::Record& record) override;
+                   const diskette::Record& record) override;
   long recordCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
@@ -54,7 +54,7 @@ class MemoryDiskette : public console::DataDiskette {
   void abandonAllFiles() noexcept override;
   void resetDiskette() override;
   void saveRecords(std::string_view name,
-                   const std::vector<console::Record>& records) override;
+                   const std::vector<diskette::Record>& records) override;
   void deleteFile(std::string_view name) override;
 
  private:
@@ -62,8 +62,8 @@ class MemoryDiskette : public console::DataDiskette {
   struct OpenFile {
     Kind kind = Kind::kClosed;
     std::string name;
-    std::optional<console::TextReader> reader;  // input
-    std::string data;                           // output written so far
+    std::optional<diskette::TextReader> reader;  // input
+    std::string data;                            // output written so far
     bool readOnly = false;
     bool exists = true;  // a read-only view of a missing file
   };

@@ -1,6 +1,6 @@
 #include "support/scripted_backend.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace support {
 namespace {
@@ -8,7 +8,7 @@ const std::string kNoKeyMark("\xff\xfe", 2);
 }
 
 ScriptedBackend& ScriptedBackend::type(std::string_view keys) {
-  auto text = console::utf8ToCp437(keys);
+  auto text = base::utf8ToCp437(keys);
   if (!text) throw std::invalid_argument("script keys are not code page 437");
   for (char c : *text) keys_.emplace_back(1, c);
   return *this;

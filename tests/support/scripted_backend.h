@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_backend.h"
+#include "screen/console_backend.h"
 
 namespace support {
 
@@ -20,7 +20,7 @@ struct ScriptRanDry : std::logic_error {
   ScriptRanDry() : std::logic_error("the key script ran dry") {}
 };
 
-class ScriptedBackend : public console::ConsoleBackend {
+class ScriptedBackend : public screen::ConsoleBackend {
  public:
   /// Each character of `keys` is one key; UTF-8 is converted to code page
   /// 437 ("ä" is one key).
@@ -33,15 +33,15 @@ class ScriptedBackend : public console::ConsoleBackend {
   ScriptedBackend& noKey();
 
   std::optional<std::string> nextKey(bool wait) override;
-  void present(const console::VirtualScreen&) override { ++presented; }
+  void present(const screen::VirtualScreen&) override { ++presented; }
   void bell() override { ++bells; }
-  console::LocalTime now() override { return time; }
+  base::LocalTime now() override { return time; }
   void pause(int count) override;
 
   /// Keys not yet read.
   std::size_t keysLeft() const { return keys_.size(); }
 
-  console::LocalTime time{2026, 3, 31, 18, 5, 12};
+  base::LocalTime time{2026, 3, 31, 18, 5, 12};
   std::vector<int> pauses;
   int bells = 0;
   int presented = 0;

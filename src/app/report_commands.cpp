@@ -1,0 +1,589 @@
+#include "app/report_commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "base/blanks.h"
+#include "base/cp437.h"
+#include "base/device_error.h"
+#include "base/local_time.h"
+#include "books/cost_centre_table.h"
+#include "books/month_export.h"
+#include "books/month_journal.h"
+#include "books/vat_report.h"
+#include "diskette/host_diskette.h"
+#include "menu/password.h"
+#include "printer/printer.h"
+#include "printer/printer_setting.h"
+#include "printouts/distribution_job.h"
+#include "printouts/journal_print_job.h"
+#include "screen/console.h"
+#include "ui/month_prompt.h"
+#include "ui/run_state.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kMonthOption = "--month";
+constexpr std::string_view kYearOption = "--year";
+constexpr std::string_view kFormatOption = "--format";
+constexpr std::string_view kOutputOption = "--output";
+constexpr std::string_view kFirstPageOption = "--first-page";
+constexpr std::string_view kVatTitle = "Umsatzsteuer ";
+constexpr int kPrintWidth = 135;
+
+// --- arguments ------------------------------------------------------------
+
+struct Options {
+  std::map<std::string, std::string, std::less<>> values;
+  std::vector<std::string> words;
+  std::string error;
+};
+
+// "--name VALUE" or "--name=VALUE" for the names given; any other word
+// starting with "-" is wrong use.
+Options parseOptions(std::string_view command, const CommandArguments& args,
+                     std::initializer_list<std::string_view> names) {
+  Options options;
+  for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
+    std::string_view word = args[i];
+    if (!word.starts_with("-")) {
+      options.words.emplace_back(word);
+      continue;
+    }
+    std::string_view name = word.substr(0, word.find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      options.error = "unknown option " + std::string(word);
+      break;
+    }
+    std::string value;
+    if (name.size() < word.size()) {
+      value = word.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      options.error = std::string(name) + " needs a value";
+      break;
+    }
+    if (!options.values.emplace(name, value).second) {
+      options.error = std::string(name) + " is given twice";
+    }
+  }
+  if (!options.error.empty()) {
+    options.error = std::string(command) + ": " + options.error;
+  }
+  return options;
+}
+
+std::optional<int> wholeNumber(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The month of --month, or a message in `error`.
+std::optional<int> monthOf(const Options& options, std::string_view command,
+                           std::string& error) {
+  auto it = options.values.find(kMonthOption);
+  if (it == options.values.end()) {
+    error = std::string(command) + ": --month N is needed";
+    return std::nullopt;
+  }
+  std::optional<int> month = wholeNumber(it->second, 1, 12);
+  if (!month) error = std::string(command) + ": --month takes 1 to 12";
+  return month;
+}
+
+std::string valueOr(const Options& options, std::string_view name,
+                    std::string_view fallback) {
+  auto it = options.values.find(name);
+  return it == options.values.end() ? std::string(fallback) : it->second;
+}
+
+int wrongUse(ReportContext& context, std::string_view message) {
+  context.err << "kassabuch: " << message
+              << "\nTry 'kassabuch --help' for more information.\n";
+  return kExitWrongUse;
+}
+
+int noReport(ReportContext& context, std::string_view message) {
+  context.err << "kassabuch: " << message << '\n';
+  return kExitNoReport;
+}
+
+// --- access ---------------------------------------------------------------
+
+// 0 when the password is right and the drive is held, else the exit status.
+int takeAccess(ReportContext& context) {
+  std::optional<std::string> answer = context.readPassword();
+  std::optional<std::string> typed;
+  if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
+  if (!typed || !menu::verifyPassword(context.settings.passwordHash, *typed)) {
+    context.err << "kassabuch: wrong password\n";
+    return kExitWrongPassword;
+  }
+  if (!context.lockDrive()) {
+    context.err << "kassabuch: drive A: (" << context.settings.driveA
+                << ") is in use by another program\n";
+    return kExitDriveHeld;
+  }
+  return 0;
+}
+
+// --- reading drive A: -----------------------------------------------------
+
+std::string monthText(int month) {
+  return base::cp437ToUtf8(ui::monthNameOf(month)) + " (month " +
+         std::to_string(month) + ")";
+}
+
+// The month file if it is there; the readers' usual opening would create
+// a missing one.
+std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
+                                             std::string_view monthName) {
+  try {
+    return books::MonthJournal::openExisting(diskette, monthName);
+  } catch (const base::DeviceError& error) {
+    if (error.code() == base::kFileNotFound) return std::nullopt;
+    throw;
+  }
+}
+
+// The bookings of the month in record order; nullopt when the month has no
+// file on the drive.
+std::optional<std::vector<books::JournalRecord>> readBookings(
+    diskette::DataDiskette& diskette, std::string_view monthName) {
+  std::optional<books::MonthJournal> journal = openMonth(diskette, monthName);
+  if (!journal) return std::nullopt;
+  std::vector<books::JournalRecord> bookings;
+  long last = journal->lastBooking();
+  if (last >= books::kFirstBookingRecord) {
+    bookings.reserve(static_cast<std::size_t>(last - 1));
+  }
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    bookings.push_back(journal->readBooking(r));
+  }
+  journal->close();
+  return bookings;
+}
+
+// As journal entry reads them: a missing count or short-name file means
+// no cost centres.
+books::CostCentreTable shortNames(diskette::DataDiskette& diskette) {
+  books::CostCentreTable centres;
+  try {
+    centres.loadCount(diskette);
+    centres.loadShortNamesByCount(diskette);
+  } catch (const base::DeviceError& error) {
+    if (error.code() != base::kFileNotFound) throw;
+    centres.centreCount = 0;
+  }
+  diskette.closeAllFiles();
+  return centres;
+}
+
+std::string failureText(const base::DeviceError& error) {
+  switch (error.code()) {
+    case base::kPrinterNotReady:
+      return "the printer is not ready";
+    case base::kDriveNotReady:
+      return "drive A: is not ready";
+    case base::kDamagedMonthFile:
+      return "the month's journal on drive A: is damaged";
+    case base::kDamagedCountFile:
+      return "the cost-centre count on drive A: is damaged";
+    default:
+      return "drive A: failed with error " + std::to_string(error.code()) +
+             " (" + error.what() + ")";
+  }
+}
+
+// Runs `work` once access is taken; device failures end it with exit 5.
+template <typename Work>
+int withAccess(ReportContext& context, Work work) {
+  if (int refused = takeAccess(context)) return refused;
+  try {
+    return work();
+  } catch (const base::DeviceError& error) {
+    context.diskette.abandonAllFiles();
+    return noReport(context, failureText(error));
+  }
+}
+
+// --- export ---------------------------------------------------------------
+
+// An export written into the drive directory would stand there as a file
+// of the diskette, and could replace one.
+bool insideDrive(const std::string& file, const std::string& drive) {
+  namespace fs = std::filesystem;
+  fs::path parent = fs::path(file).parent_path();
+  if (parent.empty()) parent = ".";
+  std::error_code ignored;
+  return fs::equivalent(parent, drive, ignored);
+}
+
+int deliver(ReportContext& context, const std::string& outputFile,
+            const std::string& text) {
+  if (outputFile.empty()) {
+    context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    context.out.flush();
+    return 0;
+  }
+  std::ofstream file(outputFile, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) return noReport(context, "cannot write " + outputFile);
+  return 0;
+}
+
+// An export made as the month is read, handed on in large pieces so that
+// neither the month nor its export is held whole.
+class ExportStream {
+ public:
+  ExportStream(ReportContext& context, const std::string& outputFile)
+      : context_(context), outputFile_(outputFile) {
+    if (!outputFile.empty()) {
+      file_.open(outputFile, std::ios::binary | std::ios::trunc);
+    }
+    text_.reserve(kPiece + kPiece / 4);
+  }
+
+  std::string& text() { return text_; }
+  /// Hands the text on once it is a piece long.
+  void pass() {
+    if (text_.size() >= kPiece) handOn();
+  }
+  /// Hands on the rest; the exit status of the export.
+  int finish() {
+    handOn();
+    if (outputFile_.empty()) {
+      context_.out.flush();
+      return 0;
+    }
+    file_.close();
+    if (!file_) return noReport(context_, "cannot write " + outputFile_);
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  void handOn() {
+    std::ostream& to = outputFile_.empty() ? context_.out : file_;
+    to.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  ReportContext& context_;
+  const std::string& outputFile_;
+  std::ofstream file_;
+  std::string text_;
+};
+
+// The month's export, read booking by booking; nullopt when the month has
+// no file on the drive.
+std::optional<int> streamExport(ReportContext& context, int month, int year,
+                                bool ledger, const std::string& outputFile) {
+  std::string_view name = ui::monthNameOf(month);
+  {
+    // Missing or damaged months are told before anything is written; the
+    // short names are read while the month file is closed.
+    std::optional<books::MonthJournal> journal =
+        openMonth(context.diskette, name);
+    if (!journal) return std::nullopt;
+    journal->lastBooking();
+    journal->close();
+  }
+  books::CostCentreTable centres = shortNames(context.diskette);
+  std::optional<books::MonthJournal> journal =
+      openMonth(context.diskette, name);
+  if (!journal) return std::nullopt;
+  long last = journal->lastBooking();
+  books::LedgerExporter exporter(month, year, centres);
+  if (ledger) {
+    // All warnings come before the export, as when it was made whole.
+    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+      diskette::Record record =
+          context.diskette.readRecord(books::kJournalFileNumber, r);
+      std::string_view date(
+          reinterpret_cast<const char*>(record.data()) + books::layout::kDate,
+          books::layout::kDateLength);
+      if (auto warning = exporter.dateWarning(date, r)) {
+        context.err << "kassabuch: " << *warning << '\n';
+      }
+    }
+  }
+  ExportStream stream(context, outputFile);
+  if (!ledger) books::appendCsvHeader(stream.text());
+  books::JournalRecord booking;
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    journal->readBooking(r, booking);
+    if (ledger) {
+      exporter.append(stream.text(), booking, r);
+    } else {
+      books::appendCsvRow(stream.text(), booking, r, centres);
+    }
+    stream.pass();
+  }
+  journal->close();
+  return stream.finish();
+}
+
+}  // namespace
+
+int exportMonth(ReportContext& context, const CommandArguments& arguments) {
+  Options options =
+      parseOptions("export", arguments,
+                   {kMonthOption, kYearOption, kFormatOption, kOutputOption});
+  if (!options.error.empty()) return wrongUse(context, options.error);
+  if (!options.words.empty()) {
+    return wrongUse(context, "export: unexpected " + options.words.front());
+  }
+  std::string error;
+  std::optional<int> month = monthOf(options, "export", error);
+  if (!month) return wrongUse(context, error);
+  std::optional<int> year = wholeNumber(
+      valueOr(options, kYearOption, std::to_string(context.currentYear)), 1,
+      9999);
+  if (!year) return wrongUse(context, "export: --year takes 1 to 9999");
+  std::string format = valueOr(options, kFormatOption, "csv");
+  if (format != "csv" && format != "ledger") {
+    return wrongUse(context, "export: --format takes csv or ledger");
+  }
+  std::string outputFile = valueOr(options, kOutputOption, "");
+  if (!outputFile.empty() && insideDrive(outputFile, context.settings.driveA)) {
+    return wrongUse(context, "export: --output must not lie on drive A:");
+  }
+
+  return withAccess(context, [&] {
+    std::optional<int> status =
+        streamExport(context, *month, *year, format == "ledger", outputFile);
+    if (!status) {
+      return noReport(context,
+                      "no journal of " + monthText(*month) + " on drive A:");
+    }
+    return *status;
+  });
+}
+
+int reportVat(ReportContext& context, const CommandArguments& arguments) {
+  Options options =
+      parseOptions("vat", arguments, {kMonthOption, kFormatOption});
+  if (!options.error.empty()) return wrongUse(context, options.error);
+  if (!options.words.empty()) {
+    return wrongUse(context, "vat: unexpected " + options.words.front());
+  }
+  std::string error;
+  std::optional<int> month = monthOf(options, "vat", error);
+  if (!month) return wrongUse(context, error);
+  std::string format = valueOr(options, kFormatOption, "table");
+  if (format != "table" && format != "csv") {
+    return wrongUse(context, "vat: --format takes table or csv");
+  }
+
+  return withAccess(context, [&] {
+    std::string_view name = ui::monthNameOf(*month);
+    auto bookings = readBookings(context.diskette, name);
+    if (!bookings) {
+      return noReport(context,
+                      "no journal of " + monthText(*month) + " on drive A:");
+    }
+    books::MonthBookings monthBookings{*month, context.currentYear,
+                                       std::move(*bookings)};
+    books::VatReport report = books::vatReport(monthBookings);
+    std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
+    return deliver(context, "",
+                   format == "csv" ? books::vatCsv(report)
+                                   : books::vatTable(report, title));
+  });
+}
+
+namespace {
+
+// The dialogue-free print jobs take a ui::RunState; nothing of them reads a
+// key or needs a terminal.
+class SilentBackend : public screen::ConsoleBackend {
+ public:
+  std::optional<std::string> nextKey(bool wait) override {
+    if (wait) throw std::logic_error("a print command waited for a key");
+    return std::nullopt;
+  }
+  void present(const screen::VirtualScreen&) override {}
+  void bell() override {}
+  base::LocalTime now() override { return {}; }
+  void pause(int) override {}
+};
+
+bool hasBookings(diskette::DataDiskette& diskette, std::string_view name) {
+  std::optional<books::MonthJournal> journal = openMonth(diskette, name);
+  if (!journal) return false;
+  long last = journal->lastBooking();
+  journal->close();
+  return last >= books::kFirstBookingRecord;
+}
+
+// How menu choice 5 loads the table; false when no cost centres are set
+// up on the drive.
+bool loadHeadings(diskette::DataDiskette& diskette,
+                  books::CostCentreTable& centres) {
+  try {
+    centres.loadCount(diskette);
+    centres.loadHeadingsByCount(diskette);
+  } catch (const base::DeviceError& error) {
+    if (error.code() != base::kFileNotFound) throw;
+    diskette.closeAllFiles();
+    return false;
+  }
+  return true;
+}
+
+// One print job of the same bytes as the dialogue; ended even when the
+// printout broke off, as the menu ends it, so what was printed arrives.
+int printJob(ReportContext& context, bool journalPrint, int month,
+             double firstPage, const books::CostCentreTable& centres) {
+  SilentBackend backend;
+  screen::Console console(backend);
+  printer::Printer printer(*context.printer);
+  ui::RunState state(console, printer, context.diskette);
+  state.centres = centres;
+  state.monthName = ui::monthNameOf(month);
+  std::string_view label = journalPrint ? "journal" : "distribution";
+  bool printed = false;
+  try {
+    if (journalPrint) {
+      printouts::startCondensedPrint(printer);
+      printed = printouts::printJournalJob(state, state.monthName, firstPage);
+    } else {
+      printer.setPrinterWidth(kPrintWidth);
+      printer.printText(std::string(1, printer::kCondensed));
+      printed =
+          printouts::printDistributionJob(state, state.monthName, firstPage) ==
+          printouts::DistributionOutcome::kPrinted;
+    }
+  } catch (const base::DeviceError&) {
+    try {
+      printer.endJob(label);
+    } catch (const base::DeviceError&) {
+      // The first failure is the one to tell.
+    }
+    throw;
+  }
+  printer.endJob(label);
+  if (!printed) return noReport(context, "no bookings in " + monthText(month));
+  return 0;
+}
+
+}  // namespace
+
+int printMonth(ReportContext& context, const CommandArguments& arguments) {
+  Options options =
+      parseOptions("print", arguments, {kMonthOption, kFirstPageOption});
+  if (!options.error.empty()) return wrongUse(context, options.error);
+  if (options.words.size() != 1 ||
+      (options.words[0] != "journal" && options.words[0] != "distribution")) {
+    return wrongUse(context, "print: say journal or distribution");
+  }
+  bool journalPrint = options.words[0] == "journal";
+  std::string error;
+  std::optional<int> month = monthOf(options, "print", error);
+  if (!month) return wrongUse(context, error);
+  std::string pageText = valueOr(options, kFirstPageOption, "1");
+  double firstPage = 0;
+  auto [end, failed] = std::from_chars(
+      pageText.data(), pageText.data() + pageText.size(), firstPage);
+  if (failed != std::errc() || end != pageText.data() + pageText.size() ||
+      !std::isfinite(firstPage)) {
+    return wrongUse(context, "print: --first-page takes a number");
+  }
+  if (context.printer == nullptr) {
+    return noReport(context, "no printer is set up");
+  }
+
+  return withAccess(context, [&] {
+    books::CostCentreTable centres;
+    if (!journalPrint && !loadHeadings(context.diskette, centres)) {
+      return noReport(context, "no cost centres are set up on drive A:");
+    }
+    // Checked before the first printer byte, so a month that has nothing
+    // to print sends nothing.
+    if (!hasBookings(context.diskette, ui::monthNameOf(*month))) {
+      return noReport(context, "no bookings in " + monthText(*month));
+    }
+    return printJob(context, journalPrint, *month, firstPage, centres);
+  });
+}
+
+// --- the process ----------------------------------------------------------
+
+namespace {
+
+int currentYear() { return base::systemLocalTime().year; }
+
+std::optional<std::string> askPassword() {
+  if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
+  return menu::readSecretLine(STDIN_FILENO);
+}
+
+int runReport(const Settings& settings, const CommandArguments& arguments,
+              int (*work)(ReportContext&, const CommandArguments&),
+              bool printing) {
+  std::unique_ptr<printer::PrinterSink> sink;
+  if (printing) {
+    printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
+    if (!choice.sink) {
+      std::cerr << "kassabuch: " << choice.error << '\n';
+      return kExitWrongUse;
+    }
+    sink = std::move(choice.sink);
+  }
+  diskette::HostDiskette diskette(settings.driveA);
+  std::unique_ptr<diskette::DriveLock> lock;
+  ReportContext context{
+      settings,
+      askPassword,
+      [&lock, &settings] {
+        lock = diskette::DriveLock::acquire(settings.driveA);
+        return lock != nullptr;
+      },
+      diskette,
+      sink.get(),
+      std::cout,
+      std::cerr,
+      currentYear(),
+  };
+  return work(context, arguments);
+}
+
+}  // namespace
+
+int runExportCommand(const Settings& settings,
+                     const CommandArguments& arguments) {
+  return runReport(settings, arguments, exportMonth, false);
+}
+
+int runVatCommand(const Settings& settings, const CommandArguments& arguments) {
+  return runReport(settings, arguments, reportVat, false);
+}
+
+int runPrintCommand(const Settings& settings,
+                    const CommandArguments& arguments) {
+  return runReport(settings, arguments, printMonth, true);
+}
+
+}  // namespace app

@@ -1,0 +1,357 @@
+#include "app/settings.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "menu/password.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDriveKey = "drive_a";
+constexpr std::string_view kPrinterKey = "printer";
+constexpr std::string_view kPauseKey = "pause_count_us";
+constexpr std::string_view kHashKey = "password_hash";
+// 7000 counts of one second each already make a two-hour pause.
+constexpr long kLargestPauseCount = 1'000'000;
+// A settings file is a few lines; anything this large is not one.
+constexpr std::size_t kLargestFile = 64 * 1024;
+
+std::string_view trim(std::string_view text) {
+  auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// A "#" starts a comment at the start of a line or after a blank, so a
+// path like "/srv/kasse#2" keeps its "#".
+std::string_view withoutComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' &&
+        (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string lineError(std::size_t number, std::string_view what) {
+  return "line " + std::to_string(number) + ": " + std::string(what);
+}
+
+std::optional<std::string> keyOf(std::string_view line) {
+  std::string_view body = trim(withoutComment(line));
+  auto equals = body.find('=');
+  if (body.empty() || equals == std::string_view::npos) return std::nullopt;
+  return std::string(trim(body.substr(0, equals)));
+}
+
+std::string absoluteOrEmpty(const std::optional<std::string>& value) {
+  if (!value || value->empty() || value->front() != '/') return {};
+  return *value;
+}
+
+std::string homeDirectory(const Environment& environment) {
+  std::string home = absoluteOrEmpty(environment("HOME"));
+  if (!home.empty()) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::array<char, 4096> buffer;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+std::string describe(const std::string& path, int error) {
+  return path + ": " + strerror(error);
+}
+
+// Writes `text` to `path` through a temporary file beside it, so the old
+// file stays whole until the new one is complete.
+std::string writeWhole(const std::string& path, std::string_view text) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return "cannot write " + describe(path, errno);
+  fchmod(fd, 0600);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return "cannot write " + describe(path, error);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (fsync(fd) != 0 || ::close(fd) != 0 ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return "cannot write " + describe(path, error);
+  }
+  return {};
+}
+
+enum class ReadOutcome { kRead, kMissing, kFailed };
+
+ReadOutcome readWhole(const std::string& path, std::string& text,
+                      std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::kMissing;
+    error = "cannot read settings " + describe(path, errno);
+    return ReadOutcome::kFailed;
+  }
+  text.clear();
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read settings " + describe(path, errno);
+      ::close(fd);
+      return ReadOutcome::kFailed;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kLargestFile) {
+      error = "settings " + path + " is too large to be a settings file";
+      ::close(fd);
+      return ReadOutcome::kFailed;
+    }
+  }
+  ::close(fd);
+  return ReadOutcome::kRead;
+}
+
+// Creates the settings file with the delivered values and `hash`, the
+// drive directory and the spool file. Returns "" or what failed.
+std::string createDelivered(const std::string& path,
+                            const SettingsPlaces& places, std::string_view hash,
+                            bool deliveredPassword, std::ostream& notices) {
+  Settings settings = places.delivered;
+  settings.passwordHash = std::string(hash);
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (ec) return "cannot create " + parent.string() + ": " + ec.message();
+  fs::create_directories(settings.driveA, ec);
+  if (ec) return "cannot create " + settings.driveA + ": " + ec.message();
+  int spool = ::open(settings.printer.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (spool < 0) return "cannot create " + describe(settings.printer, errno);
+  ::close(spool);
+  std::string error = writeWhole(path, settingsText(settings));
+  if (!error.empty()) return error;
+  notices << "kassabuch: created the settings file " << path
+          << "\n  drive A: is the directory " << settings.driveA
+          << "\n  the printer writes to " << settings.printer << '\n';
+  if (deliveredPassword) {
+    notices << "  the password is the delivered one (see the README); change"
+               " it with: kassabuch --set-password\n";
+  }
+  return {};
+}
+
+}  // namespace
+
+Environment processEnvironment() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::optional<SettingsPlaces> deliveredPlaces(const Environment& environment) {
+  std::string home = homeDirectory(environment);
+  std::string config = absoluteOrEmpty(environment("XDG_CONFIG_HOME"));
+  std::string data = absoluteOrEmpty(environment("XDG_DATA_HOME"));
+  if ((config.empty() || data.empty()) && home.empty()) return std::nullopt;
+  if (config.empty()) config = home + "/.config";
+  if (data.empty()) data = home + "/.local/share";
+  SettingsPlaces places;
+  places.settingsFile = config + "/kassabuch/settings";
+  places.delivered.driveA = data + "/kassabuch/A";
+  places.delivered.printer = data + "/kassabuch/LPT1.prn";
+  places.delivered.pauseCountUs = 500;
+  return places;
+}
+
+ParsedSettings parseSettings(std::string_view text, const Settings& delivered) {
+  ParsedSettings parsed;
+  parsed.settings = delivered;
+  std::size_t number = 0;
+  for (std::string_view line : splitLines(text)) {
+    ++number;
+    std::string_view body = trim(withoutComment(line));
+    if (body.empty()) continue;
+    auto equals = body.find('=');
+    if (equals == std::string_view::npos) {
+      parsed.error = lineError(number, "expected \"key = value\"");
+      return parsed;
+    }
+    std::string_view key = trim(body.substr(0, equals));
+    std::string_view value = trim(body.substr(equals + 1));
+    if (key == kDriveKey || key == kPrinterKey) {
+      if (value.empty()) {
+        parsed.error = lineError(number, std::string(key) + " is empty");
+        return parsed;
+      }
+      (key == kDriveKey ? parsed.settings.driveA : parsed.settings.printer) =
+          std::string(value);
+    } else if (key == kPauseKey) {
+      long count = -1;
+      auto [end, ec] =
+          std::from_chars(value.data(), value.data() + value.size(), count);
+      if (ec != std::errc() || end != value.data() + value.size() ||
+          count < 0 || count > kLargestPauseCount) {
+        parsed.error = lineError(
+            number, "pause_count_us must be a whole number from 0 to " +
+                        std::to_string(kLargestPauseCount));
+        return parsed;
+      }
+      parsed.settings.pauseCountUs = count;
+    } else if (key == kHashKey) {
+      if (!menu::looksLikePasswordHash(value)) {
+        parsed.error =
+            lineError(number,
+                      "password_hash is not an Argon2 hash (set it with "
+                      "kassabuch --set-password)");
+        return parsed;
+      }
+      parsed.settings.passwordHash = std::string(value);
+      parsed.hasPasswordHash = true;
+    } else {
+      parsed.error =
+          lineError(number, "unknown key \"" + std::string(key) + "\"");
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::string settingsText(const Settings& settings) {
+  std::string text =
+      "# Kassabuch settings: one \"key = value\" a line; \"#\" starts a "
+      "comment.\n"
+      "\n# The directory that stands for drive A:.\n";
+  text += std::string(kDriveKey) + " = " + settings.driveA + "\n";
+  text +=
+      "\n# Where printed lines go: a file or device (appended), \"|command\"\n"
+      "# (run once per print job) or \"pdf:DIR\" (one PDF per print job).\n";
+  text += std::string(kPrinterKey) + " = " + settings.printer + "\n";
+  text +=
+      "\n# Microseconds per pause count; the messages stay 7000 or 8000 "
+      "counts.\n";
+  text += std::string(kPauseKey) + " = " +
+          std::to_string(settings.pauseCountUs) + "\n";
+  text +=
+      "\n# The access password, hashed. Change it with: kassabuch "
+      "--set-password\n";
+  text += std::string(kHashKey) + " = " + settings.passwordHash + "\n";
+  return text;
+}
+
+std::string withPasswordHash(std::string_view text, std::string_view hash) {
+  std::string out;
+  bool stored = false;
+  std::vector<std::string_view> lines = splitLines(text);
+  for (std::string_view line : lines) {
+    if (keyOf(line) == kHashKey) {
+      if (stored) continue;
+      out += std::string(kHashKey) + " = " + std::string(hash) + "\n";
+      stored = true;
+      continue;
+    }
+    out += line;
+    out += '\n';
+  }
+  if (!stored) out += std::string(kHashKey) + " = " + std::string(hash) + "\n";
+  return out;
+}
+
+LoadedSettings loadSettings(const std::string& path,
+                            const SettingsPlaces& places,
+                            std::ostream& notices) {
+  LoadedSettings loaded;
+  std::string text;
+  switch (readWhole(path, text, loaded.error)) {
+    case ReadOutcome::kFailed:
+      return loaded;
+    case ReadOutcome::kMissing: {
+      std::string hash = menu::hashPassword(menu::kDeliveredPassword);
+      if (hash.empty()) {
+        loaded.error = "cannot hash the delivered password (out of memory?)";
+        return loaded;
+      }
+      loaded.error = createDelivered(path, places, hash, true, notices);
+      loaded.settings = places.delivered;
+      loaded.settings.passwordHash = hash;
+      return loaded;
+    }
+    case ReadOutcome::kRead:
+      break;
+  }
+  ParsedSettings parsed = parseSettings(text, places.delivered);
+  if (!parsed.error.empty()) {
+    loaded.error = "settings " + path + ", " + parsed.error;
+    return loaded;
+  }
+  loaded.settings = parsed.settings;
+  if (!parsed.hasPasswordHash) {
+    loaded.settings.passwordHash = menu::hashPassword(menu::kDeliveredPassword);
+    if (loaded.settings.passwordHash.empty()) {
+      loaded.error = "cannot hash the delivered password (out of memory?)";
+    }
+  }
+  return loaded;
+}
+
+std::string storePasswordHash(const std::string& path,
+                              const SettingsPlaces& places,
+                              std::string_view hash, std::ostream& notices) {
+  std::string text;
+  std::string error;
+  switch (readWhole(path, text, error)) {
+    case ReadOutcome::kFailed:
+      return error;
+    case ReadOutcome::kMissing:
+      return createDelivered(path, places, hash, false, notices);
+    case ReadOutcome::kRead:
+      break;
+  }
+  ParsedSettings parsed = parseSettings(text, places.delivered);
+  if (!parsed.error.empty()) return "settings " + path + ", " + parsed.error;
+  return writeWhole(path, withPasswordHash(text, hash));
+}
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#include "base/format_amount.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/number_text.h"
+
+namespace base {
+namespace {
+
+// Significant digits of the shortest text that reads back as `value`.
+int shortestDigits(double value) {
+  char buffer[32];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                           std::chars_format::scientific)
+                 .ptr;
+  int digits = 0;
+  for (const char* c = buffer; c < end && *c != 'e'; ++c) digits += *c != '.';
+  return digits;
+}
+
+// The amount as read back from its plain number text. A value of at most
+// 16 significant digits reads back unchanged, so only longer ones need the
+// round trip; that keeps a printout of thousands of amounts cheap.
+double throughNumberText(double amount) {
+  if (!std::isfinite(amount)) return 0;
+  if (shortestDigits(amount) <= 16) return amount;
+  return base::numberValue(base::numberText(amount));
+}
+
+// The whole number of cents. Below ten million units, rounding the amount
+// to its 16-digit text moves amount × 100 by less than 10^-6, so unless it
+// lies that close to half a cent the text cannot change the result, and the
+// costly round trip is skipped.
+double wholeCents(double amount) {
+  if (std::fabs(amount) < 1e7) {
+    double hundredfold = amount * 100;
+    double fraction = hundredfold - std::floor(hundredfold);
+    if (std::fabs(fraction - 0.5) > 1e-6) return std::floor(hundredfold + 0.5);
+  }
+  return std::floor(throughNumberText(amount) * 100 + 0.5);
+}
+
+// The printed form of a whole number of cents given by its decimal digits
+// (no leading zeros, at least one).
+std::string amountText(bool negative, std::string_view digits) {
+  std::string text;
+  text.reserve(digits.size() + digits.size() / 3 + 4);
+  if (negative) text += '-';
+  if (digits.size() <= 2) {
+    text += "0,";
+    if (digits.size() < 2) text += '0';
+    text += digits;
+    return text;
+  }
+  std::size_t integer = digits.size() - 2;
+  // A dot in front of every group of three but never at the start.
+  std::size_t lead = integer - 3 * ((integer - 1) / 3);
+  text += digits.substr(0, lead);
+  for (std::size_t i = lead; i < integer; i += 3) {
+    text += '.';
+    text += digits.substr(i, 3);
+  }
+  std::string_view decimals = digits.substr(integer);
+  if (decimals == "00") {
+    text += ",--";
+  } else {
+    text += ',';
+    text += decimals;
+  }
+  return text;
+}
+
+}  // namespace
+
+AmountText formatAmount(double amount) {
+  double cents = wholeCents(amount);
+  if (!std::isfinite(cents) || cents == 0) return {"0,--", 4};
+  std::string text;
+  if (std::fabs(cents) < 1e18) {
+    char digits[24];
+    auto whole = static_cast<long long>(std::fabs(cents));
+    char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    text = amountText(cents < 0, std::string_view(digits, end - digits));
+  } else {
+    text = amountText(cents < 0, base::fixedText(std::fabs(cents), 0));
+  }
+  int length = static_cast<int>(text.size());
+  return {std::move(text), length};
+}
+
+}  // namespace base

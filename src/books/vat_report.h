@@ -1,0 +1,49 @@
+// A month's VAT by key, for the VAT return: per key the gross amounts and
+// the VAT of the receipts and of the expenditures, and the balance of
+// output VAT less input VAT. The sums are kept as the printed journal
+// keeps its totals (unrounded doubles, added in record order), so the
+// total line shows exactly the journal's column totals. Pure: no I/O,
+// nothing thrown; the texts are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/month_export.h"
+
+namespace books {
+
+struct VatLine {
+  /// "0 %", "10 %", "20 %", "32 %", "händisch" (blank key: VAT typed by
+  /// hand), "Übertrag" (the carry-over of a continued month), a key the
+  /// program never writes as "Schlüssel X", or "Summe".
+  std::string label;
+  double receiptsGross = 0;
+  double receiptsVat = 0;
+  double expensesGross = 0;
+  double expensesVat = 0;
+  /// Output VAT less input VAT.
+  double balance() const { return receiptsVat - expensesVat; }
+};
+
+struct VatReport {
+  /// The four keys and the hand-typed line always; the carry-over and
+  /// unknown keys only when the month has them.
+  std::vector<VatLine> lines;
+  VatLine total;
+};
+
+VatReport vatReport(const MonthBookings& month);
+
+/// Under the title, a table aligned in columns with the amounts in the
+/// printed form (base::formatAmount), one row per line and the total below a
+/// rule. Lines end in LF.
+std::string vatTable(const VatReport& report, std::string_view title);
+
+/// A header row and one row per line and the total: ";"-separated, the
+/// amounts rounded to cents as the table shows them, with a decimal comma
+/// and no group dots. Rows end in CR LF.
+std::string vatCsv(const VatReport& report);
+
+}  // namespace books

@@ -1,0 +1,100 @@
+// Drive A: and its data diskette: flat files without extensions, named
+// "A:" + name in code page 437 ("A:KURZ", "A:MÄRZ"). Up to three files are
+// open at once under the file numbers 1 to 3 (the month journal is always
+// 1). Two kinds of file:
+//  - sequential text files, mode 'I' (read) or 'O' (write: the file is
+//    created anew; the old contents stay until the file is closed with
+//    closeFile or closeAllFiles, which put the new contents in place in one
+//    step; abandonAllFiles drops them). Lines end in CR LF.
+//  - record files of 128-byte records, numbered from 1, read and written
+//    whole; opening a missing one creates it empty, and a record beyond the
+//    end reads as zero bytes. saveRecords replaces a whole record file in
+//    one step.
+// Every failure throws base::DeviceError: 71 drive not ready (the directory for
+// drive A: is missing or unreachable), 70 write-protected (a read-only file
+// system or a refused permission), 53 file not found, 64 bad file name,
+// 52/54/55 for a wrong file number, mode or a number already open, 62 input
+// past the end, 61 diskette full, 57 any other input/output failure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace diskette {
+
+inline constexpr std::size_t kRecordSize = 128;
+using Record = std::array<std::uint8_t, kRecordSize>;
+
+enum class RecordAccess {
+  kReadWrite,
+  /// An existing file is opened for reading only, so a write-protected
+  /// diskette can be read. A missing file is created empty where the drive
+  /// allows it; on a write-protected drive it reads as an empty file.
+  kReadOnly,
+  /// An existing file is opened for reading only; a missing one throws 53
+  /// and nothing is created (for commands that must leave the drive as it
+  /// is).
+  kReadExisting,
+};
+
+class DataDiskette {
+ public:
+  virtual ~DataDiskette() = default;
+
+  /// `mode` is 'I' or 'O'. Opening a missing file for reading throws 53.
+  virtual void openSequential(int fileNumber, char mode,
+                              std::string_view name) = 0;
+  virtual void openRecordFile(
+      int fileNumber, std::string_view name,
+      RecordAccess access = RecordAccess::kReadWrite) = 0;
+
+  /// The next line of a sequential input file without its CR LF (a lone LF
+  /// also ends a line; a 1Ah byte after the last line ends the file).
+  /// Throws 62 when no line is left.
+  virtual std::string readTextLine(int fileNumber) = 0;
+  /// The general item reading of the old runtime: leading blanks are
+  /// skipped; a text item ends at a comma or the line end, or when it begins
+  /// with a double quote, at the closing one. Used for number items.
+  virtual std::string readItem(int fileNumber) = 0;
+  /// True when a sequential input file has no further item.
+  virtual bool atEnd(int fileNumber) = 0;
+  /// Appends the text and CR LF to a sequential output file.
+  virtual void writeTextLine(int fileNumber, std::string_view text) = 0;
+
+  /// Record numbers count from 1.
+  virtual Record readRecord(int fileNumber, long recordNumber) = 0;
+  virtual void writeRecord(int fileNumber, long recordNumber,
+                           const Record& record) = 0;
+  /// How many records the file holds: its size in bytes divided by 128,
+  /// rounded up.
+  virtual long recordCount(int fileNumber) = 0;
+  /// Puts every record written so far onto the disk (fsync) before it
+  /// returns, so a power cut keeps them.
+  virtual void flushToDisk(int fileNumber) = 0;
+
+  /// Closes one file; an output file's new contents take the old one's
+  /// place in one step. Closing a number that is not open does nothing.
+  virtual void closeFile(int fileNumber) = 0;
+  /// closeFile for every open file.
+  virtual void closeAllFiles() = 0;
+  /// Closes every file after a failure: sequential output not yet closed
+  /// is dropped and the old file stays as it was. Never throws.
+  virtual void abandonAllFiles() noexcept = 0;
+  /// Closes all files and forgets what was read of the drive, so that a
+  /// changed diskette is read afresh.
+  virtual void resetDiskette() = 0;
+  /// The file becomes exactly these records in one step: they are written
+  /// to a temporary file in the same place, put on the disk, and then put
+  /// in place of the old file, so a failure leaves the old file (or no
+  /// file) as it was. No file number is used; a file open under this name
+  /// throws 55 and nothing is written.
+  virtual void saveRecords(std::string_view name,
+                           const std::vector<Record>& records) = 0;
+  /// Throws 53 when the file does not exist.
+  virtual void deleteFile(std::string_view name) = 0;
+};
+
+}  // namespace diskette

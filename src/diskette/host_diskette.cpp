@@ -1,0 +1,562 @@
+#include "diskette/host_diskette.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/device_error.h"
+#include "diskette/host_names.h"
+#include "diskette/text_reader.h"
+
+namespace diskette {
+namespace {
+
+// Records one read brings in: journal listings walk the file in order, so
+// one system call serves the next 64 records.
+// 64 KiB a read: a whole month file of 6,395 records in 13 reads.
+constexpr long kReadAheadRecords = 512;
+constexpr std::size_t kReadAheadBytes = kReadAheadRecords * kRecordSize;
+// Output lines are gathered and written in blocks of this size.
+constexpr std::size_t kWriteBlock = 1 << 16;
+// The highest record number whose offset fits an off_t.
+constexpr long kLastRecordNumber = LONG_MAX / static_cast<long>(kRecordSize);
+constexpr int kBadRecordNumber = 63;
+constexpr const char* kTempSuffix = ".kbtmp";
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+[[noreturn]] void throwHost(int hostError, const std::string& what) {
+  throw base::DeviceError(fileErrorCode(hostError),
+                          what + ": " + std::strerror(hostError));
+}
+
+[[noreturn]] void throwCode(int code, const std::string& what) {
+  throw base::DeviceError(code, what);
+}
+
+}  // namespace
+
+struct HostDiskette::Impl {
+  enum class Kind { kClosed, kInput, kOutput, kRecord };
+
+  struct OpenFile {
+    Kind kind = Kind::kClosed;
+    std::string hostName;  // the directory entry the file is (or becomes)
+    // Input: the whole file, read at open (these files are a few lines).
+    std::optional<TextReader> reader;
+    // Output: the temporary file in the same directory, renamed over
+    // hostName on close.
+    Fd dir;
+    Fd fd;
+    std::string tempName;
+    std::string pending;
+    std::optional<mode_t> oldMode;
+    // Record files. A missing file opened read-only on a write-protected
+    // drive has no fd and reads as empty.
+    bool readOnly = false;
+    off_t size = 0;
+    // A window of kReadAheadRecords records from cacheFirst, zero beyond
+    // the file's end; writes inside it are copied in, so it stays true.
+    std::vector<std::uint8_t> cache;
+    long cacheFirst = 0;  // 0: nothing cached
+  };
+
+  explicit Impl(std::string d) : directory(std::move(d)) {}
+
+  std::string directory;
+  std::array<OpenFile, 3> files;
+  std::optional<std::pair<HostStep, int>> fault;
+
+  // True (with errno set) when a test staged a failure of `step`.
+  bool staged(HostStep step) {
+    if (!fault || fault->first != step) return false;
+    errno = fault->second;
+    fault.reset();
+    return true;
+  }
+
+  // The directory is opened afresh for each operation, so a directory
+  // moved into place (another diskette) is seen at once.
+  Fd openDirectory() const {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      throwCode(base::ErrorCode::kDriveNotReady,
+                directory + ": " + std::strerror(errno));
+    }
+    return Fd(fd);
+  }
+
+  // The entry that holds `diskName`, when there is one.
+  std::optional<std::string> findEntry(int dirFd,
+                                       const std::string& diskName) const {
+    std::string spelled = hostSpelling(diskName);
+    struct stat st;
+    if (::fstatat(dirFd, spelled.c_str(), &st, 0) == 0) return spelled;
+    if (errno == ENAMETOOLONG) throwHost(errno, spelled);
+    // A directory that cannot be searched is a drive that cannot be read.
+    if (errno != ENOENT) {
+      throwCode(base::ErrorCode::kDriveNotReady,
+                spelled + ": " + std::strerror(errno));
+    }
+    int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scanFd < 0) return std::nullopt;
+    DIR* scan = ::fdopendir(scanFd);
+    if (scan == nullptr) {
+      ::close(scanFd);
+      return std::nullopt;
+    }
+    std::optional<std::string> best;
+    NameMatch bestMatch = NameMatch::kNone;
+    while (const dirent* entry = ::readdir(scan)) {
+      std::string_view name(entry->d_name);
+      if (name.empty() || name[0] == '.') continue;
+      NameMatch match = matchHostName(name, diskName);
+      // Ties go to the smallest name, so the choice never depends on the
+      // order the host lists its entries in.
+      if (match > bestMatch ||
+          (match == bestMatch && match != NameMatch::kNone && name < *best)) {
+        bestMatch = match;
+        best = std::string(name);
+      }
+    }
+    ::closedir(scan);
+    return best;
+  }
+
+  OpenFile& freeSlot(int fileNumber) {
+    if (fileNumber < 1 || fileNumber > 3) {
+      throwCode(base::ErrorCode::kBadFileNumber, "file number");
+    }
+    OpenFile& f = files[fileNumber - 1];
+    if (f.kind != Kind::kClosed) {
+      throwCode(base::ErrorCode::kFileAlreadyOpen, "file already open");
+    }
+    return f;
+  }
+
+  OpenFile& slot(int fileNumber, Kind kind) {
+    if (fileNumber < 1 || fileNumber > 3 ||
+        files[fileNumber - 1].kind == Kind::kClosed) {
+      throwCode(base::ErrorCode::kBadFileNumber, "file not open");
+    }
+    OpenFile& f = files[fileNumber - 1];
+    if (f.kind != kind) throwCode(base::ErrorCode::kBadFileMode, "file mode");
+    return f;
+  }
+
+  static std::string checkedName(std::string_view name) {
+    auto diskName = diskFileName(name);
+    if (!diskName) throwCode(base::ErrorCode::kBadFileName, std::string(name));
+    return *diskName;
+  }
+
+  // Opens an existing entry, refusing what is not a plain file (a FIFO
+  // would block, a directory cannot be read as a file).
+  Fd openEntry(int dirFd, const std::string& entry, int flags) {
+    if ((flags & O_ACCMODE) != O_RDONLY && staged(HostStep::kCreate)) {
+      throwHost(errno, entry);
+    }
+    int fd =
+        ::openat(dirFd, entry.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) throwHost(errno, entry);
+    Fd file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throwHost(errno, entry);
+    if (!S_ISREG(st.st_mode)) {
+      throwCode(base::ErrorCode::kDeviceIoError, entry + ": not a plain file");
+    }
+    return file;
+  }
+
+  std::string readAll(int fd, const std::string& entry) {
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+      ssize_t got =
+          staged(HostStep::kRead) ? -1 : ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throwHost(errno, entry);
+      if (got == 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  void writeAll(int fd, const char* data, std::size_t size, off_t offset,
+                bool positioned, const std::string& what) {
+    while (size > 0) {
+      ssize_t put = staged(HostStep::kWrite) ? -1
+                    : positioned             ? ::pwrite(fd, data, size, offset)
+                                             : ::write(fd, data, size);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) throwHost(errno, what);
+      data += put;
+      size -= static_cast<std::size_t>(put);
+      offset += put;
+    }
+  }
+
+  void flushPending(OpenFile& f) {
+    writeAll(f.fd.get(), f.pending.data(), f.pending.size(), 0, false,
+             f.tempName);
+    f.pending.clear();
+  }
+
+  void syncFile(int fd, const std::string& what) {
+    if (staged(HostStep::kSyncFile) || ::fsync(fd) != 0) throwHost(errno, what);
+  }
+
+  // A save begun: the temporary file in the same directory, to be put in
+  // place by commitOutput. An existing file keeps the spelling it was found
+  // under and its permissions; one marked read-only is write-protected,
+  // even though the rename would replace it.
+  OpenFile beginSave(Fd dir, const std::optional<std::string>& entry,
+                     const std::string& diskName) {
+    OpenFile save;
+    save.kind = Kind::kOutput;
+    save.hostName = entry.value_or(hostSpelling(diskName));
+    if (entry) {
+      struct stat st;
+      if (::fstatat(dir.get(), entry->c_str(), &st, 0) != 0) {
+        throwHost(errno, *entry);
+      }
+      if (!S_ISREG(st.st_mode)) {
+        throw base::DeviceError(base::ErrorCode::kDeviceIoError,
+                                *entry + ": not a file");
+      }
+      if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
+        throwHost(errno, *entry);
+      }
+      save.oldMode = st.st_mode & 07777;
+    }
+    save.tempName = "." + save.hostName + kTempSuffix;
+    if (staged(HostStep::kCreate)) throwHost(errno, save.tempName);
+    int fd =
+        ::openat(dir.get(), save.tempName.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) throwHost(errno, save.tempName);
+    save.fd = Fd(fd);
+    save.dir = std::move(dir);
+    return save;
+  }
+
+  bool isOpen(const std::string& hostName) const {
+    for (const OpenFile& f : files) {
+      if (f.kind != Kind::kClosed && f.hostName == hostName) return true;
+    }
+    return false;
+  }
+
+  // Puts a save in place: everything written and on the disk, then the
+  // rename over the old file, then the directory entry on the disk. Until
+  // the rename the old file is untouched; a failure before it removes the
+  // temporary file.
+  void commitOutput(OpenFile f) {
+    try {
+      flushPending(f);
+      if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
+      syncFile(f.fd.get(), f.tempName);
+      f.fd.reset();
+      if (staged(HostStep::kRename) ||
+          ::renameat(f.dir.get(), f.tempName.c_str(), f.dir.get(),
+                     f.hostName.c_str()) != 0) {
+        throwHost(errno, f.hostName);
+      }
+    } catch (const base::DeviceError&) {
+      discardOutput(f);
+      throw;
+    }
+    if (staged(HostStep::kSyncDirectory) || ::fsync(f.dir.get()) != 0) {
+      throwHost(errno, directory);
+    }
+  }
+
+  static void discardOutput(OpenFile& f) noexcept {
+    f.fd.reset();
+    if (f.dir.valid()) ::unlinkat(f.dir.get(), f.tempName.c_str(), 0);
+  }
+
+  void fillCache(OpenFile& f, long recordNumber) {
+    f.cache.resize(kReadAheadBytes);
+    f.cacheFirst = 0;
+    off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
+    std::size_t filled = 0;
+    while (filled < kReadAheadBytes &&
+           offset + static_cast<off_t>(filled) < f.size) {
+      ssize_t got = staged(HostStep::kRead)
+                        ? -1
+                        : ::pread(f.fd.get(), f.cache.data() + filled,
+                                  kReadAheadBytes - filled,
+                                  offset + static_cast<off_t>(filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throwHost(errno, f.hostName);
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    // Records beyond the end of the file read as zero bytes.
+    std::memset(f.cache.data() + filled, 0, kReadAheadBytes - filled);
+    f.cacheFirst = recordNumber;
+  }
+
+  bool cached(const OpenFile& f, long recordNumber) const {
+    return f.cacheFirst != 0 && recordNumber >= f.cacheFirst &&
+           recordNumber < f.cacheFirst + kReadAheadRecords;
+  }
+};
+
+HostDiskette::HostDiskette(std::string directory)
+    : directory_(std::move(directory)),
+      impl_(std::make_unique<Impl>(directory_)) {}
+
+HostDiskette::~HostDiskette() { abandonAllFiles(); }
+
+void HostDiskette::failNextForTest(HostStep step, int hostError) {
+  impl_->fault = std::make_pair(step, hostError);
+}
+
+void HostDiskette::openSequential(int fileNumber, char mode,
+                                  std::string_view name) {
+  Impl::OpenFile& f = impl_->freeSlot(fileNumber);
+  if (mode != 'I' && mode != 'O') {
+    throw base::DeviceError(base::ErrorCode::kBadFileMode, "mode");
+  }
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  Impl::OpenFile opened;
+  if (mode == 'I') {
+    if (!entry)
+      throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+    Fd fd = impl_->openEntry(dir.get(), *entry, O_RDONLY);
+    opened.kind = Impl::Kind::kInput;
+    opened.hostName = *entry;
+    opened.reader.emplace(impl_->readAll(fd.get(), *entry));
+  } else {
+    opened = impl_->beginSave(std::move(dir), entry, diskName);
+  }
+  f = std::move(opened);
+}
+
+void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
+                                  RecordAccess access) {
+  Impl::OpenFile& f = impl_->freeSlot(fileNumber);
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  Impl::OpenFile opened;
+  opened.kind = Impl::Kind::kRecord;
+  opened.hostName = entry.value_or(hostSpelling(diskName));
+  opened.readOnly = access != RecordAccess::kReadWrite;
+  if (!entry && access == RecordAccess::kReadExisting) {
+    throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+  }
+  if (opened.readOnly && entry) {
+    opened.fd = impl_->openEntry(dir.get(), *entry, O_RDONLY);
+  } else {
+    try {
+      opened.fd =
+          impl_->openEntry(dir.get(), opened.hostName, O_RDWR | O_CREAT);
+    } catch (const base::DeviceError& error) {
+      // A missing file on a write-protected drive reads as empty.
+      if (!opened.readOnly ||
+          error.code() != base::ErrorCode::kWriteProtected) {
+        throw;
+      }
+    }
+  }
+  if (opened.fd.valid()) {
+    struct stat st;
+    if (::fstat(opened.fd.get(), &st) != 0) throwHost(errno, opened.hostName);
+    opened.size = st.st_size;
+  }
+  f = std::move(opened);
+}
+
+std::string HostDiskette::readTextLine(int fileNumber) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kInput);
+  auto line = f.reader->nextLine();
+  if (!line)
+    throw base::DeviceError(base::ErrorCode::kInputPastEnd, f.hostName);
+  return *line;
+}
+
+std::string HostDiskette::readItem(int fileNumber) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kInput);
+  auto item = f.reader->nextItem();
+  if (!item)
+    throw base::DeviceError(base::ErrorCode::kInputPastEnd, f.hostName);
+  return *item;
+}
+
+bool HostDiskette::atEnd(int fileNumber) {
+  return impl_->slot(fileNumber, Impl::Kind::kInput).reader->atEnd();
+}
+
+void HostDiskette::writeTextLine(int fileNumber, std::string_view text) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kOutput);
+  f.pending.append(text);
+  f.pending += "\r\n";
+  if (f.pending.size() >= kWriteBlock) impl_->flushPending(f);
+}
+
+Record HostDiskette::readRecord(int fileNumber, long recordNumber) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kRecord);
+  if (recordNumber < 1 || recordNumber > kLastRecordNumber) {
+    throw base::DeviceError(kBadRecordNumber, "record number");
+  }
+  // Left uninitialised on purpose: a zero fill of every record read costs
+  // more than the rest of the read.
+  Record record;
+  off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
+  if (!f.fd.valid() || offset >= f.size) {
+    record.fill(0);
+    return record;
+  }
+  if (!impl_->cached(f, recordNumber)) impl_->fillCache(f, recordNumber);
+  std::size_t at =
+      static_cast<std::size_t>(recordNumber - f.cacheFirst) * kRecordSize;
+  std::memcpy(record.data(), f.cache.data() + at, kRecordSize);
+  return record;
+}
+
+void HostDiskette::writeRecord(int fileNumber, long recordNumber,
+                               const Record& record) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kRecord);
+  if (recordNumber < 1 || recordNumber > kLastRecordNumber) {
+    throw base::DeviceError(kBadRecordNumber, "record number");
+  }
+  if (f.readOnly)
+    throw base::DeviceError(base::ErrorCode::kBadFileMode, "read only");
+  off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
+  impl_->writeAll(f.fd.get(), reinterpret_cast<const char*>(record.data()),
+                  kRecordSize, offset, true, f.hostName);
+  if (offset + static_cast<off_t>(kRecordSize) > f.size) {
+    f.size = offset + static_cast<off_t>(kRecordSize);
+  }
+  if (impl_->cached(f, recordNumber)) {
+    std::size_t at =
+        static_cast<std::size_t>(recordNumber - f.cacheFirst) * kRecordSize;
+    std::memcpy(f.cache.data() + at, record.data(), kRecordSize);
+  }
+}
+
+long HostDiskette::recordCount(int fileNumber) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kRecord);
+  return static_cast<long>((f.size + static_cast<off_t>(kRecordSize) - 1) /
+                           static_cast<off_t>(kRecordSize));
+}
+
+void HostDiskette::flushToDisk(int fileNumber) {
+  Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kRecord);
+  if (f.fd.valid() && !f.readOnly) impl_->syncFile(f.fd.get(), f.hostName);
+}
+
+void HostDiskette::closeFile(int fileNumber) {
+  if (fileNumber < 1 || fileNumber > 3) return;
+  Impl::OpenFile f = std::move(impl_->files[fileNumber - 1]);
+  impl_->files[fileNumber - 1] = Impl::OpenFile{};
+  if (f.kind == Impl::Kind::kOutput) impl_->commitOutput(std::move(f));
+}
+
+void HostDiskette::closeAllFiles() {
+  // Every file is closed even when one of them fails; the first failure
+  // is the one reported.
+  std::optional<base::DeviceError> first;
+  for (int n = 1; n <= 3; ++n) {
+    try {
+      closeFile(n);
+    } catch (const base::DeviceError& error) {
+      if (!first) first = error;
+    }
+  }
+  if (first) throw *first;
+}
+
+void HostDiskette::abandonAllFiles() noexcept {
+  for (Impl::OpenFile& f : impl_->files) {
+    if (f.kind == Impl::Kind::kOutput) Impl::discardOutput(f);
+    f = Impl::OpenFile{};
+  }
+}
+
+void HostDiskette::resetDiskette() { closeAllFiles(); }
+
+void HostDiskette::deleteFile(std::string_view name) {
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+  if (impl_->staged(HostStep::kRemove) ||
+      ::unlinkat(dir.get(), entry->c_str(), 0) != 0) {
+    throwHost(errno, *entry);
+  }
+}
+
+void HostDiskette::saveRecords(std::string_view name,
+                               const std::vector<Record>& records) {
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  // An open file would go on reading and writing the replaced one.
+  if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
+    throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);
+  }
+  Impl::OpenFile save = impl_->beginSave(std::move(dir), entry, diskName);
+  save.pending.reserve(records.size() * kRecordSize);
+  for (const Record& record : records) {
+    save.pending.append(reinterpret_cast<const char*>(record.data()),
+                        record.size());
+  }
+  impl_->commitOutput(std::move(save));
+}
+
+std::unique_ptr<DriveLock> DriveLock::acquire(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unique_ptr<DriveLock>(new DriveLock(-1));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    if (error == EWOULDBLOCK) {
+      ::close(fd);
+      return nullptr;
+    }
+    // A file system without locks (some network mounts) cannot keep a
+    // second program off; the program still runs.
+  }
+  return std::unique_ptr<DriveLock>(new DriveLock(fd));
+}
+
+DriveLock::~DriveLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace diskette

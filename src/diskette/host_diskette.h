@@ -1,0 +1,82 @@
+// Drive A: as a directory of the host. Host names are the UTF-8 spelling of
+// the diskette's names ("MÄRZ"); an existing file is also found under its
+// raw code page 437 spelling, case-insensitively, and under its first eight
+// characters ("SEPTEMBE"), so a copy of an old data diskette works as it
+// is. Record files are read through a buffer, not a system call a record.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "diskette/data_diskette.h"
+
+namespace diskette {
+
+class HostDiskette : public DataDiskette {
+ public:
+  /// Nothing is touched until the first operation; a directory that is
+  /// missing then is a drive that is not ready (71).
+  explicit HostDiskette(std::string directory);
+  ~HostDiskette() override;
+
+  void openSequential(int fileNumber, char mode,
+                      std::string_view name) override;
+  void openRecordFile(int fileNumber, std::string_view name,
+                      RecordAccess access) override;
+  std::string readTextLine(int fileNumber) override;
+  std::string readItem(int fileNumber) override;
+  bool atEnd(int fileNumber) override;
+  void writeTextLine(int fileNumber, std::string_view text) override;
+  Record readRecord(int fileNumber, long recordNumber) override;
+  void writeRecord(int fileNumber, long recordNumber,
+                   const Record& record) override;
+  long recordCount(int fileNumber) override;
+  void flushToDisk(int fileNumber) override;
+  void closeFile(int fileNumber) override;
+  void closeAllFiles() override;
+  void abandonAllFiles() noexcept override;
+  void resetDiskette() override;
+  void saveRecords(std::string_view name,
+                   const std::vector<Record>& records) override;
+  void deleteFile(std::string_view name) override;
+
+  const std::string& directory() const { return directory_; }
+
+  /// The host calls whose failure a test can stage.
+  enum class HostStep {
+    kCreate,         // creating or opening a file for writing
+    kRead,           // reading a file's bytes
+    kWrite,          // writing bytes (a save's temporary file, a record)
+    kSyncFile,       // fsync of a file
+    kRename,         // putting a saved file in place of the old one
+    kSyncDirectory,  // fsync of the directory after the rename
+    kRemove,         // deleting a file
+  };
+  /// For tests: the next time `step` is reached it fails with the errno
+  /// `hostError`, as if the host had refused it.
+  void failNextForTest(HostStep step, int hostError);
+
+ private:
+  struct Impl;
+  std::string directory_;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// The advisory lock that keeps a second program off the same drive
+/// directory (flock on the directory itself; nothing is written there).
+class DriveLock {
+ public:
+  /// Takes the lock, or returns nullptr when another program holds it.
+  /// A directory that cannot be opened gives a lock that holds nothing, so
+  /// the drive-not-ready message comes from the first file operation.
+  static std::unique_ptr<DriveLock> acquire(const std::string& directory);
+  ~DriveLock();
+  DriveLock(const DriveLock&) = delete;
+  DriveLock& operator=(const DriveLock&) = delete;
+
+ private:
+  explicit DriveLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace diskette

@@ -1,0 +1,157 @@
+#include "entry/journal_entry.h"
+
+#include <array>
+#include <string>
+
+#include "base/device_error.h"
+#include "books/amount_input.h"
+#include "books/month_journal.h"
+#include "books/vat.h"
+#include "entry/diskette_continuation.h"
+#include "entry/entry_fields.h"
+#include "entry/entry_screen.h"
+#include "ui/error_trap.h"
+#include "ui/month_prompt.h"
+#include "ui/yes_answer.h"
+
+namespace entry {
+
+namespace {
+
+constexpr int kCountContext = 1;
+constexpr int kShortNameContext = 2;
+
+/// Missing cost-centre files leave the dialogue without cost centres.
+void loadCentres(ui::RunState &state) {
+  ui::runPlannedStep(state, kCountContext, [&state] {
+    state.centres.loadCount(state.diskette);
+    state.errorContext = kShortNameContext;
+    state.centres.loadShortNamesByCount(state.diskette);
+  });
+}
+
+/// The fields until the booking is confirmed; false when the operator
+/// ends the dialogue instead.
+bool enterBooking(const FieldContext &fields) {
+  screen::Console &console = fields.console;
+  for (;;) {
+    if (askFields(fields) == FieldsOutcome::kEndOfEntry) return false;
+    console.setCursor(kConfirmRow, kAnswerColumn);
+    std::string answer = console.readLine();
+    console.writeAt(kConfirmRow, kAnswerColumn, std::string(15, ' '));
+    writeLastEntry(console, fields.draft);
+    if (ui::isYes(answer)) return true;
+  }
+}
+
+books::JournalRecord bookingOf(const ui::BookingDraft &draft) {
+  books::JournalRecord booking;
+  booking.date = draft.date.substr(0, 6);
+  booking.text = draft.text;
+  booking.kind = draft.kind;
+  booking.amount = *books::amountValue(draft.amountText);
+  booking.receiptNo = draft.receipt;
+  booking.vatKey = draft.vatByHand ? " " : draft.vatKey;
+  booking.allocationKey = draft.allocationKey;
+  booking.vatAmount = draft.vatAmount;
+  booking.assignment = draft.assignment;
+  return booking;
+}
+
+books::JournalHeader headerOf(long nextRecord,
+                              const books::RunningTotals &totals,
+                              int centreCount) {
+  books::JournalHeader header;
+  header.nextRecord = static_cast<double>(nextRecord);
+  header.totalReceipts = totals.receipts;
+  header.totalExpenditures = totals.expenditures;
+  header.centreCount = static_cast<std::int16_t>(centreCount);
+  return header;
+}
+
+/// The next booking's defaults: date, receipt number and VAT key stay
+/// (the key as a blank after a hand-typed VAT amount).
+void clearAfterStoring(screen::Console &console, ui::BookingDraft &draft) {
+  if (draft.vatByHand) draft.vatKey = " ";
+  draft.amountText.clear();
+  draft.vatByHand = false;
+  draft.kind.clear();
+  draft.text.clear();
+  draft.allocationKey.clear();
+  draft.assignment.clear();
+  for (int row = kDateRow; row <= kAssignmentRow; ++row) {
+    console.writeAt(row, kAnswerColumn, std::string(24, ' '));
+  }
+  console.writeAt(kAmountRow, kVatAmountColumn, std::string(18, ' '));
+}
+
+/// The booking in record `record`, then the header counting it, each on
+/// the disk before the dialogue goes on.
+void storeBooking(ui::RunState &state, books::MonthJournal &journal,
+                  long record, books::RunningTotals &totals) {
+  books::JournalRecord booking = bookingOf(state.draft);
+  journal.writeBooking(record, booking);
+  journal.flushToDisk();
+  totals.add(booking.kind, booking.amount);
+  journal.writeHeader(headerOf(record + 1, totals, state.centres.centreCount));
+  journal.flushToDisk();
+  clearAfterStoring(state.console, state.draft);
+}
+
+struct LoopResult {
+  long nextRecord;
+  bool storedAny;
+};
+
+LoopResult bookEntries(ui::RunState &state, books::MonthJournal &journal,
+                       long record, books::RunningTotals &totals) {
+  FieldContext fields{state.console, state.draft, state.keyCount,
+                      state.centres.centreCount};
+  bool storedAny = false;
+  while (record <= books::kLastBookingRecord) {
+    writeTotals(state.console, totals);
+    if (!enterBooking(fields)) break;
+    storeBooking(state, journal, record, totals);
+    storedAny = true;
+    ++record;
+  }
+  return {record, storedAny};
+}
+
+}  // namespace
+
+void runJournalEntry(ui::RunState &state) {
+  drawEntryTitle(state.console);
+  if (!ui::askMonth(state)) return;
+  loadCentres(state);
+  books::MonthJournal journal =
+      books::MonthJournal::openForEntry(state.diskette, state.monthName);
+  books::JournalHeader header = journal.readHeader();
+  state.keyCount = 0;
+  drawEntryScreen(state.console, state.monthName, state.centres,
+                  state.centres.centreCount);
+  books::RunningTotals totals{header.totalReceipts, header.totalExpenditures};
+  long first = header.nextRecord == 0 ? books::kFirstBookingRecord
+                                      : static_cast<long>(header.nextRecord);
+  if (first > books::kLastBookingRecord) {
+    // Full before this run: the header goes back as it was.
+    journal.writeHeader(header);
+    CarryOver carryOver{totals, journal.readBooking(first - 1).date};
+    state.diskette.closeAllFiles();
+    continueOnNewDiskette(state, carryOver);
+    return;
+  }
+  LoopResult loop = bookEntries(state, journal, first, totals);
+  journal.writeHeader(
+      headerOf(loop.nextRecord, totals, state.centres.centreCount));
+  // Without a booking of this run the last one entered is the file's.
+  std::string lastDate =
+      loop.storedAny || loop.nextRecord < books::kLastBookingRecord
+          ? state.draft.date
+          : journal.readBooking(loop.nextRecord - 1).date;
+  state.diskette.closeAllFiles();
+  if (loop.nextRecord < books::kLastBookingRecord) return;
+  continueOnNewDiskette(state, CarryOver{totals, lastDate});
+}
+
+}  // namespace entry

@@ -1,0 +1,69 @@
+#include "menu/month_deletion.h"
+
+#include <array>
+#include <string_view>
+
+#include "base/cp437.h"
+#include "books/month_journal.h"
+#include "ui/month_prompt.h"
+
+namespace menu {
+using namespace base::literals;
+
+namespace {
+
+constexpr std::string_view kTitle = " L Ö S C H E N  D E R  D A T E I "_cp;
+constexpr std::string_view kWarning = "W A R N U N G";
+constexpr std::string_view kQuestion =
+    " Wollen Sie die Datei wirklich löschen ? (JA/NEIN) "_cp;
+// Only this answer deletes: the question asks for the whole word, so a
+// quick "J" or "ja" does not destroy a month.
+constexpr std::string_view kDeleteAnswer = "JA";
+
+constexpr int kBoxColumn = 17;
+constexpr int kBoxFirstRow = 9;
+constexpr std::array<std::string_view, 6> kWarningBox = {
+    "▌╔════════════════════════════════════════╗▐"_cp,
+    "▌║                                        ║▐"_cp,
+    "▌║     SIE ZERSTÖREN ALLE DATEN DES       ║▐"_cp,
+    "▌║    K A S S E N - J O U R N A L E S     ║▐"_cp,
+    "▌║           im Monat                     ║▐"_cp,
+    "▌╚════════════════════════════════════════╝▐"_cp,
+};
+
+void drawTitle(screen::Console &console) {
+  console.clearScreen();
+  console.setColor(14, 1);
+  console.writeLineAt(4, 23, kTitle);
+  console.setColor(14, 0);
+}
+
+void drawWarning(ui::RunState &state) {
+  screen::Console &console = state.console;
+  console.setColor(14, 4);
+  for (std::size_t i = 0; i < kWarningBox.size(); ++i) {
+    console.writeLineAt(kBoxFirstRow + static_cast<int>(i), kBoxColumn,
+                        kWarningBox[i]);
+  }
+  console.setColor(14, 0);
+  console.setColor(30, 0);
+  console.writeLineAt(10, 32, kWarning);
+  console.setColor(14, 1);
+  console.writeLineAt(13, 42, state.monthName);
+  console.setColor(14, 0);
+}
+
+}  // namespace
+
+void deleteMonth(ui::RunState &state) {
+  screen::Console &console = state.console;
+  drawTitle(console);
+  if (!ui::askMonth(state)) return;
+  drawWarning(state);
+  console.setCursor(19, 14);
+  if (console.readLine(kQuestion) != kDeleteAnswer) return;
+  state.errorContext = 0;
+  state.diskette.deleteFile(books::journalFileName(state.monthName));
+}
+
+}  // namespace menu

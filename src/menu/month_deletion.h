@@ -1,0 +1,14 @@
+// Menu choice 6: deleting a month's journal. After the month prompt a
+// blinking warning is shown, and the file "A:" + month name is deleted only
+// when the answer is exactly "JA". A failed deletion (missing file,
+// write-protected diskette, no drive) is thrown as DeviceError with the
+// error context 0, for the main loop's trap.
+#pragma once
+
+#include "ui/run_state.h"
+
+namespace menu {
+
+void deleteMonth(ui::RunState &state);
+
+}  // namespace menu

@@ -1,0 +1,62 @@
+// The access password: kept only as a libsodium Argon2id hash string
+// (crypto_pwhash_str), checked with crypto_pwhash_str_verify, never
+// written, logged or shown in clear. Passwords are hashed in their code
+// page 437 form, the form the password prompt reads. Also the start-up
+// screen with its password prompt, and the rule a new password must meet.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/run_state.h"
+
+namespace menu {
+
+/// The password of a fresh installation; the README names it.
+inline constexpr std::string_view kDeliveredPassword = "12345";
+
+/// The Argon2id hash string of `password`, or "" when libsodium cannot
+/// work (no memory).
+std::string hashPassword(std::string_view password);
+/// True when `answer` is the password that `hash` was made from.
+bool verifyPassword(const std::string& hash, std::string_view answer);
+/// True when `text` has the form of a libsodium Argon2 hash string.
+bool looksLikePasswordHash(std::string_view text);
+
+enum class PasswordRefusal {
+  kAccepted,
+  kNotFiveCharacters,
+  kBlankAtEnd,
+  kNoCodePage437Form,
+};
+
+struct NewPassword {
+  PasswordRefusal refusal = PasswordRefusal::kAccepted;
+  /// The password as code page 437, when accepted.
+  std::string cp437;
+};
+
+/// A new password typed as UTF-8: exactly five characters, no blank at
+/// either end (the prompt drops them, so it could never be typed), and
+/// every character typeable at the prompt (a code page 437 form, no
+/// control character).
+NewPassword checkNewPassword(std::string_view utf8);
+/// Why a password was refused, for standard error.
+std::string_view refusalText(PasswordRefusal refusal);
+
+/// Reads one line from `fd` (the trailing line end dropped) without echo
+/// when `fd` is a terminal, whose modes are restored before this returns,
+/// also after SIGINT, SIGTERM, SIGHUP or SIGQUIT, which end the program.
+/// nullopt at end of input with nothing read.
+std::optional<std::string> readSecretLine(int fd);
+
+using PasswordCheck = std::function<bool(std::string_view)>;
+
+/// The start-up screen and the password prompt, asked until the answer is
+/// "*" (false: the end of work follows) or `isRight` accepts it (true: the
+/// main menu follows, in colour 14 on 0). Typed answers stay invisible.
+bool runStartUp(ui::RunState& state, const PasswordCheck& isRight);
+
+}  // namespace menu

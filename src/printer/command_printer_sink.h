@@ -1,0 +1,38 @@
+// The printer as a command ("|lp -o raw"): each print job runs the command
+// once, through /bin/sh, with the job's bytes on its standard input (in
+// large pieces, all of them by the end of the job). A
+// command that cannot be started, that stops reading, or that exits with a
+// status other than 0 is a printer that is not ready (27); SIGPIPE never
+// reaches the program. The command's own output goes to /dev/null, as it
+// would land on the full-screen display.
+#pragma once
+
+#include <string>
+
+#include "printer/printer_sink.h"
+
+namespace printer {
+
+class CommandPrinterSink : public PrinterSink {
+ public:
+  /// `command` is the setting's text after the "|".
+  explicit CommandPrinterSink(std::string command);
+  ~CommandPrinterSink() override;
+
+  void write(std::string_view bytes) override;
+  void endJob(std::string_view label) override;
+
+ private:
+  void startJob();
+  /// Hands the gathered bytes to the command.
+  void drain();
+  /// Closes the command's input and waits for it; its wait status.
+  int finishJob();
+
+  std::string command_;
+  int pipe_ = -1;  // the write end of the command's standard input
+  int pid_ = -1;
+  std::string gathered_;
+};
+
+}  // namespace printer

@@ -1,0 +1,144 @@
+#include "printer/pdf_printer_sink.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <ctime>
+
+#include "base/device_error.h"
+#include "printer/pdf_writer.h"
+#include "printer/print_renderer.h"
+
+namespace printer {
+namespace {
+
+// Far more jobs in one second than a person can start; beyond it something
+// else fills the directory.
+constexpr int kMaxSameSecond = 1000;
+
+[[noreturn]] void notReady(const std::string& what) {
+  throw base::DeviceError(base::ErrorCode::kPrinterNotReady, what);
+}
+
+void appendNumber(std::string& out, int value, int width) {
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) {
+    out += '0';
+  }
+  out.append(digits, end);
+}
+
+// "2026-03-31_18-05-12"
+std::string timeStamp(const base::LocalTime& t) {
+  std::string s;
+  appendNumber(s, t.year, 4);
+  s += '-';
+  appendNumber(s, t.month, 2);
+  s += '-';
+  appendNumber(s, t.day, 2);
+  s += '_';
+  appendNumber(s, t.hour, 2);
+  s += '-';
+  appendNumber(s, t.minute, 2);
+  s += '-';
+  appendNumber(s, t.second, 2);
+  return s;
+}
+
+// Labels come from the program, but a file name must never climb out of
+// the directory or hold a character a file manager stumbles over.
+std::string fileLabel(std::string_view label) {
+  std::string out;
+  for (char c : label) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 (c >= '0' && c <= '9') || c == '-' || c == '_';
+    out += plain ? c : '_';
+  }
+  return out.empty() ? "job" : out;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+PdfPrinterSink::PdfPrinterSink(std::string directory,
+                               std::function<base::LocalTime()> clock)
+    : directory_(std::move(directory)), clock_(std::move(clock)) {}
+
+void PdfPrinterSink::write(std::string_view bytes) {
+  if (!jobOpen_) {
+    // The directory is checked at the first byte, as a switched-off
+    // printer fails there, so the dialogue stops before it prints on.
+    struct stat st;
+    if (::stat(directory_.c_str(), &st) != 0) {
+      notReady("cannot reach " + directory_ + ": " + strerror(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) notReady(directory_ + " is not a directory");
+    if (::access(directory_.c_str(), W_OK | X_OK) != 0) {
+      notReady("cannot write in " + directory_ + ": " + strerror(errno));
+    }
+    jobOpen_ = true;
+    jobStart_ = clock_();
+  }
+  job_.append(bytes);
+}
+
+void PdfPrinterSink::endJob(std::string_view label) {
+  if (!jobOpen_) return;
+  std::string job;
+  job.swap(job_);
+  jobOpen_ = false;
+  auto sheets = renderPrintStream(job);
+  if (sheets.empty()) return;
+  auto pdf = writePdf(sheets);
+  if (!pdf) notReady("this build cannot write PDF files");
+  writeFile(label, *pdf);
+}
+
+void PdfPrinterSink::writeFile(std::string_view label, const std::string& pdf) {
+  std::string base = directory_;
+  if (!base.empty() && base.back() != '/') base += '/';
+  base += timeStamp(jobStart_) + "_" + fileLabel(label);
+  for (int n = 1; n <= kMaxSameSecond; ++n) {
+    std::string path = base;
+    if (n > 1) {
+      path += '_';
+      appendNumber(path, n, 1);
+    }
+    path += ".pdf";
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) notReady("cannot create " + path + ": " + strerror(errno));
+    bool written = writeAll(fd, pdf);
+    int error = errno;
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      ::unlink(path.c_str());
+      notReady("cannot write " + path + ": " + strerror(error));
+    }
+    lastFile_ = path;
+    return;
+  }
+  notReady("too many print jobs in one second in " + directory_);
+}
+
+}  // namespace printer

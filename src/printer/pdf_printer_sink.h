@@ -1,0 +1,45 @@
+// The printer as a directory of PDF files ("pdf:DIR"): each print job
+// becomes one file, "YYYY-MM-DD_HH-MM-SS_<label>.pdf", stamped with the
+// local time of the job's first byte and named after the dialogue that
+// printed it ("journal", "distribution"); when that name is taken, "_2",
+// "_3" ... go before ".pdf". A job without printable text (the end of
+// work's closing line) makes no file.
+//
+// A directory that is missing or cannot be written is a printer that is
+// not ready: base::DeviceError 27 at the job's first byte, or at its end when
+// the file cannot be made; a half-written file is removed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "base/local_time.h"
+#include "printer/printer_sink.h"
+
+namespace printer {
+
+class PdfPrinterSink : public PrinterSink {
+ public:
+  /// `directory` is the setting's text after "pdf:"; it is not created.
+  explicit PdfPrinterSink(
+      std::string directory,
+      std::function<base::LocalTime()> clock = base::systemLocalTime);
+
+  void write(std::string_view bytes) override;
+  void endJob(std::string_view label) override;
+
+  /// The path of the last PDF written, empty before the first.
+  const std::string& lastFile() const { return lastFile_; }
+
+ private:
+  void writeFile(std::string_view label, const std::string& pdf);
+
+  std::string directory_;
+  std::function<base::LocalTime()> clock_;
+  bool jobOpen_ = false;
+  base::LocalTime jobStart_;
+  std::string job_;
+  std::string lastFile_;
+};
+
+}  // namespace printer

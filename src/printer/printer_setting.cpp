@@ -1,0 +1,43 @@
+#include "printer/printer_setting.h"
+
+#include "printer/command_printer_sink.h"
+#include "printer/file_printer_sink.h"
+#include "printer/pdf_printer_sink.h"
+#include "printer/pdf_writer.h"
+
+namespace printer {
+namespace {
+constexpr std::string_view kCommandMark = "|";
+constexpr std::string_view kPdfMark = "pdf:";
+}  // namespace
+
+PrinterChoice choosePrinter(std::string_view setting) {
+  PrinterChoice choice;
+  if (setting.starts_with(kCommandMark)) {
+    std::string_view command = setting.substr(kCommandMark.size());
+    if (command.find_first_not_of(" \t") == std::string_view::npos) {
+      choice.error = "printer \"|\" names no command";
+      return choice;
+    }
+    choice.sink =
+        std::make_unique<printer::CommandPrinterSink>(std::string(command));
+    return choice;
+  }
+  if (setting.starts_with(kPdfMark)) {
+    std::string_view directory = setting.substr(kPdfMark.size());
+    if (directory.empty()) {
+      choice.error = "printer \"pdf:\" names no directory";
+    } else if (!printer::pdfSupported()) {
+      choice.error = "printer \"pdf:\" needs a build with cairo";
+    } else {
+      choice.sink =
+          std::make_unique<printer::PdfPrinterSink>(std::string(directory));
+    }
+    return choice;
+  }
+  choice.sink =
+      std::make_unique<printer::FilePrinterSink>(std::string(setting));
+  return choice;
+}
+
+}  // namespace printer

@@ -1,0 +1,23 @@
+// The printer sink that the `printer` setting names: a file or device path
+// (bytes appended), "|command" (the command's standard input receives each
+// print job) or "pdf:DIR" (one PDF per print job).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "printer/printer_sink.h"
+
+namespace printer {
+
+struct PrinterChoice {
+  /// Set when the setting could be used; nothing is opened yet.
+  std::unique_ptr<printer::PrinterSink> sink;
+  /// Otherwise why not, for standard error.
+  std::string error;
+};
+
+PrinterChoice choosePrinter(std::string_view setting);
+
+}  // namespace printer

@@ -1,0 +1,38 @@
+#include "printouts/journal_print.h"
+
+#include <string_view>
+
+#include "base/cp437.h"
+#include "base/number_text.h"
+#include "printouts/journal_print_job.h"
+#include "ui/message_box.h"
+#include "ui/month_prompt.h"
+
+namespace printouts {
+using namespace base::literals;
+
+namespace {
+constexpr std::string_view kTitle = " A U S D R U C K  D E S  J O U R N A L S ";
+constexpr std::string_view kSwitchOnPrompt = "Drucker bitte einschalten ";
+constexpr std::string_view kFirstPagePrompt = "            Nächste Seite "_cp;
+}  // namespace
+
+void printJournal(ui::RunState &state) {
+  screen::Console &console = state.console;
+  console.clearScreen();
+  console.setColor(14, 4);
+  console.writeLineAt(5, 21, kTitle);
+  console.setColor(14, 0);
+  console.setCursor(9, 28);
+  console.readLine(kSwitchOnPrompt);
+  startCondensedPrint(state.printer);
+  if (!ui::askMonth(state)) return;
+  console.setCursor(11, 28);
+  double firstPage = base::numberValue(console.readLine(kFirstPagePrompt));
+  // Nothing more goes to the screen until the printout is done.
+  if (!printJournalJob(state, state.monthName, firstPage)) {
+    ui::showNoEntriesNotice(state);
+  }
+}
+
+}  // namespace printouts

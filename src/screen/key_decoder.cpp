@@ -1,0 +1,112 @@
+#include "screen/key_decoder.h"
+
+#include "base/cp437.h"
+
+namespace screen {
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kDel = 127;
+
+DecodedKey key(std::uint8_t byte) {
+  return {DecodedKey::Kind::kKey, std::string(1, static_cast<char>(byte))};
+}
+
+DecodedKey refused() { return {DecodedKey::Kind::kRefused, {}}; }
+
+// The smallest code point that needs a sequence of this length; anything
+// below it is an overlong form, which would let one character hide as
+// another.
+constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+
+}  // namespace
+
+int scanCode(SpecialKey key) {
+  switch (key) {
+    case SpecialKey::kUp:
+      return 72;
+    case SpecialKey::kDown:
+      return 80;
+    case SpecialKey::kLeft:
+      return 75;
+    case SpecialKey::kRight:
+      return 77;
+    case SpecialKey::kHome:
+      return 71;
+    case SpecialKey::kEnd:
+      return 79;
+    case SpecialKey::kPageUp:
+      return 73;
+    case SpecialKey::kPageDown:
+      return 81;
+    case SpecialKey::kInsert:
+      return 82;
+    case SpecialKey::kDelete:
+      return 83;
+    case SpecialKey::kShiftTab:
+      return 15;
+    case SpecialKey::kF11:
+      return 133;
+    case SpecialKey::kF12:
+      return 134;
+    default:
+      // F1 to F10 are 59 to 68.
+      return 59 + (static_cast<int>(key) - static_cast<int>(SpecialKey::kF1));
+  }
+}
+
+DecodedKey KeyDecoder::feed(std::uint8_t byte) {
+  if (needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+      if (--needed_ == 0) return finish();
+      return {};
+    }
+    // A broken sequence is refused; the byte that broke it starts afresh.
+    needed_ = 0;
+    DecodedKey next = feed(byte);
+    if (next.kind != DecodedKey::Kind::kKey) return refused();
+    next.afterBroken = true;
+    return next;
+  }
+  if (byte < 0x80) {
+    if (byte == kEnter || byte == kLineFeed) return key(kEnter);
+    if (byte == kBackspace || byte == kDel) return key(kBackspace);
+    // Byte 0 alone would read as the start of a key without a character.
+    if (byte == 0) return refused();
+    return key(byte);
+  }
+  if ((byte & 0xE0) == 0xC0) {
+    length_ = needed_ = 1;
+    codePoint_ = byte & 0x1F;
+  } else if ((byte & 0xF0) == 0xE0) {
+    length_ = needed_ = 2;
+    codePoint_ = byte & 0x0F;
+  } else if ((byte & 0xF8) == 0xF0) {
+    length_ = needed_ = 3;
+    codePoint_ = byte & 0x07;
+  } else {
+    return refused();
+  }
+  return {};
+}
+
+DecodedKey KeyDecoder::finish() {
+  if (codePoint_ < kSmallest[length_ + 1]) return refused();
+  auto byte = base::unicodeToCp437(codePoint_);
+  // Code points below 128 only arrive here as overlong forms (refused
+  // above); control characters have no typed form.
+  if (!byte || *byte < 32) return refused();
+  return key(*byte);
+}
+
+DecodedKey KeyDecoder::special(SpecialKey special) {
+  needed_ = 0;
+  std::string text(1, '\0');
+  text += static_cast<char>(scanCode(special));
+  return {DecodedKey::Kind::kKey, text};
+}
+
+}  // namespace screen

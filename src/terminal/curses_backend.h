@@ -1,0 +1,62 @@
+// The terminal back end: shows the screen::VirtualScreen through ncursesw and
+// reads the keyboard. Code page 437 cells appear as their Unicode forms in
+// the 16 PC colours (blinking where the foreground says so); cells whose
+// foreground equals their background reach the terminal as blanks, so
+// hidden input (the password) never stands in the terminal's buffer. The
+// screen sits at the top left; a terminal smaller than 80 × 25 shows a
+// notice until it is made larger. Only curses_backend.cpp includes ncurses.
+//
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT do not kill the program: the next key
+// read, screen update or pause throws TerminalSignal, so the program unwinds,
+// closes its files and restores the terminal on the way out. The
+// terminal's modes are restored by the destructor on every path.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "screen/console_backend.h"
+#include "screen/key_decoder.h"
+
+namespace terminal {
+
+/// The program was asked to stop by a signal; exit with 128 + signal().
+class TerminalSignal : public std::exception {
+ public:
+  explicit TerminalSignal(int signal) : signal_(signal) {}
+  int signal() const { return signal_; }
+  const char* what() const noexcept override { return "stopped by a signal"; }
+
+ private:
+  int signal_;
+};
+
+struct CursesOptions {
+  /// Microseconds one pause count lasts; 0 makes pauses instant.
+  long pauseCountUs = 500;
+};
+
+class CursesBackend : public screen::ConsoleBackend {
+ public:
+  /// Takes over the terminal on standard input and output. Requires: the
+  /// locale's character set is UTF-8. Throws std::runtime_error when the
+  /// terminal cannot be used (an unknown TERM).
+  explicit CursesBackend(CursesOptions options);
+  ~CursesBackend() override;
+  CursesBackend(const CursesBackend&) = delete;
+  CursesBackend& operator=(const CursesBackend&) = delete;
+
+  std::optional<std::string> nextKey(bool wait) override;
+  void present(const screen::VirtualScreen& screen) override;
+  void bell() override;
+  base::LocalTime now() override;
+  void pause(int count) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace terminal

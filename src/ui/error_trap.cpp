@@ -1,0 +1,155 @@
+#include "ui/error_trap.h"
+
+#include <array>
+
+#include "base/cp437.h"
+#include "base/number_text.h"
+#include "ui/message_box.h"
+
+namespace ui {
+using namespace base::literals;
+using base::ErrorCode;
+
+namespace {
+
+constexpr int kAnyContext = -1;
+
+struct TrapRow {
+  int code;
+  int context;
+  TrapDecision decision;
+};
+
+// First match wins, as the old trap tested its lines in order.
+constexpr std::array kTrapTable = {
+    TrapRow{ErrorCode::kFileNotFound,
+            0,
+            {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
+    TrapRow{ErrorCode::kFileNotFound,
+            1,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{ErrorCode::kFileNotFound,
+            2,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{ErrorCode::kFileNotFound,
+            3,
+            {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
+    TrapRow{
+        ErrorCode::kFileNotFound, 4, {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kFileNotFound,
+            5,
+            {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
+    TrapRow{ErrorCode::kPrinterNotReady,
+            kAnyContext,
+            {TrapOutcome::kEndOfWork, TrapMessage::kPrinterNotReady}},
+    TrapRow{
+        ErrorCode::kFileNotFound, 6, {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kBadFileName,
+            7,
+            {TrapOutcome::kMainMenu, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kDriveNotReady,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDriveNotReady}},
+    TrapRow{ErrorCode::kWriteProtected,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kWriteProtected}},
+    TrapRow{ErrorCode::kDamagedMonthFile,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
+    TrapRow{ErrorCode::kDamagedCountFile,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
+};
+
+constexpr TrapDecision kUnexpectedDecision{TrapOutcome::kMainMenu,
+                                           TrapMessage::kUnexpected};
+
+constexpr int kMessageRow = 15;
+constexpr int kBoxColumn = 16;
+constexpr int kBoxWidth = 46;
+
+constexpr std::string_view kDriveNotReadyText =
+    "DISKETTE NICHT RICHTIG IM LAUFWERK";
+constexpr std::string_view kPrinterNotReadyText =
+    "DRUCKER NICHT EINGESCHALTET ???";
+constexpr std::string_view kWriteProtectedText =
+    "DATENDISKETTE HAT EINEN SCHREISCHUTZ";
+constexpr std::string_view kNoDistributionText = "NOCH KEIN VERTEILER ANGELEGT";
+constexpr std::string_view kDamagedFileText = "DATEI ";
+constexpr std::string_view kIsDamagedText = " IST BESCHÄDIGT"_cp;
+constexpr std::string_view kCountFileName = "AUFZÄHL"_cp;
+constexpr std::string_view kUnexpectedText = "UNERWARTETER FEHLER NR.";
+
+int centredColumn(std::string_view text) {
+  int free = kBoxWidth - static_cast<int>(text.size());
+  return kBoxColumn + (free > 0 ? free / 2 : 0);
+}
+
+void showCentred(screen::Console& console, const std::string& text) {
+  showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+}
+
+void showTrapMessage(RunState& state, TrapMessage message, int code) {
+  screen::Console& console = state.console;
+  switch (message) {
+    case TrapMessage::kNone:
+      return;
+    case TrapMessage::kDriveNotReady:
+      showMessage(console, kDriveNotReadyText, kMessageRow, 23, kShortPause);
+      return;
+    case TrapMessage::kPrinterNotReady:
+      showMessage(console, kPrinterNotReadyText, kMessageRow, 24, kLongPause);
+      return;
+    case TrapMessage::kWriteProtected:
+      showMessage(console, kWriteProtectedText, kMessageRow, 21, kLongPause);
+      return;
+    case TrapMessage::kNoDistribution:
+      showMessage(console, kNoDistributionText, kMessageRow, 24, kLongPause);
+      return;
+    case TrapMessage::kDamagedMonthFile:
+      showCentred(console, std::string(kDamagedFileText) + state.monthName +
+                               std::string(kIsDamagedText));
+      return;
+    case TrapMessage::kDamagedCountFile:
+      showCentred(console, std::string(kDamagedFileText) +
+                               std::string(kCountFileName) +
+                               std::string(kIsDamagedText));
+      return;
+    case TrapMessage::kUnexpected:
+      // The old trap drew an empty box and stopped there; naming the code
+      // tells the user something went wrong and what to report.
+      showCentred(console,
+                  std::string(kUnexpectedText) + base::numberText(code));
+      return;
+  }
+}
+
+}  // namespace
+
+TrapDecision decideTrap(int code, int errorContext) {
+  for (const TrapRow& row : kTrapTable) {
+    if (row.code == code &&
+        (row.context == kAnyContext || row.context == errorContext)) {
+      return row.decision;
+    }
+  }
+  return kUnexpectedDecision;
+}
+
+bool trapGoesOn(RunState& state, const base::DeviceError& error) {
+  state.diskette.abandonAllFiles();
+  TrapDecision decision = decideTrap(error.code(), state.errorContext);
+  if (decision.outcome != TrapOutcome::kGoOn) return false;
+  if (decision.clearsCentreCount) state.centres.centreCount = 0;
+  return true;
+}
+
+TrapOutcome handleTrap(RunState& state, const base::DeviceError& error) {
+  state.diskette.abandonAllFiles();
+  TrapDecision decision = decideTrap(error.code(), state.errorContext);
+  if (decision.outcome == TrapOutcome::kGoOn) decision = kUnexpectedDecision;
+  showTrapMessage(state, decision.message, error.code());
+  return decision.outcome;
+}
+
+}  // namespace ui

@@ -1,0 +1,302 @@
+#include "app/report_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/device_error.h"
+#include "books/month_export.h"
+#include "menu/password.h"
+#include "printer/printer.h"
+#include "printouts/distribution_print.h"
+#include "printouts/journal_print.h"
+#include "screen/console.h"
+#include "support/memory_diskette.h"
+#include "support/month_fixture.h"
+#include "support/scripted_backend.h"
+#include "ui/run_state.h"
+
+namespace {
+
+using namespace base::literals;
+
+const std::string& passwordHash() {
+  static const std::string hash = menu::hashPassword("12345");
+  return hash;
+}
+
+std::string recordBytes(const diskette::Record& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()),
+                     record.size());
+}
+
+std::string monthFile(const std::vector<books::JournalRecord>& bookings) {
+  books::JournalHeader header;
+  header.nextRecord = static_cast<double>(bookings.size() + 2);
+  std::string bytes = recordBytes(books::encodeHeader(header));
+  for (const auto& b : bookings) bytes += recordBytes(books::encodeBooking(b));
+  return bytes;
+}
+
+class PrinterOff : public printer::PrinterSink {
+ public:
+  void write(std::string_view) override {
+    throw base::DeviceError(base::kPrinterNotReady, "off");
+  }
+  void endJob(std::string_view) override {}
+};
+
+struct CommandFixture : testing::Test {
+  CommandFixture() {
+    settings.passwordHash = passwordHash();
+    settings.driveA = testing::TempDir();
+    diskette.setFile("MÄRZ", monthFile(fixture::marchBookings()));
+    diskette.setFile("AUFZÄHL", " 2 \r\n");
+    diskette.setFile(
+        "AUFTEIL",
+        std::string("Büro\r\nBedarf\r\n\r\nMiete\r\nPacht\r\n\r\n"_cp));
+    diskette.setFile("KURZ", std::string("BÜRO\r\nMiete\r\n"_cp));
+  }
+
+  int run(int (*command)(app::ReportContext&, const app::CommandArguments&),
+          const app::CommandArguments& arguments) {
+    app::ReportContext context{
+        settings,
+        [this] {
+          ++passwordAsked;
+          return password;
+        },
+        [this] {
+          ++lockTaken;
+          return driveFree;
+        },
+        diskette,
+        printer,
+        out,
+        err,
+        2024,
+    };
+    return command(context, arguments);
+  }
+
+  app::Settings settings;
+  std::optional<std::string> password = "12345";
+  bool driveFree = true;
+  int passwordAsked = 0;
+  int lockTaken = 0;
+  support::MemoryDiskette diskette;
+  printer::MemoryPrinterSink sink;
+  printer::PrinterSink* printer = &sink;
+  std::ostringstream out, err;
+};
+
+using ReportCommands = CommandFixture;
+
+TEST_F(ReportCommands, WrongPasswordReadsNothingFromTheDrive) {
+  const std::optional<std::string> answers[] = {"54321", std::nullopt, "",
+                                                "1234", "12345x"};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.value_or("(none)"));
+    password = answer;
+    err.str("");
+    EXPECT_EQ(app::kExitWrongPassword, run(app::exportMonth, {"--month", "3"}));
+    EXPECT_EQ("kassabuch: wrong password\n", err.str());
+  }
+  EXPECT_EQ(app::kExitWrongPassword, run(app::reportVat, {"--month", "3"}));
+  EXPECT_EQ(app::kExitWrongPassword,
+            run(app::printMonth, {"journal", "--month", "3"}));
+  EXPECT_EQ(0, diskette.operationCount());
+  EXPECT_EQ(0, lockTaken);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_TRUE(sink.bytes().empty());
+}
+
+TEST_F(ReportCommands, PasswordIsReadAsThePasswordScreenReadsIt) {
+  // The prompt drops blanks at either end of the answer.
+  password = "  12345 ";
+  EXPECT_EQ(0, run(app::exportMonth, {"--month", "3"})) << err.str();
+}
+
+TEST_F(ReportCommands, DriveHeldByTheProgramExitsSix) {
+  driveFree = false;
+  EXPECT_EQ(app::kExitDriveHeld, run(app::exportMonth, {"--month=3"}));
+  EXPECT_NE(std::string::npos, err.str().find("in use by another program"));
+  EXPECT_EQ(0, diskette.operationCount());
+}
+
+TEST_F(ReportCommands, WrongUseExitsTwoBeforeThePassword) {
+  using Command = int (*)(app::ReportContext&, const app::CommandArguments&);
+  struct UseCase {
+    Command command;
+    app::CommandArguments arguments;
+    const char* message;
+  };
+  const UseCase cases[] = {
+      {app::exportMonth, {}, "export: --month N is needed"},
+      {app::exportMonth, {"--month", "13"}, "export: --month takes 1 to 12"},
+      {app::exportMonth, {"--month", "3x"}, "export: --month takes 1 to 12"},
+      {app::exportMonth, {"--month"}, "export: --month needs a value"},
+      {app::exportMonth, {"--month", "3", "--month", "4"}, "given twice"},
+      {app::exportMonth, {"--month", "3", "--format", "xls"}, "csv or ledger"},
+      {app::exportMonth, {"--month", "3", "--year", "0"}, "--year takes"},
+      {app::exportMonth, {"--month", "3", "--lines"}, "unknown option"},
+      {app::exportMonth, {"--month", "3", "extra"}, "unexpected extra"},
+      {app::exportMonth,
+       {"--month", "3", "--output", testing::TempDir() + "MÄRZ"},
+       "--output must not lie on drive A:"},
+      {app::reportVat, {"--month", "3", "--format", "ledger"}, "table or csv"},
+      {app::printMonth, {"--month", "3"}, "journal or distribution"},
+      {app::printMonth,
+       {"journal", "distribution", "--month", "3"},
+       "journal or distribution"},
+      {app::printMonth,
+       {"journal", "--month", "3", "--first-page", "x"},
+       "--first-page takes a number"},
+  };
+  for (const UseCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    err.str("");
+    EXPECT_EQ(app::kExitWrongUse, run(c.command, c.arguments));
+    EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+  }
+  EXPECT_EQ(0, passwordAsked);
+}
+
+TEST_F(ReportCommands, MissingMonthIsReportedAndNeverCreated) {
+  auto before = diskette.files;
+  EXPECT_EQ(app::kExitNoReport, run(app::exportMonth, {"--month", "4"}));
+  EXPECT_EQ("kassabuch: no journal of APRIL (month 4) on drive A:\n",
+            err.str());
+  EXPECT_EQ(app::kExitNoReport, run(app::reportVat, {"--month", "4"}));
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "4"}));
+  EXPECT_EQ(before, diskette.files);
+  EXPECT_TRUE(sink.bytes().empty());
+}
+
+TEST_F(ReportCommands, ExportsTheMonthWithTheShortNamesOfTheDrive) {
+  auto before = diskette.files;
+  ASSERT_EQ(0, run(app::exportMonth, {"--month", "3"})) << err.str();
+  EXPECT_EQ(books::exportCsv({3, 2024, fixture::marchBookings()},
+                             fixture::twoCentres()),
+            out.str());
+  EXPECT_NE(std::string::npos, out.str().find(";1;BÜRO\r\n"));
+  EXPECT_EQ(before, diskette.files);
+}
+
+TEST_F(ReportCommands, LedgerExportTakesTheYearAndTellsUnreadableDays) {
+  auto bookings = fixture::marchBookings();
+  bookings.push_back(fixture::record({"32.03.", "1", "x", "E", 1, "0", 0}));
+  diskette.setFile("MÄRZ", monthFile(bookings));
+  diskette.files.erase("KURZ");  // no short names: no cost centres
+  ASSERT_EQ(0, run(app::exportMonth,
+                   {"--format", "ledger", "--month", "3", "--year", "1991"}));
+  EXPECT_EQ(
+      "kassabuch: record 10: the date \"32.03.\" names no day of the month; "
+      "booked on 1991-03-31\n",
+      err.str());
+  EXPECT_NE(std::string::npos, out.str().find("1991-03-02 * (A-7)"));
+  EXPECT_NE(std::string::npos, out.str().find("    Ausgaben:01      "));
+}
+
+TEST_F(ReportCommands, OutputFileTakesTheExport) {
+  std::string path =
+      testing::TempDir() + "h8_out_" + std::to_string(getpid()) + "/export.csv";
+  std::filesystem::create_directories(
+      std::filesystem::path(path).parent_path());
+  ASSERT_EQ(0, run(app::exportMonth, {"--month", "3", "--output", path}));
+  EXPECT_TRUE(out.str().empty());
+  std::stringstream written;
+  written << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_TRUE(written.str().starts_with("Satz;Datum;"));
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::exportMonth,
+                {"--month", "3", "--output", "/nonexistent/dir/x.csv"}));
+  EXPECT_NE(std::string::npos, err.str().find("cannot write"));
+}
+
+TEST_F(ReportCommands, VatTableAndCsvOfTheMonth) {
+  ASSERT_EQ(0, run(app::reportVat, {"--month", "3"}));
+  EXPECT_TRUE(out.str().starts_with("Umsatzsteuer MÄRZ\n\nUSt-Satz"));
+  EXPECT_NE(std::string::npos, out.str().find("\nÜbertrag  "));
+  out.str("");
+  ASSERT_EQ(0, run(app::reportVat, {"--month", "3", "--format", "csv"}));
+  EXPECT_NE(
+      std::string::npos,
+      out.str().find("\r\nSumme;1680,59;25,45;1019,85;245,71;-220,26\r\n"))
+      << out.str();
+}
+
+// The dialogue's bytes for the same month and first page, as one job.
+std::string dialogueBytes(support::MemoryDiskette& diskette,
+                          void (*dialogue)(ui::RunState&),
+                          std::string_view label,
+                          std::vector<std::string>& jobs) {
+  support::ScriptedBackend backend;
+  backend.line("").line("3").line("5");
+  screen::Console console(backend);
+  printer::MemoryPrinterSink sink;
+  printer::Printer printer(sink);
+  ui::RunState state(console, printer, diskette);
+  dialogue(state);
+  printer.endJob(label);
+  jobs = sink.jobs();
+  return sink.bytes();
+}
+
+TEST_F(ReportCommands, PrintSendsTheDialoguesBytesAsOneJob) {
+  struct PrintCase {
+    const char* which;
+    void (*dialogue)(ui::RunState&);
+  };
+  const PrintCase cases[] = {{"journal", printouts::printJournal},
+                             {"distribution", printouts::printDistribution}};
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.which);
+    sink.clear();
+    std::vector<std::string> jobs;
+    std::string expected = dialogueBytes(diskette, c.dialogue, c.which, jobs);
+    ASSERT_GT(expected.size(), 500u);
+    ASSERT_EQ(
+        0, run(app::printMonth, {c.which, "--month", "3", "--first-page", "5"}))
+        << err.str();
+    EXPECT_EQ(expected, sink.bytes());
+    EXPECT_EQ(std::vector<std::string>{c.which}, sink.jobs());
+  }
+}
+
+TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
+  diskette.setFile("MAI", monthFile({}));
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "5"}));
+  EXPECT_EQ("kassabuch: no bookings in MAI (month 5)\n", err.str());
+
+  err.str("");
+  diskette.files.erase("AUFTEIL");
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"distribution", "--month", "3"}));
+  EXPECT_EQ("kassabuch: no cost centres are set up on drive A:\n", err.str());
+  EXPECT_TRUE(sink.bytes().empty());
+
+  err.str("");
+  PrinterOff off;
+  printer = &off;
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "3"}));
+  EXPECT_EQ("kassabuch: the printer is not ready\n", err.str());
+  EXPECT_EQ(0, diskette.openFileCount());
+}
+
+TEST_F(ReportCommands, DriveFailureEndsTheReportWithExitFive) {
+  diskette.driveReady = false;
+  EXPECT_EQ(app::kExitNoReport, run(app::exportMonth, {"--month", "3"}));
+  EXPECT_EQ("kassabuch: drive A: is not ready\n", err.str());
+  EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "menu/password.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+app::Environment fakeEnvironment(std::map<std::string, std::string> vars) {
+  return [vars](const char* name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(SettingsPlaces, XdgDirectoriesOrHome) {
+  auto xdg = app::deliveredPlaces(fakeEnvironment({{"HOME", "/home/k"},
+                                                   {"XDG_CONFIG_HOME", "/c"},
+                                                   {"XDG_DATA_HOME", "/d"}}));
+  ASSERT_TRUE(xdg);
+  EXPECT_EQ("/c/kassabuch/settings", xdg->settingsFile);
+  EXPECT_EQ("/d/kassabuch/A", xdg->delivered.driveA);
+  EXPECT_EQ("/d/kassabuch/LPT1.prn", xdg->delivered.printer);
+  EXPECT_EQ(500, xdg->delivered.pauseCountUs);
+
+  // Empty or relative XDG values do not count.
+  auto home = app::deliveredPlaces(fakeEnvironment({{"HOME", "/home/k"},
+                                                    {"XDG_CONFIG_HOME", ""},
+                                                    {"XDG_DATA_HOME", "rel"}}));
+  ASSERT_TRUE(home);
+  EXPECT_EQ("/home/k/.config/kassabuch/settings", home->settingsFile);
+  EXPECT_EQ("/home/k/.local/share/kassabuch/A", home->delivered.driveA);
+}
+
+const app::Settings kDelivered{"/d/A", "/d/LPT1.prn", 500, ""};
+
+struct ParseCase {
+  const char* name;
+  const char* text;
+  const char* error;  // "" when sound
+  app::Settings expected;
+};
+
+class SettingsParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(SettingsParse, ValuesOrTheLineThatIsWrong) {
+  app::ParsedSettings parsed = app::parseSettings(GetParam().text, kDelivered);
+  EXPECT_EQ(GetParam().error, parsed.error);
+  if (parsed.error.empty()) {
+    EXPECT_EQ(GetParam().expected, parsed.settings);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsParse,
+    testing::Values(
+        ParseCase{"EmptyTakesDelivered", "", "", kDelivered},
+        ParseCase{"CommentsAndBlanks",
+                  "# top\n\n  drive_a =  /x/A  # the drive\r\n"
+                  "pause_count_us=0\n",
+                  "",
+                  {"/x/A", "/d/LPT1.prn", 0, ""}},
+        ParseCase{"HashInsideValueStays",
+                  "printer = |lp -d kasse#2\ndrive_a = /srv/k#1\n",
+                  "",
+                  {"/srv/k#1", "|lp -d kasse#2", 500, ""}},
+        ParseCase{
+            "HashKey",
+            "password_hash = $argon2id$v=19$m=19456,t=2,p=1$a$b\n",
+            "",
+            {"/d/A", "/d/LPT1.prn", 500, "$argon2id$v=19$m=19456,t=2,p=1$a$b"}},
+        ParseCase{"UnknownKeyNamesLine", "# x\ndrive_a = /a\ncolour = 3\n",
+                  "line 3: unknown key \"colour\"", kDelivered},
+        ParseCase{"LineWithoutEquals", "drive_a /a\n",
+                  "line 1: expected \"key = value\"", kDelivered},
+        ParseCase{"EmptyPrinter", "printer =\n", "line 1: printer is empty",
+                  kDelivered},
+        ParseCase{"PauseNotANumber", "pause_count_us = 5ms\n",
+                  "line 1: pause_count_us must be a whole number from 0 to "
+                  "1000000",
+                  kDelivered},
+        ParseCase{"NegativePause", "pause_count_us = -1\n",
+                  "line 1: pause_count_us must be a whole number from 0 to "
+                  "1000000",
+                  kDelivered},
+        ParseCase{"PlainPasswordIsNoHash", "\npassword_hash = 12345\n",
+                  "line 2: password_hash is not an Argon2 hash (set it with "
+                  "kassabuch --set-password)",
+                  kDelivered}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsText, ReadsBackAsTheSameSettings) {
+  app::Settings settings{"/a b/A", "|lp -o raw", 0,
+                         "$argon2id$v=19$m=19456,t=2,p=1$a$b"};
+  app::ParsedSettings parsed =
+      app::parseSettings(app::settingsText(settings), kDelivered);
+  EXPECT_EQ("", parsed.error);
+  EXPECT_EQ(settings, parsed.settings);
+  EXPECT_TRUE(parsed.hasPasswordHash);
+}
+
+TEST(SettingsText, NewHashReplacesOldKeepingEveryOtherLine) {
+  EXPECT_EQ("# mine\ndrive_a = /a\npassword_hash = NEW\nprinter = /p\n",
+            app::withPasswordHash("# mine\ndrive_a = /a\n"
+                                  "password_hash = OLD\nprinter = /p\n"
+                                  " password_hash=OLDER\n",
+                                  "NEW"));
+  EXPECT_EQ("drive_a = /a\npassword_hash = NEW\n",
+            app::withPasswordHash("drive_a = /a", "NEW"));
+}
+
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kb-settings-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root_ = pattern;
+    places_ = *app::deliveredPlaces(fakeEnvironment(
+        {{"HOME", root_ + "/home"}, {"XDG_DATA_HOME", root_ + "/data"}}));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string root_;
+  app::SettingsPlaces places_;
+};
+
+TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
+  std::ostringstream notices;
+  app::LoadedSettings first =
+      app::loadSettings(places_.settingsFile, places_, notices);
+  ASSERT_EQ("", first.error);
+  EXPECT_EQ(root_ + "/data/kassabuch/A", first.settings.driveA);
+  EXPECT_TRUE(fs::is_directory(first.settings.driveA));
+  EXPECT_TRUE(fs::is_regular_file(first.settings.printer));
+  EXPECT_TRUE(menu::verifyPassword(first.settings.passwordHash,
+                                   menu::kDeliveredPassword));
+  EXPECT_NE(std::string::npos, notices.str().find(places_.settingsFile));
+  EXPECT_EQ(std::string::npos, notices.str().find("12345"));
+
+  struct stat info;
+  ASSERT_EQ(0, stat(places_.settingsFile.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777);
+  std::string text = read(places_.settingsFile);
+  EXPECT_NE(std::string::npos, text.find("drive_a = " + root_));
+  EXPECT_EQ(std::string::npos, text.find("12345"));
+
+  std::ostringstream again;
+  app::LoadedSettings second =
+      app::loadSettings(places_.settingsFile, places_, again);
+  EXPECT_EQ("", again.str());
+  EXPECT_EQ(first.settings, second.settings);
+}
+
+TEST_F(SettingsFileTest, DriveIsCreatedOnlyWithTheSettings) {
+  std::ostringstream notices;
+  app::loadSettings(places_.settingsFile, places_, notices);
+  fs::remove_all(places_.delivered.driveA);
+  app::loadSettings(places_.settingsFile, places_, notices);
+  EXPECT_FALSE(fs::exists(places_.delivered.driveA));
+}
+
+TEST_F(SettingsFileTest, UnreadableOrWrongFileTouchesNothing) {
+  std::ostringstream notices;
+  app::LoadedSettings directory = app::loadSettings(root_, places_, notices);
+  EXPECT_NE(std::string::npos, directory.error.find("cannot read settings"));
+
+  std::string path = root_ + "/settings";
+  std::ofstream(path) << "drive_a = /a\nfont = big\n";
+  app::LoadedSettings wrong = app::loadSettings(path, places_, notices);
+  EXPECT_EQ("settings " + path + ", line 2: unknown key \"font\"", wrong.error);
+  EXPECT_NE("", app::storePasswordHash(path, places_, "$argon2id$x", notices));
+  EXPECT_EQ("drive_a = /a\nfont = big\n", read(path));
+  EXPECT_FALSE(fs::exists(root_ + "/data"));
+  EXPECT_EQ("", notices.str());
+}
+
+TEST_F(SettingsFileTest, StoredHashKeepsOtherLinesAndMode) {
+  std::string path = root_ + "/settings";
+  std::ofstream(path) << "# mine\nprinter = /dev/null\n";
+  std::ostringstream notices;
+  std::string hash = menu::hashPassword("54321");
+  ASSERT_EQ("", app::storePasswordHash(path, places_, hash, notices));
+  EXPECT_EQ("# mine\nprinter = /dev/null\npassword_hash = " + hash + "\n",
+            read(path));
+  struct stat info;
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777);
+  app::LoadedSettings loaded = app::loadSettings(path, places_, notices);
+  EXPECT_TRUE(menu::verifyPassword(loaded.settings.passwordHash, "54321"));
+  EXPECT_EQ(places_.delivered.driveA, loaded.settings.driveA);
+}
+
+TEST_F(SettingsFileTest, FileWithoutHashTakesTheDeliveredPassword) {
+  std::string path = root_ + "/settings";
+  std::ofstream(path) << "pause_count_us = 0\n";
+  std::ostringstream notices;
+  app::LoadedSettings loaded = app::loadSettings(path, places_, notices);
+  ASSERT_EQ("", loaded.error);
+  EXPECT_TRUE(menu::verifyPassword(loaded.settings.passwordHash, "12345"));
+  EXPECT_EQ(0, loaded.settings.pauseCountUs);
+}
+
+}  // namespace

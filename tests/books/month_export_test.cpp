@@ -1,0 +1,366 @@
+#include "books/month_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/format_amount.h"
+#include "support/month_fixture.h"
+
+namespace {
+
+using namespace base::literals;
+
+books::MonthBookings march(int year = 2024) {
+  return {3, year, fixture::marchBookings()};
+}
+
+std::vector<std::string> lines(const std::string& text, std::string_view end) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos;
+       start = at + end.size()) {
+    out.push_back(text.substr(start, at - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text does not end in a line end";
+  return out;
+}
+
+TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
+  auto rows = lines(books::exportCsv(march(), fixture::twoCentres()), "\r\n");
+  const std::vector<std::string> expected = {
+      "Satz;Datum;Beleg;Text;Art;Betrag;USt-Schlüssel;USt-Betrag;Netto;"
+      "Zuordnung;Kostenstelle;Kurzname",
+      "2;28.02.;übern;übertrag - Disk;E;1500,5;0;0;1500,5;;;",
+      "3;1;12;\"Kassa; \"\"Bar\"\"\";E;119,99;2;20;99,99;G;;",
+      "4;02.03.;A-7;Büromaterial;A;12,345;2;2,06;10,285;W;1;BÜRO",
+      "5;3;13;Storno;E;-50;1;-4,55;-45,45;;;",
+      "6;15.03.;99999;Miete;A;1000;3;242,42;757,58;;2;Miete",
+      "7;20;;Porto händisch;A;7,5;;1,23;6,27;;;",
+      "8;31;14;Ware;E;110;1;10;100;;;",
+      "9;31;15;Tageslosung;E;0,1;0;0;0,1;;;",
+  };
+  ASSERT_EQ(expected.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(expected[i], rows[i]) << "row " << i;
+  }
+}
+
+TEST(MonthExportCsv, QuotesLineBreaksAndKeepsLeadingBlanks) {
+  auto booking = fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
+  books::MonthBookings month{3, 2024, {booking}, 40};
+  auto rows = lines(books::exportCsv(month, fixture::twoCentres()), "\r\n");
+  ASSERT_EQ(2u, rows.size());
+  // A line feed in a text field shows as its PC screen glyph (◙), so no
+  // row ever breaks; the cost centre above the count has no short name.
+  EXPECT_EQ("40; 5;1;a◙b;A;1;0;0;1;;7;", rows[1]);
+  EXPECT_EQ("\"a\r\nb\"", books::csvField("a\r\nb"));
+}
+
+struct NetCase {
+  double gross, vat;
+  const char* net;
+};
+
+TEST(ExactNet, DifferenceOfTheShortestDecimalForms) {
+  const NetCase cases[] = {
+      {12.345, 2.06, "10.285"},
+      {119.99, 20, "99.99"},
+      {-100, -9.09, "-90.91"},
+      {0.1 + 0.2, 0, "0.30000000000000004"},
+      {0, 0, "0"},
+      {0.05, 0.05, "0"},
+      {5, 9.09, "-4.09"},
+      {1e20, 0.01, "99999999999999999999.99"},
+      {0.001, 0.01, "-0.009"},
+      {-7.5, 1.23, "-8.73"},
+  };
+  for (const NetCase& c : cases) {
+    SCOPED_TRACE(c.net);
+    EXPECT_EQ(c.net, books::exactNet(c.gross, c.vat));
+  }
+  EXPECT_EQ("12.345", books::exactAmount(12.345));
+  EXPECT_EQ("0.0000001", books::exactAmount(1e-7));
+  EXPECT_EQ("-0.05", books::exactAmount(-0.05));
+  EXPECT_EQ("0", books::exactAmount(-0.0));
+}
+
+// The exact decimal difference of two to_chars texts, for the test below:
+// digits as one 128-bit number, which holds what the values there need.
+struct TextDecimal {
+  __int128 units = 0;
+  int decimals = 0;
+};
+
+TextDecimal parseText(std::string_view text) {
+  TextDecimal d;
+  bool negative = text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  bool fraction = false;
+  for (char c : text) {
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    d.units = d.units * 10 + (c - '0');
+    if (fraction) ++d.decimals;
+  }
+  if (negative) d.units = -d.units;
+  return d;
+}
+
+std::string referenceNet(std::string_view gross, std::string_view vat) {
+  TextDecimal a = parseText(gross), b = parseText(vat);
+  for (; a.decimals < b.decimals; ++a.decimals) a.units *= 10;
+  for (; b.decimals < a.decimals; ++b.decimals) b.units *= 10;
+  __int128 units = a.units - b.units;
+  int decimals = a.decimals;
+  while (decimals > 0 && units % 10 == 0) units /= 10, --decimals;
+  bool negative = units < 0;
+  std::string digits;
+  for (__int128 u = negative ? -units : units; u > 0; u /= 10) {
+    digits.insert(digits.begin(), static_cast<char>('0' + u % 10));
+  }
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, decimals - digits.size() + 1, '0');
+  }
+  if (decimals > 0) digits.insert(digits.size() - decimals, ".");
+  return (negative ? "-" : "") + digits;
+}
+
+std::string fixedText(double value) {
+  char buffer[400];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer,
+                                           value, std::chars_format::fixed)
+                                 .ptr);
+}
+
+// Amounts of few decimals take a way that skips printing the double; it
+// must give the digits the printed form gives, at its edges too: values
+// one step of the double beside a short decimal, near 2^48 / 10^k, near
+// powers of ten, and doubles of no short decimal form.
+TEST(ExactNet, QuickDigitsAreThoseOfThePrintedDouble) {
+  std::mt19937_64 random(5);
+  auto someValue = [&]() -> double {
+    int k = static_cast<int>(random() % 13);
+    double scale = std::pow(10.0, k);
+    switch (random() % 6) {
+      case 0:  // a short decimal, up to beyond the quick way's limit
+        return static_cast<double>(
+                   static_cast<long long>(random() >> (random() % 51 + 13))) /
+               scale;
+      case 1:  // cents
+        return static_cast<double>(static_cast<long long>(random() % 2000000) -
+                                   1000000) /
+               100;
+      case 2: {  // beside a short decimal
+        double v = static_cast<double>(random() % 100000000) / scale;
+        return std::nextafter(v, random() % 2 ? 1e300 : -1e300);
+      }
+      case 3: {  // around the limit of the quick way
+        double v = std::round(281474976710656.0 +
+                              static_cast<double>(random() % 64) - 32) /
+                   scale;
+        return random() % 2 ? v : std::nextafter(v, 0.0);
+      }
+      case 4: {  // near a power of ten
+        double v = std::pow(10.0, static_cast<int>(random() % 20) - 6);
+        for (int steps = static_cast<int>(random() % 3); steps > 0; --steps) {
+          v = std::nextafter(v, random() % 2 ? 1e300 : 0.0);
+        }
+        return v;
+      }
+      default:  // any double of a magnitude from 2^-20 to 2^40
+        return std::ldexp(
+            static_cast<double>(random() >> 11) / 9007199254740992.0,
+            static_cast<int>(random() % 60) - 20);
+    }
+  };
+  for (int i = 0; i < 50000; ++i) {
+    double gross = someValue() * (random() % 4 == 0 ? -1 : 1);
+    double vat = random() % 8 == 0 ? gross : someValue();
+    std::string grossText = gross == 0 ? "0" : fixedText(gross);
+    std::string vatText = vat == 0 ? "0" : fixedText(vat);
+    ASSERT_EQ(grossText, books::exactAmount(gross)) << i;
+    // The reference holds 37 digits.
+    if (grossText.size() + vatText.size() > 37) continue;
+    ASSERT_EQ(referenceNet(grossText, vatText), books::exactNet(gross, vat))
+        << grossText << " - " << vatText;
+  }
+}
+
+TEST(ExactNet, HugeAmountsBalanceTheirPrintedForms) {
+  // From 2^53 on a double prints as the whole number it is, which is longer
+  // than its shortest digits; the net once came from the shorter digits,
+  // two units off, and the transaction did not balance.
+  EXPECT_EQ("22352123205179512", books::exactAmount(22352123205179512.0));
+  EXPECT_EQ("22352120390429744.89365",
+            books::exactNet(22352123205179512.0, 2814749767.10635));
+}
+
+TEST(CostCentreOf, ExpendituresByTheNumberValueOfTheirKey) {
+  auto expense = [](std::string_view key) {
+    return fixture::record({"1", "1", "x", "A", 1, "0", 0, key});
+  };
+  EXPECT_EQ(12, books::costCentreOf(expense("12")));
+  EXPECT_EQ(3, books::costCentreOf(expense(" 3")));
+  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("* ")));
+  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("  ")));
+  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("0 ")));
+  // A receipt's key can hold a number left from an earlier pass.
+  EXPECT_EQ(std::nullopt, books::costCentreOf(fixture::record(
+                              {"1", "1", "x", "E", 1, "0", 0, " 3"})));
+}
+
+TEST(MonthExportLedger, TransactionsCarryDateCodeTextAndBalancedPostings) {
+  auto out = books::exportLedger(march(), fixture::twoCentres());
+  EXPECT_TRUE(out.warnings.empty());
+  const std::string receipt =
+      "2024-03-01 * (12) Kassa, \"Bar\"\n"
+      "    ; Satz 3\n"
+      "    Kasse                                         119.99\n"
+      "    Einnahmen                                     -99.99\n"
+      "    Umsatzsteuer:20%                                 -20\n";
+  const std::string expense =
+      "2024-03-02 * (A-7) Büromaterial\n"
+      "    ; Satz 4\n"
+      "    Ausgaben:01 BÜRO                              10.285\n"
+      "    Vorsteuer:20%                                   2.06\n"
+      "    Kasse                                        -12.345\n";
+  const std::string handTyped =
+      "2024-03-20 * Porto händisch\n"
+      "    ; Satz 7\n"
+      "    Ausgaben:ohne Kostenstelle                      6.27\n"
+      "    Vorsteuer:händisch                              1.23\n"
+      "    Kasse                                           -7.5\n";
+  const std::string carryOver =
+      "2024-03-28 * (übern) übertrag - Disk\n"
+      "    ; Satz 2\n"
+      "    Kasse                                         1500.5\n"
+      "    Übertrag                                     -1500.5\n";
+  const std::string exempt =
+      "2024-03-31 * (15) Tageslosung\n"
+      "    ; Satz 9\n"
+      "    Kasse                                            0.1\n"
+      "    Einnahmen                                       -0.1\n";
+  for (const std::string* t :
+       {&receipt, &expense, &handTyped, &carryOver, &exempt}) {
+    EXPECT_NE(std::string::npos, out.journal.find(*t)) << *t;
+  }
+  EXPECT_NE(std::string::npos,
+            out.journal.find("    Ausgaben:02 Miete                  "));
+}
+
+TEST(MonthExportLedger, DayThatIsNoDayOfTheMonthTakesTheLastDay) {
+  const char* dates[] = {"29", "", "ab", "0", "31.02.", "28.02."};
+  books::MonthBookings february{2, 2023, {}};
+  for (const char* d : dates) {
+    february.bookings.push_back(fixture::record({d, "1", "x", "E", 1, "0", 0}));
+  }
+  auto out = books::exportLedger(february, {});
+  ASSERT_EQ(5u, out.warnings.size());
+  EXPECT_EQ(
+      "record 2: the date \"29\" names no day of the month; booked on "
+      "2023-02-28",
+      out.warnings[0]);
+  EXPECT_NE(std::string::npos, out.warnings[4].find("record 6:"));
+  std::istringstream in(out.journal);
+  std::vector<std::string> dateLines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != ' ')
+      dateLines.push_back(line.substr(0, 10));
+  }
+  EXPECT_EQ(std::vector<std::string>(6, "2023-02-28"), dateLines);
+
+  february.year = 2024;  // a leap year has the 29th
+  EXPECT_EQ(4u, books::exportLedger(february, {}).warnings.size());
+}
+
+TEST(MonthExportLedger, TextsThatWouldReadAsCodeOrStatusStayDescriptions) {
+  books::MonthBookings month{
+      4,
+      2024,
+      {fixture::record({"1", "", "(x) y", "E", 1, "0", 0}),
+       fixture::record({"2", "a(1)", "z", "E", 1, "0", 0})}};
+  auto journal = books::exportLedger(month, {}).journal;
+  EXPECT_NE(std::string::npos, journal.find("2024-04-01 * [x) y\n"));
+  EXPECT_NE(std::string::npos, journal.find("2024-04-02 * (a[1]) z\n"));
+}
+
+// A decimal text ("324.715") rounded half up to cents, as a person rounds
+// the tools' exact sum ("324,72").
+std::string centsOf(const std::string& decimal) {
+  bool negative = decimal[0] == '-';
+  std::string digits = decimal.substr(negative ? 1 : 0);
+  std::size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point);
+  std::string fraction =
+      point == std::string::npos ? "" : digits.substr(point + 1);
+  fraction.resize(3, '0');
+  long cents = std::stol(whole) * 100 + std::stol(fraction.substr(0, 2)) +
+               (fraction[2] >= '5' ? 1 : 0);
+  return base::formatAmount((negative ? -cents : cents) / 100.0).text;
+}
+
+// ledger and hledger read the export; their cash balance is the SALDO of
+// the printed journal (receipts' gross less expenditures' gross).
+class LedgerToolsTest : public testing::TestWithParam<const char*> {};
+
+std::string run(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, n);
+  }
+  status = pclose(pipe);
+  return output;
+}
+
+TEST_P(LedgerToolsTest, CashBalanceIsTheJournalSaldo) {
+  std::string tool = GetParam();
+  int status = -1;
+  run("command -v " + tool, status);
+  if (status != 0) GTEST_SKIP() << tool << " is not installed";
+
+  auto month = march();
+  // A longer month of typed cent amounts, whose double sums carry the
+  // usual binary noise.
+  for (int i = 0; i < 300; ++i) {
+    month.bookings.push_back(fixture::record(
+        {"10", "7", "Kaffee", i % 3 ? "A" : "E", 3.33 + (i % 7) * 0.01, "2",
+         0.56, i % 2 ? "2" : "* "}));
+  }
+  double income = 0, expense = 0;
+  for (const auto& b : month.bookings)
+    (b.kind == "E" ? income : expense) += b.amount;
+  double saldo = income - expense;
+
+  std::string path = testing::TempDir() + "h8_export_" +
+                     std::to_string(getpid()) + "_" + tool + ".journal";
+  std::ofstream(path)
+      << books::exportLedger(month, fixture::twoCentres()).journal;
+  std::string report = run(tool + " -f " + path + " balance Kasse", status);
+  std::remove(path.c_str());
+  ASSERT_EQ(0, status) << report;
+  std::istringstream in(report);
+  std::string amount, account;
+  in >> amount >> account;
+  ASSERT_EQ("Kasse", account) << report;
+  double shown = std::strtod(amount.c_str(), nullptr);
+  EXPECT_NEAR(saldo, shown, 1e-9) << report;
+  EXPECT_EQ(base::formatAmount(saldo).text, centsOf(amount)) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, LedgerToolsTest,
+                         testing::Values("ledger", "hledger"));
+
+}  // namespace

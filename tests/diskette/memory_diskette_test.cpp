@@ -1,0 +1,97 @@
+#include "support/memory_diskette.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/cp437.h"
+#include "base/device_error.h"
+#include "diskette/host_diskette.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace base::literals;
+
+// Dialogue tests run on the in-memory drive; it must read a file exactly
+// as the real one does, item by item and line by line.
+TEST(MemoryDiskette, ReadsAFileLikeTheRealDrive) {
+  const std::string bytes =
+      " 3 \r\n\"Miete, Büro\"\r\n  rest , x\r\n\r\nlast"
+      "\r\n\x1A";
+  std::string pattern =
+      (fs::temp_directory_path() / "kassabuch-same-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+  std::ofstream(fs::path(pattern) / "KURZ", std::ios::binary) << bytes;
+  diskette::HostDiskette host(pattern);
+  support::MemoryDiskette memory;
+  memory.setFile("KURZ", bytes);
+
+  for (diskette::DataDiskette* disk :
+       {static_cast<diskette::DataDiskette*>(&host),
+        static_cast<diskette::DataDiskette*>(&memory)}) {
+    disk->openSequential(1, 'I', "A:KURZ");
+    disk->openSequential(2, 'I', "A:KURZ");
+  }
+  for (int step = 0; !host.atEnd(1); ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_FALSE(memory.atEnd(1));
+    EXPECT_EQ(host.readItem(1), memory.readItem(1));
+  }
+  EXPECT_TRUE(memory.atEnd(1));
+  while (!host.atEnd(2))
+    EXPECT_EQ(host.readTextLine(2), memory.readTextLine(2));
+  EXPECT_TRUE(memory.atEnd(2));
+  fs::remove_all(pattern);
+}
+
+TEST(MemoryDiskette, FailedCloseOfASaveKeepsTheOldFile) {
+  support::MemoryDiskette disk;
+  disk.setFile("AUFZÄHL", " 2 \r\n");
+  disk.openSequential(1, 'O', "A:AUFZÄHL"_cp);
+  disk.writeTextLine(1, " 3 ");
+  disk.failAt(1, 61);
+  EXPECT_THROW(disk.closeAllFiles(), base::DeviceError);
+  EXPECT_EQ(" 2 \r\n", disk.file("AUFZÄHL"));
+  EXPECT_EQ(0, disk.openFileCount());
+}
+
+TEST(MemoryDiskette, RecordSaveIsOneOperationThatFailsWhole) {
+  struct Case {
+    const char* fault;
+    int code;
+  };
+  for (Case c : {Case{"failAt", 61}, Case{"writeProtected", 70},
+                 Case{"driveReady", 71}, Case{"open", 55}}) {
+    SCOPED_TRACE(c.fault);
+    support::MemoryDiskette disk;
+    disk.setFile("MÄRZ", std::string(3 * 128, 'o'));
+    std::string fault = c.fault;
+    if (fault == "failAt") disk.failAt(1, c.code);
+    if (fault == "writeProtected") disk.writeProtected = true;
+    if (fault == "driveReady") disk.driveReady = false;
+    if (fault == "open")
+      disk.openRecordFile(2, "A:MÄRZ"_cp, diskette::RecordAccess::kReadWrite);
+    int before = disk.operationCount();
+    diskette::Record record;
+    record.fill('n');
+    try {
+      disk.saveRecords("A:MÄRZ"_cp, {record, diskette::Record{}});
+      ADD_FAILURE() << "saved";
+    } catch (const base::DeviceError& error) {
+      EXPECT_EQ(c.code, error.code());
+    }
+    EXPECT_EQ(before + 1, disk.operationCount());
+    EXPECT_EQ(std::string(3 * 128, 'o'), disk.file("MÄRZ"));
+    // Once the fault is gone the save replaces the file whole.
+    disk.writeProtected = false;
+    disk.driveReady = true;
+    disk.closeAllFiles();
+    disk.saveRecords("A:MÄRZ"_cp, {record, diskette::Record{}});
+    EXPECT_EQ(std::string(128, 'n') + std::string(128, '\0'),
+              disk.file("MÄRZ"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "entry/diskette_continuation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "base/cp437.h"
+#include "base/device_error.h"
+#include "entry/journal_entry.h"
+#include "support/entry_test_support.h"
+
+namespace {
+using namespace base::literals;
+using entrytest::mbf;
+using entrytest::zeros;
+using Files = std::map<std::string, std::string>;
+
+const std::string kMonth = std::string("M\x8ERZ");
+
+/// A month file whose header says `nextRecord`, with bookings in records 2
+/// to nextRecord − 1; the last one is dated `lastDate`.
+std::string monthFileOf(long nextRecord, double receipts, double expenditures,
+                        const std::string& lastDate) {
+  books::JournalHeader header;
+  header.nextRecord = static_cast<double>(nextRecord);
+  header.totalReceipts = receipts;
+  header.totalExpenditures = expenditures;
+  header.centreCount = 3;
+  diskette::Record first = books::encodeHeader(header);
+  std::string file(first.begin(), first.end());
+  books::JournalRecord booking;
+  booking.date = "1";
+  booking.text = "Miete";
+  booking.kind = "E";
+  booking.amount = 1;
+  diskette::Record common = books::encodeBooking(booking);
+  for (long r = 2; r < nextRecord - 1; ++r) {
+    file.append(common.begin(), common.end());
+  }
+  booking.date = lastDate;
+  diskette::Record last = books::encodeBooking(booking);
+  file.append(last.begin(), last.end());
+  return file;
+}
+
+books::JournalHeader headerIn(const std::string& file) {
+  diskette::Record record{};
+  std::copy_n(file.begin(), 128, record.begin());
+  return books::decodeHeader(record);
+}
+
+class Continuation : public entrytest::EntryTest {
+ protected:
+  /// The operator's diskettes: at the n-th reset of the drive `disks[n]`
+  /// is put in (the one in the drive is kept in `removed`).
+  void changeDisketteAt(std::map<int, Files> disks) {
+    resets = 0;
+    drive.onReset = [this, disks]() {
+      auto it = disks.find(++resets);
+      if (it == disks.end()) return;
+      removed.push_back(drive.files);
+      drive.files = it->second;
+    };
+  }
+
+  int resets = 0;
+  std::vector<Files> removed;
+};
+
+TEST_F(Continuation, LastRecordTakenThenMonthGoesOnOnTheFreshDiskette) {
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6395, 1000, 400, "28.03.");
+  const std::string headings = drive.files["AUFTEIL"];
+  changeDisketteAt({{1, Files{}}});
+  lines({"3", "29", "1", "50", "0", "", "A", "Porto", "", "1", "J"});
+  keys.mark("change");
+  lines({""});
+  run();
+
+  ASSERT_EQ(1u, removed.size());
+  const std::string& full = removed[0].at(kMonth);
+  EXPECT_EQ(6395u * 128, full.size());
+  EXPECT_EQ(6396, headerIn(full).nextRecord);
+  EXPECT_DOUBLE_EQ(450, headerIn(full).totalExpenditures);
+  EXPECT_EQ("29      Porto", full.substr(6394 * 128, 13));
+
+  const std::string kMbf3 = mbf({0, 0, 0, 0, 0, 0, 0x40, 0x82});
+  const std::string kMbf1000 = mbf({0, 0, 0, 0, 0, 0, 0x7A, 0x8A});
+  const std::string kMbf450 = mbf({0, 0, 0, 0, 0, 0, 0x61, 0x89});
+  const std::string kMbf550 = mbf({0, 0, 0, 0, 0, 0x80, 0x09, 0x8A});
+  EXPECT_EQ(kMbf3 + kMbf1000 + "       " + zeros(1) + kMbf450 + zeros(8) +
+                std::string("\x03\x00", 2) + zeros(86) + "29      " +
+                std::string("übertrag - Disk"_cp) + "E" + kMbf550 +
+                std::string("übern"_cp) + "0* " + zeros(2) + zeros(8) +
+                zeros(5) + zeros(73),
+            drive.files.at(kMonth));
+  EXPECT_EQ(" 3 \r\n", drive.files.at("AUFZ\x8EHL"));
+  EXPECT_EQ("B\x81ro\r\nAuto\r\nLager\r\n", drive.files.at("KURZ"));
+  EXPECT_EQ(headings, drive.files.at("AUFTEIL"));
+  EXPECT_EQ(4u, drive.files.size());
+
+  const auto& s = keys.shots.at("change");
+  const std::string blank(80, ' ');
+  const std::string title =
+      " I h r e  D a t e n d i s k e t t e  i s t  v o l l ";
+  EXPECT_EQ(
+      std::string(12, ' ') + title + std::string(80 - 12 - title.size(), ' '),
+      s.rowText(3));
+  for (int r : {4, 5, 6, 10, 11}) EXPECT_EQ(blank, s.rowText(r)) << r;
+  EXPECT_EQ(
+      "Bitte nehmen Sie die Datendiskette aus dem Laufwerk B und legen Sie "
+      "            ",
+      s.rowText(7));
+  EXPECT_EQ(std::string("eine formatierte Datendiskette ein. Anschließend "
+                        "drücken Sie bitte 2"_cp) +
+                std::string(12, ' '),
+            s.rowText(8));
+  EXPECT_EQ("die Eingabetaste !!" + std::string(61, ' '), s.rowText(9));
+  EXPECT_EQ(9, s.cursorRow);
+  EXPECT_EQ(20, s.cursorColumn);
+  EXPECT_EQ(4, state.errorContext);
+  EXPECT_EQ(0, drive.openFileCount());
+}
+
+TEST_F(Continuation, EndingAtTheLastRecordCarriesTheFilesLastDate) {
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6395, 100, 350.25, "28.03.");
+  // Left from another month; not a booking of this file.
+  state.draft.date = "01.01.";
+  changeDisketteAt({{1, Files{}}});
+  lines({"3", "E", ""});
+  run();
+  EXPECT_EQ(6395, headerIn(removed.at(0).at(kMonth)).nextRecord);
+  EXPECT_EQ(3, header().nextRecord);
+  books::JournalRecord carried = booking(2);
+  EXPECT_EQ("28.03.  ", carried.date);
+  // A negative balance is carried as a negative receipt.
+  EXPECT_DOUBLE_EQ(-250.25, carried.amount);
+  EXPECT_EQ("E", carried.kind);
+}
+
+TEST_F(Continuation, Issue5FullHeaderGoesStraightToTheChange) {
+  // The booking loop is never entered; the carry-over takes the date of
+  // the file's last booking instead of whatever was typed last.
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  const std::string before = drive.files[kMonth];
+  state.draft.date = "12";
+  changeDisketteAt({{1, Files{}}});
+  lines({"3", ""});
+  run();
+  EXPECT_EQ(before, removed.at(0).at(kMonth));
+  EXPECT_EQ("30.03.  ", booking(2).date);
+  EXPECT_DOUBLE_EQ(500, booking(2).amount);
+  EXPECT_DOUBLE_EQ(700, header().totalReceipts);
+  EXPECT_DOUBLE_EQ(200, header().totalExpenditures);
+}
+
+TEST_F(Continuation, Issue5UnchangedDisketteIsRefusedAndELeaves) {
+  // The full file was rewritten as a file of one carry-over booking when
+  // the operator pressed Enter without changing the diskette.
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  const Files before = drive.files;
+  changeDisketteAt({});
+  lines({"3", ""});
+  keys.mark("refused");
+  lines({"", "E"});
+  run();
+  EXPECT_EQ(before, drive.files);
+  EXPECT_EQ(2, resets);
+  const auto& s = keys.shots.at("refused");
+  EXPECT_EQ(std::string("Diese Diskette enthält schon Buchungen für MÄRZ. "
+                        "E = Abbruch"_cp),
+            s.rowText(11).substr(0, 60));
+  EXPECT_EQ(std::string(20, ' '), s.rowText(11).substr(60));
+  EXPECT_EQ("die Eingabetaste !!" + std::string(61, ' '), s.rowText(9));
+  EXPECT_EQ(9, s.cursorRow);
+  EXPECT_EQ(20, s.cursorColumn);
+}
+
+TEST_F(Continuation, Issue5DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  Files otherYear = {{kMonth, monthFileOf(5, 10, 0, "3")}};
+  changeDisketteAt({{1, otherYear}, {2, Files{}}});
+  lines({"3", "", ""});
+  run();
+  ASSERT_EQ(2u, removed.size());
+  EXPECT_EQ(otherYear, removed[1]);
+  EXPECT_EQ(3, header().nextRecord);
+  EXPECT_EQ(4u, drive.files.size());
+}
+
+TEST_F(Continuation, WithoutCentresTheFilesHoldNone) {
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  changeDisketteAt({{1, Files{}}});
+  lines({"3", ""});
+  run();
+  EXPECT_EQ(" 0 \r\n", drive.files.at("AUFZ\x8EHL"));
+  EXPECT_EQ("", drive.files.at("KURZ"));
+  EXPECT_EQ("", drive.files.at("AUFTEIL"));
+  EXPECT_EQ(0, header().centreCount);
+  EXPECT_EQ(3, header().nextRecord);
+}
+
+TEST_F(Continuation, MissingHeadingFileCopiesTheHeadingsHeld) {
+  setCentres({"Büro"});
+  drive.files.erase("AUFTEIL");
+  state.centres.centre(1).headingLine = {"Miete", "Pacht", ""};
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  changeDisketteAt({{1, Files{}}});
+  lines({"3", ""});
+  run();
+  EXPECT_EQ("Miete\r\nPacht\r\n\r\n", drive.files.at("AUFTEIL"));
+  EXPECT_EQ(" 1 \r\n", drive.files.at("AUFZ\x8EHL"));
+  EXPECT_EQ(1, header().centreCount);
+}
+
+TEST_F(Continuation, Issue5BrokenOffSaveNeverCountsAMissingCarryOver) {
+  // The header of 3 was written before the carry-over booking, so a
+  // failure in between left a month whose first booking was empty.
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  const Files full = drive.files;
+  changeDisketteAt({{1, Files{}}});
+  drive.beforeSaveRecords = [this](std::string_view name) {
+    if (name == books::journalFileName(kMonth) && resets == 1) {
+      throw base::DeviceError(base::kDiskFull, "injected");
+    }
+  };
+  lines({"3", ""});
+  EXPECT_THROW(run(), base::DeviceError);
+  drive.abandonAllFiles();
+  // The month file stays as the check for bookings left it: empty.
+  EXPECT_EQ("", monthFile());
+
+  // The operator tries again: the full diskette, then the same fresh one.
+  Files fresh = drive.files;
+  drive.files = full;
+  drive.beforeSaveRecords = nullptr;
+  changeDisketteAt({{1, fresh}});
+  lines({"3", ""});
+  run();
+  EXPECT_EQ(3, header().nextRecord);
+  EXPECT_EQ(std::string("übertrag - Disk"_cp), booking(2).text);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "menu/month_deletion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/cp437.h"
+#include "base/device_error.h"
+#include "printer/printer_sink.h"
+#include "support/dialogue_rig.h"
+#include "support/memory_diskette.h"
+#include "support/scripted_backend.h"
+#include "ui/error_trap.h"
+
+namespace {
+using namespace base::literals;
+
+struct DeletionFixture : support::DialogueRig {
+  DeletionFixture() {
+    // An opened month whose entry was left at once: a header and nothing
+    // else, which is deleted like any other month.
+    std::string header(128, '\0');
+    header[7] = '\x82';
+    diskette.setFile("MÄRZ", header);
+    diskette.setFile("APRIL", std::string(256, '\0'));
+  }
+  bool marchExists() const { return diskette.file("MÄRZ").has_value(); }
+};
+
+struct AnswerCase {
+  const char *answer;
+  bool deletes;
+};
+
+TEST(MonthDeletion, OnlyTheExactAnswerJaDeletesTheMonth) {
+  const AnswerCase cases[] = {
+      {"JA", true},    {"ja", false}, {"Ja", false},  {"J", false},
+      {"NEIN", false}, {"", false},   {" JA", false}, {"JA ", false},
+  };
+  for (const AnswerCase &c : cases) {
+    SCOPED_TRACE(std::string("answer '") + c.answer + "'");
+    DeletionFixture f;
+    f.backend.line("3").line(c.answer);
+    menu::deleteMonth(f.state);
+    EXPECT_EQ(!c.deletes, f.marchExists());
+    EXPECT_TRUE(f.diskette.file("APRIL").has_value());
+    EXPECT_TRUE(f.backend.pauses.empty());
+    EXPECT_EQ(0u, f.backend.keysLeft());
+  }
+}
+
+TEST(MonthDeletion, WarningBlinksInsideTheBoxWithTheMonthName) {
+  DeletionFixture f;
+  f.backend.line("3").line("NEIN");
+  menu::deleteMonth(f.state);
+  const screen::VirtualScreen &screen = f.console.screen();
+  EXPECT_EQ(std::string(22, ' ') +
+                std::string(" L Ö S C H E N  D E R  D A T E I "_cp),
+            screen.rowText(4).substr(0, 55));
+  EXPECT_EQ((screen::Color{14, 1}), screen.cell(4, 23).color);
+  EXPECT_EQ("▌╔════════════════════════════════════════╗▐"_cp,
+            screen.rowText(9).substr(16, 44));
+  EXPECT_EQ("▌║     SIE ZERSTÖREN ALLE DATEN DES       ║▐"_cp,
+            screen.rowText(11).substr(16, 44));
+  EXPECT_EQ("▌║    K A S S E N - J O U R N A L E S     ║▐"_cp,
+            screen.rowText(12).substr(16, 44));
+  EXPECT_EQ("▌╚════════════════════════════════════════╝▐"_cp,
+            screen.rowText(14).substr(16, 44));
+  EXPECT_EQ("W A R N U N G", screen.rowText(10).substr(31, 13));
+  EXPECT_EQ((screen::Color{30, 0}), screen.cell(10, 32).color);
+  EXPECT_EQ((screen::Color{14, 4}), screen.cell(10, 17).color);
+  EXPECT_EQ("im Monat    MÄRZ"_cp, screen.rowText(13).substr(29, 16));
+  EXPECT_EQ((screen::Color{14, 1}), screen.cell(13, 42).color);
+  EXPECT_EQ(" Wollen Sie die Datei wirklich löschen ? (JA/NEIN) NEIN"_cp,
+            screen.rowText(19).substr(13, 55));
+}
+
+TEST(MonthDeletion, EnterAtTheMonthPromptReturnsBeforeTheWarning) {
+  DeletionFixture f;
+  f.backend.line("");
+  menu::deleteMonth(f.state);
+  EXPECT_EQ(std::string(80, ' '), f.console.screen().rowText(9));
+  EXPECT_TRUE(f.marchExists());
+}
+
+struct TrapCase {
+  const char *what;
+  void (*prepare)(support::MemoryDiskette &);
+  const char *message;
+  int column;
+  int pause;
+  bool fileStays;
+};
+
+TEST(MonthDeletion, FailedDeletionEndsInTheTrapsMessageAndTheMenu) {
+  const TrapCase cases[] = {
+      {"missing file", [](support::MemoryDiskette &d) { d.files.clear(); },
+       "NOCH KEIN VERTEILER ANGELEGT", 24, 8000, false},
+      {"write-protected",
+       [](support::MemoryDiskette &d) { d.writeProtected = true; },
+       "DATENDISKETTE HAT EINEN SCHREISCHUTZ", 21, 8000, true},
+      {"no drive", [](support::MemoryDiskette &d) { d.driveReady = false; },
+       "DISKETTE NICHT RICHTIG IM LAUFWERK", 23, 7000, true},
+  };
+  for (const TrapCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    DeletionFixture f;
+    // A context left behind by another dialogue, under which a missing
+    // file would mean "go on": the deletion must set its own.
+    f.state.errorContext = 3;
+    c.prepare(f.diskette);
+    f.backend.line("3").line("JA");
+    try {
+      menu::deleteMonth(f.state);
+      ADD_FAILURE() << "the deletion did not fail";
+    } catch (const base::DeviceError &error) {
+      EXPECT_EQ(ui::TrapOutcome::kMainMenu, ui::handleTrap(f.state, error));
+    }
+    EXPECT_EQ(0, f.state.errorContext);
+    std::string text = c.message;
+    EXPECT_EQ(text,
+              f.console.screen().rowText(15).substr(c.column - 1, text.size()));
+    EXPECT_EQ(std::vector<int>{c.pause}, f.backend.pauses);
+    EXPECT_EQ(c.fileStays, f.marchExists());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "printer/printer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/device_error.h"
+#include "printer/file_printer_sink.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+class PrinterTest : public testing::Test {
+ protected:
+  printer::MemoryPrinterSink sink;
+  printer::Printer printer{sink};
+};
+
+TEST_F(PrinterTest, LineReachingTheWidthGoesOnInTheNextLine) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(100, 'x'));
+  EXPECT_EQ(std::string(80, 'x') + "\r\n" + std::string(20, 'x') + "\r\n",
+            sink.bytes());
+}
+
+TEST_F(PrinterTest, ExactWidthLineGetsOneLineEnd) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(80, 'x'));
+  EXPECT_EQ(std::string(80, 'x') + "\r\n", sink.bytes());
+}
+
+TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
+  // ESC takes no column; the "[6w" after it does, as the old runtime
+  // counted it.
+  printer.setPrinterWidth(7);
+  printer.printText("\x0F\x0E");
+  printer.printText("\x1B[6w");
+  printer.printLine("abcd");
+  EXPECT_EQ("\x0F\x0E\x1B[6wabcd\r\n", sink.bytes());
+  printer.printText("\r");
+  EXPECT_EQ(1, printer.column());
+}
+
+TEST_F(PrinterTest, EndOfWorkLineIsFourteenThirteenTen) {
+  printer.setPrinterWidth(80);
+  printer.printLine(std::string(1, printer::kDoubleWidth));
+  EXPECT_EQ("\x0E\r\n", sink.bytes());
+}
+
+TEST_F(PrinterTest, TabToBlanksUpToColumnOrEndsLineFirst) {
+  printer.printText("ab");
+  printer.tabTo(5);
+  EXPECT_EQ(5, printer.column());
+  printer.printText("cdefg");
+  printer.tabTo(3);
+  EXPECT_EQ("ab  cdefg\r\n  ", sink.bytes());
+}
+
+TEST_F(PrinterTest, TextKeepsColumnAcrossCalls) {
+  printer.setPrinterWidth(5);
+  printer.printText("abc");
+  printer.printText("def");
+  EXPECT_EQ("abcde\r\nf", sink.bytes());
+  EXPECT_EQ(2, printer.column());
+}
+
+class FilePrinterSinkTest : public testing::Test {
+ protected:
+  std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int codeOf(printer::FilePrinterSink& sink) {
+    try {
+      printer::Printer printer(sink);
+      printer.printLine("x");
+      printer.endJob("test");
+    } catch (const base::DeviceError& error) {
+      return error.code();
+    }
+    return 0;
+  }
+
+  support::TempDirectory temp_{"kb-printer"};
+  std::string dir_ = temp_.string();
+};
+
+TEST_F(FilePrinterSinkTest, AppendsEachJobAndOpensOnlyAtTheFirstByte) {
+  std::string path = dir_ + "/LPT1.prn";
+  { std::ofstream(path, std::ios::binary) << "old\r\n"; }
+  printer::FilePrinterSink sink(path);
+  printer::Printer printer(sink);
+  printer.printLine("one");
+  printer.endJob("journal");
+  EXPECT_EQ("old\r\none\r\n", contents(path));
+
+  // Between jobs the file is closed: a spool file taken away is made anew.
+  std::filesystem::rename(path, dir_ + "/taken");
+  printer.endJob("empty");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  printer.printLine("two");
+  printer.endJob("journal");
+  EXPECT_EQ("two\r\n", contents(path));
+}
+
+TEST_F(FilePrinterSinkTest, UnusablePathIsPrinterNotReady) {
+  printer::FilePrinterSink missingDirectory(dir_ + "/no/such/LPT1.prn");
+  EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(missingDirectory));
+  printer::FilePrinterSink directory(dir_);
+  EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(directory));
+  if (access("/dev/full", W_OK) == 0) {
+    printer::FilePrinterSink full("/dev/full");
+    EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(full));
+  }
+}
+
+TEST_F(FilePrinterSinkTest, PrinterThatComesBackTakesTheNextJob) {
+  std::string sub = dir_ + "/spool";
+  printer::FilePrinterSink sink(sub + "/LPT1.prn");
+  EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(sink));
+  std::filesystem::create_directory(sub);
+  EXPECT_EQ(0, codeOf(sink));
+  EXPECT_EQ("x\r\n", contents(sub + "/LPT1.prn"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs of text are scanned eight bytes at a time: a control byte at any
+// place of a long text still goes through unchanged and takes no column,
+// and the width still ends the line at its column.
+TEST(PrinterRuns, ControlBytesAnywhereInALongTextTakeNoColumn) {
+  for (std::size_t at = 0; at <= 20; ++at) {
+    SCOPED_TRACE(at);
+    printer::MemoryPrinterSink sink;
+    printer::Printer printer(sink);
+    std::string text(20, 'a');
+    text.insert(at, 1, printer::kCondensed);
+    printer.printText(text);
+    EXPECT_EQ(text, sink.bytes());
+    EXPECT_EQ(21, printer.column());
+  }
+  printer::MemoryPrinterSink sink;
+  printer::Printer printer(sink);
+  printer.setPrinterWidth(10);
+  printer.printText(std::string(9, 'b') + "\x0e" + std::string(3, 'c'));
+  EXPECT_EQ(std::string(9, 'b') + "\x0e" + "c\r\ncc", sink.bytes());
+}
+
+}  // namespace

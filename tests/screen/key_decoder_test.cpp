@@ -1,0 +1,113 @@
+#include "screen/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+using screen::DecodedKey;
+using screen::KeyDecoder;
+using screen::SpecialKey;
+using Kind = DecodedKey::Kind;
+
+// What the operator ends up with after typing `bytes`: the keys in order
+// and the number of bells.
+struct Typed {
+  std::vector<std::string> keys;
+  int bells = 0;
+};
+
+Typed typeBytes(const std::string& bytes) {
+  KeyDecoder decoder;
+  Typed typed;
+  for (char c : bytes) {
+    DecodedKey key = decoder.feed(static_cast<std::uint8_t>(c));
+    if (key.kind == Kind::kRefused || key.afterBroken) ++typed.bells;
+    if (key.kind == Kind::kKey) typed.keys.push_back(key.key);
+  }
+  return typed;
+}
+
+struct ByteCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> keys;
+  int bells;
+};
+
+class KeyDecoderBytes : public testing::TestWithParam<ByteCase> {};
+
+TEST_P(KeyDecoderBytes, GivesCodePage437KeysOrTheBell) {
+  const ByteCase& c = GetParam();
+  Typed typed = typeBytes(c.bytes);
+  EXPECT_EQ(c.keys, typed.keys);
+  EXPECT_EQ(c.bells, typed.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, KeyDecoderBytes,
+    testing::Values(
+        ByteCase{"Ascii", "a7*", {"a", "7", "*"}, 0},
+        ByteCase{"Umlauts",
+                 "\xC3\xA4\xC3\x96\xC3\x9C\xC3\x9F",  // ä Ö Ü ß
+                 {"\x84", "\x99", "\x9A", "\xE1"},
+                 0},
+        ByteCase{"CarriageReturnIsEnter", "\r", {"\r"}, 0},
+        ByteCase{"LineFeedIsEnter", "\n", {"\r"}, 0},
+        ByteCase{"DelIsBackspace", "\x7F", {"\b"}, 0},
+        ByteCase{"ThreeByteBoxCharacter", "\xE2\x95\x90", {"\xCD"}, 0},  // ═
+        ByteCase{"EuroSignHasNoForm", "\xE2\x82\xAC", {}, 1},
+        ByteCase{"EmojiHasNoForm", "\xF0\x9F\x98\x80x", {"x"}, 1},
+        ByteCase{"OverlongSlashRefused", "\xC0\xAF", {}, 1},
+        ByteCase{"LoneContinuationByte", "\x80", {}, 1},
+        ByteCase{"BrokenSequenceKeepsNextKey",
+                 "\xC3"
+                 "a",
+                 {"a"},
+                 1},
+        ByteCase{"BrokenSequenceThenUmlaut", "\xE2\xC3\xA4", {"\x84"}, 1},
+        ByteCase{"ByteZeroAloneRefused", std::string(1, '\0'), {}, 1},
+        ByteCase{"ControlCharacterCodePointRefused", "\xC2\x85", {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, HalfTypedCharacterWaits) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Kind::kPending, decoder.feed(0xC3).kind);
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_EQ("\x84", decoder.feed(0xA4).key);
+  EXPECT_FALSE(decoder.pending());
+}
+
+struct SpecialCase {
+  SpecialKey key;
+  int scanCode;
+};
+
+TEST(KeyDecoder, KeysWithoutCharacterGiveByteZeroAndPcScanCode) {
+  const SpecialCase cases[] = {
+      {SpecialKey::kUp, 72},     {SpecialKey::kDown, 80},
+      {SpecialKey::kLeft, 75},   {SpecialKey::kRight, 77},
+      {SpecialKey::kHome, 71},   {SpecialKey::kEnd, 79},
+      {SpecialKey::kPageUp, 73}, {SpecialKey::kPageDown, 81},
+      {SpecialKey::kInsert, 82}, {SpecialKey::kDelete, 83},
+      {SpecialKey::kF1, 59},     {SpecialKey::kF10, 68},
+      {SpecialKey::kF11, 133},   {SpecialKey::kF12, 134},
+  };
+  for (const SpecialCase& c : cases) {
+    SCOPED_TRACE(c.scanCode);
+    KeyDecoder decoder;
+    DecodedKey key = decoder.special(c.key);
+    EXPECT_EQ(Kind::kKey, key.kind);
+    EXPECT_EQ(std::string({'\0', static_cast<char>(c.scanCode)}), key.key);
+  }
+}
+
+TEST(KeyDecoder, CursorKeyDropsHalfTypedCharacter) {
+  KeyDecoder decoder;
+  decoder.feed(0xC3);
+  decoder.special(SpecialKey::kUp);
+  EXPECT_EQ("a", decoder.feed('a').key);
+}
+
+}  // namespace
