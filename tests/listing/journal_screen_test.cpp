@@ -8,6 +8,7 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 #include "printer/printer.h"
+#include "support/golden_file.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
@@ -76,7 +77,7 @@ class JournalScreenGolden : public JournalScreenTest,
 
 TEST_P(JournalScreenGolden, PagesMatchTheExpectedScreens) {
   showMarch(GetParam().bookings, GetParam().withCarryOver);
-  EXPECT_EQ(fixture::readGolden(GetParam().golden), joinedPages());
+  EXPECT_TRUE(support::matchesGolden(GetParam().golden, joinedPages()));
   EXPECT_EQ(static_cast<int>(backend.pages.size()) - 1, backend.bells);
   EXPECT_EQ(0, diskette.openFileCount());
 }

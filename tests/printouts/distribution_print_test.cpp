@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "printer/printer_sink.h"
 #include "printouts/distribution_job.h"
 #include "support/dialogue_rig.h"
+#include "support/golden_file.h"
 #include "support/memory_diskette.h"
 #include "support/month_fixture.h"
 #include "support/scripted_backend.h"
@@ -117,21 +117,6 @@ std::string readable(std::string_view bytes) {
   return out;
 }
 
-std::string golden(const std::string &name) {
-  std::ifstream in(std::string(KASSABUCH_SOURCE_DIR) + "/tests/golden/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void expectGolden(const std::string &name, const std::string &bytes) {
-  std::string actual = readable(bytes);
-  if (actual != golden(name)) {
-    std::ofstream(testing::TempDir() + name) << actual;
-    ADD_FAILURE() << name << " differs; got " << testing::TempDir() + name;
-  }
-}
-
 std::vector<std::string> printLines(const std::string &bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -193,7 +178,7 @@ TEST(DistributionPrint, SmallMonthPrintsAsTheExpectedStream) {
     f.setCentres(c.centres);
     f.setMonth("JÄNNER", smallMonth());
     f.run("1", "7");
-    expectGolden(c.file, f.sink.bytes());
+    EXPECT_TRUE(support::matchesGolden(c.file, readable(f.sink.bytes())));
     EXPECT_EQ(0, f.diskette.openFileCount());
     EXPECT_TRUE(f.backend.pauses.empty());
   }

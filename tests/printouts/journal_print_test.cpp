@@ -13,6 +13,7 @@
 #include "printer/printer.h"
 #include "printouts/journal_print_job.h"
 #include "support/dialogue_rig.h"
+#include "support/golden_file.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
@@ -80,7 +81,7 @@ class JournalPrintGolden : public JournalPrintTest,
 
 TEST_P(JournalPrintGolden, BytesMatchTheExpectedPrintout) {
   printMarch(GetParam().bookings, GetParam().withCarryOver);
-  EXPECT_EQ(fixture::readGolden(GetParam().golden), readable(sink.bytes()));
+  EXPECT_TRUE(support::matchesGolden(GetParam().golden, readable(sink.bytes())));
   EXPECT_EQ(7, state.errorContext);
   EXPECT_EQ(0, diskette.openFileCount());
   EXPECT_EQ(135, printer.width());
@@ -163,7 +164,9 @@ TEST_P(JournalPrintSheets, SeventyTwoLinesPerSheetAndEveryCarryOverRepeated) {
   // The end block: 8 lines and the form feed, right after the last
   // booking or at the top of a sheet without a header.
   std::size_t end = sheets.lines().size() - 8;
-  if (GetParam().endBlockOnOwnSheet) EXPECT_EQ(perSheet.size() * 72 + 1, end);
+  if (GetParam().endBlockOnOwnSheet) {
+    EXPECT_EQ(perSheet.size() * 72 + 1, end);
+  }
   EXPECT_EQ(kRule, sheets.line(end));
   EXPECT_EQ(kStarRule, sheets.line(end + 5));
   EXPECT_EQ("\x0C", sheets.line(end + 8));
@@ -344,7 +347,8 @@ TEST(PrintJournalJob, PrintsAMonthWithoutAnyScreen) {
   diskette.setFile("MÄRZ", fixture::monthFile(1, false));
   printouts::startCondensedPrint(printer);
   EXPECT_TRUE(printouts::printJournalJob(state, "MÄRZ"_cp, 12));
-  EXPECT_EQ(fixture::readGolden("journal_print_1.txt"), readable(sink.bytes()));
+  EXPECT_TRUE(
+      support::matchesGolden("journal_print_1.txt", readable(sink.bytes())));
   EXPECT_EQ(0, backend.presented);
   EXPECT_FALSE(printouts::printJournalJob(state, "APRIL", 1));
 }

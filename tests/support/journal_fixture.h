@@ -95,15 +95,4 @@ inline std::string monthFile(int count, bool withCarryOver) {
   return recordBytes(books::encodeHeader(header)) + bookings;
 }
 
-#ifdef KASSABUCH_SOURCE_DIR
-inline std::string readGolden(std::string_view name) {
-  std::ifstream in(
-      std::string(KASSABUCH_SOURCE_DIR) + "/tests/golden/" + std::string(name),
-      std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-#endif
-
 }  // namespace fixture

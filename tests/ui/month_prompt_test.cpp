@@ -77,8 +77,9 @@ TEST_F(MonthPromptTest, AsksAtRowTwelveColumnTwentySix) {
   ui::askMonth(state);
   EXPECT_EQ("Monat (1-12) eingeben : ", row12Columns(26, 49));
   for (int row = 1; row <= 25; ++row) {
-    if (row != 12)
+    if (row != 12) {
       EXPECT_EQ(std::string(80, ' '), console.screen().rowText(row));
+    }
   }
 }
 
