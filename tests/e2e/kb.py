@@ -228,7 +228,7 @@ class Kassabuch:
         try:
             with open(path) as f:
                 return [int(p) for p in f.read().split()]
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):
             return []
 
     def wait_exit(self, timeout=15):

@@ -132,7 +132,9 @@ def wait_gone(pid, timeout=15):
             with open("/proc/%d/stat" % pid) as f:
                 if f.read().rsplit(")", 1)[1].split()[0] == "Z":
                     return
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):
+            # The entry goes as the process is reaped: either error
+            # can come from the open or the read then.
             return
         if time.monotonic() > deadline:
             raise AssertionError("process %d survived SIGKILL" % pid)
