@@ -64,10 +64,6 @@ constexpr std::array kTrapTable = {
 constexpr TrapDecision kUnexpectedDecision{TrapOutcome::kMainMenu,
                                            TrapMessage::kUnexpected};
 
-constexpr int kMessageRow = 15;
-constexpr int kBoxColumn = 16;
-constexpr int kBoxWidth = 46;
-
 constexpr std::string_view kDriveNotReadyText =
     "DISKETTE NICHT RICHTIG IM LAUFWERK";
 constexpr std::string_view kPrinterNotReadyText =
@@ -80,13 +76,8 @@ constexpr std::string_view kIsDamagedText = " IST BESCHÄDIGT"_cp;
 constexpr std::string_view kCountFileName = "AUFZÄHL"_cp;
 constexpr std::string_view kUnexpectedText = "UNERWARTETER FEHLER NR.";
 
-int centredColumn(std::string_view text) {
-  int free = kBoxWidth - static_cast<int>(text.size());
-  return kBoxColumn + (free > 0 ? free / 2 : 0);
-}
-
 void showCentred(screen::Console& console, const std::string& text) {
-  showMessage(console, text, kMessageRow, centredColumn(text), kLongPause);
+  showCentredMessage(console, text, kLongPause);
 }
 
 void showTrapMessage(RunState& state, TrapMessage message, int code) {

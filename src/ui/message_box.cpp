@@ -7,17 +7,11 @@
 namespace ui {
 using namespace base::literals;
 
-namespace {
-constexpr int kBoxFirstRow = 13;
-constexpr int kBoxLastRow = 16;
-constexpr int kBoxColumn = 16;
-constexpr int kBoxWidth = 46;
-}  // namespace
-
 void showMessageBox(screen::Console& console) {
   console.setColor(14, 1);
-  for (int row = kBoxFirstRow; row <= kBoxLastRow; ++row) {
-    console.writeLineAt(row, kBoxColumn, std::string(kBoxWidth, ' '));
+  for (int row = kMessageBoxFirstRow; row <= kMessageBoxLastRow; ++row) {
+    console.writeLineAt(row, kMessageBoxColumn,
+                        std::string(kMessageBoxWidth, ' '));
   }
   console.setColor(14, 0);
 }
@@ -29,6 +23,13 @@ void showMessage(screen::Console& console, std::string_view text, int row,
   console.writeLineAt(row, column, text);
   console.setColor(14, 0);
   console.pause(pause);
+}
+
+void showCentredMessage(screen::Console& console, std::string_view text,
+                        int pause) {
+  int free = kMessageBoxWidth - static_cast<int>(text.size());
+  showMessage(console, text, kMessageRow,
+              kMessageBoxColumn + (free > 0 ? free / 2 : 0), pause);
 }
 
 void showNoEntriesNotice(RunState& state) {
