@@ -51,13 +51,7 @@ constexpr std::array kMenuBox = {
     MenuLine{19, kFrameBottom},
 };
 
-struct Dialogue {
-  void (*run)(ui::RunState&);
-  /// Names the print job a dialogue makes (the PDF printer uses it).
-  std::string_view jobLabel;
-};
-
-const std::array<Dialogue, 7> kDispatch = {{
+constexpr MenuDialogues kDialogues = {{
     {nullptr, "end"},
     {setup::setUpCostCentres, "setup"},
     {entry::runJournalEntry, "entry"},
@@ -69,7 +63,7 @@ const std::array<Dialogue, 7> kDispatch = {{
 
 /// Runs one dialogue and ends its print job; says whether the work goes on
 /// at the menu or at the end of work.
-ui::TrapOutcome runDialogue(ui::RunState& state, const Dialogue& dialogue) {
+ui::TrapOutcome runDialogue(ui::RunState& state, const MenuDialogue& dialogue) {
   try {
     dialogue.run(state);
     state.printer.endJob(dialogue.jobLabel);
@@ -86,6 +80,8 @@ ui::TrapOutcome runDialogue(ui::RunState& state, const Dialogue& dialogue) {
 }
 
 }  // namespace
+
+const MenuDialogues& menuDialogues() { return kDialogues; }
 
 void drawMainMenu(screen::Console& console) {
   console.clearScreen();
@@ -113,11 +109,11 @@ int readMenuChoice(screen::Console& console) {
   }
 }
 
-int runMainMenu(ui::RunState& state) {
+int runMainMenu(ui::RunState& state, const MenuDialogues& dialogues) {
   for (;;) {
     drawMainMenu(state.console);
     int choice = readMenuChoice(state.console);
-    bool ending = choice == 0 || runDialogue(state, kDispatch[choice]) ==
+    bool ending = choice == 0 || runDialogue(state, dialogues[choice]) ==
                                      ui::TrapOutcome::kEndOfWork;
     if (!ending) continue;
     // A failure at the end of work other than the printer's resumes here.

@@ -178,4 +178,117 @@ TEST_F(PrinterNeverOn, KeyPressedMeanwhileEndsWithoutThePrinterLine) {
   EXPECT_EQ(std::string(80, ' '), row(15));
 }
 
+// The dispatch: fake dialogues stand in for the six real ones, each
+// printing one byte, so that what ran and how its print job ended shows.
+std::vector<int> dialoguesRun;
+
+template <int kChoice>
+void fakeDialogue(ui::RunState& state) {
+  dialoguesRun.push_back(kChoice);
+  state.printer.printText("x");
+}
+
+void driveNotReadyDialogue(ui::RunState& state) {
+  dialoguesRun.push_back(-1);
+  state.printer.printText("x");
+  throw base::DeviceError(base::ErrorCode::kDriveNotReady, "gone");
+}
+
+constexpr menu::MenuDialogues kFakeDialogues = {{
+    {nullptr, "end"},
+    {fakeDialogue<1>, "one"},
+    {fakeDialogue<2>, "two"},
+    {fakeDialogue<3>, "three"},
+    {fakeDialogue<4>, "four"},
+    {fakeDialogue<5>, "five"},
+    {fakeDialogue<6>, "six"},
+}};
+
+// Takes bytes and labels; the first `failingJobs` ends report a printer
+// that is not ready, as a print command that exits non-zero does.
+class LabelSink : public printer::PrinterSink {
+ public:
+  void write(std::string_view bytes) override { pending += bytes; }
+  void endJob(std::string_view label) override {
+    if (pending.empty()) return;
+    pending.clear();
+    labels.emplace_back(label);
+    if (failingJobs > 0) {
+      --failingJobs;
+      throw base::DeviceError(base::ErrorCode::kPrinterNotReady, "exit 1");
+    }
+  }
+  std::string pending;
+  std::vector<std::string> labels;
+  int failingJobs = 0;
+};
+
+struct DispatchFixture : testing::Test {
+  support::ScriptedBackend backend;
+  screen::Console console{backend};
+  LabelSink sink;
+  printer::Printer printer{sink};
+  support::MemoryDiskette diskette;
+  ui::RunState state{console, printer, diskette};
+  std::vector<std::string> messageRows;
+
+  void SetUp() override {
+    dialoguesRun.clear();
+    backend.onPause = [this](int) {
+      messageRows.push_back(console.screen().rowUtf8(15));
+    };
+  }
+};
+
+TEST_F(DispatchFixture, EachChoiceRunsItsDialogueAndEndsItsJobWithItsLabel) {
+  for (int choice = 1; choice <= 6; ++choice) {
+    SCOPED_TRACE(choice);
+    dialoguesRun.clear();
+    sink.labels.clear();
+    backend.type(std::string(1, static_cast<char>('0' + choice))).type("0");
+    EXPECT_EQ(menu::kExitNormal, menu::runMainMenu(state, kFakeDialogues));
+    EXPECT_EQ(std::vector<int>{choice}, dialoguesRun);
+    EXPECT_EQ((std::vector<std::string>{
+                  std::string(kFakeDialogues[choice].jobLabel), "end"}),
+              sink.labels);
+  }
+}
+
+TEST_F(DispatchFixture, FailureInsideADialogueReachesTheTrapThenTheMenu) {
+  menu::MenuDialogues dialogues = kFakeDialogues;
+  dialogues[3] = {driveNotReadyDialogue, "three"};
+  backend.type("3").type("1").type("0");
+  EXPECT_EQ(menu::kExitNormal, menu::runMainMenu(state, dialogues));
+  EXPECT_EQ((std::vector<int>{-1, 1}), dialoguesRun);
+  ASSERT_FALSE(messageRows.empty());
+  EXPECT_NE(std::string::npos,
+            messageRows[0].find("DISKETTE NICHT RICHTIG IM LAUFWERK"));
+  // The byte printed before the failure still ends as the dialogue's job.
+  EXPECT_EQ((std::vector<std::string>{"three", "one", "end"}), sink.labels);
+}
+
+TEST_F(DispatchFixture, FailureInEndingTheJobReachesTheTrapThenTheEndOfWork) {
+  sink.failingJobs = 1;
+  backend.type("4");
+  EXPECT_EQ(menu::kExitNormal, menu::runMainMenu(state, kFakeDialogues));
+  EXPECT_EQ(std::vector<int>{4}, dialoguesRun);
+  ASSERT_FALSE(messageRows.empty());
+  EXPECT_NE(std::string::npos,
+            messageRows[0].find("DRUCKER NICHT EINGESCHALTET ???"));
+  // No second key was typed: the end of work followed on its own.
+  EXPECT_EQ((std::vector<std::string>{"four", "end"}), sink.labels);
+}
+
+TEST(MenuDialogues, TheSixDialoguesAndTheLabelsTheirJobsEndWith) {
+  // The labels name the PDF files of the printouts; they must not change.
+  const char* const kLabels[] = {"end",     "setup",        "entry", "screen",
+                                 "journal", "distribution", "delete"};
+  const menu::MenuDialogues& dialogues = menu::menuDialogues();
+  for (int choice = 0; choice <= 6; ++choice) {
+    SCOPED_TRACE(choice);
+    EXPECT_EQ(kLabels[choice], dialogues[choice].jobLabel);
+    EXPECT_EQ(choice != 0, dialogues[choice].run != nullptr);
+  }
+}
+
 }  // namespace
