@@ -11,43 +11,9 @@
 // ready, drive or file failure), 6 drive A: in use by another program.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <ostream>
-#include <string>
-#include <vector>
-
-#include "app/settings.h"
-#include "diskette/data_diskette.h"
-#include "printer/printer_sink.h"
+#include "app/report_access.h"
 
 namespace app {
-
-using CommandArguments = std::vector<std::string>;
-
-inline constexpr int kExitWrongUse = 2;
-inline constexpr int kExitWrongPassword = 3;
-inline constexpr int kExitNoReport = 5;
-inline constexpr int kExitDriveHeld = 6;
-
-/// What a report command reaches outside itself; the run...Command
-/// functions fill it from the process, tests from fakes. Everything it
-/// refers to outlives the command.
-struct ReportContext {
-  const Settings& settings;
-  /// The answer to the password question; nullopt when none came.
-  std::function<std::optional<std::string>()> readPassword;
-  /// Holds drive A: until the command ends; false when another program
-  /// holds it.
-  std::function<bool()> lockDrive;
-  diskette::DataDiskette& diskette;
-  /// The printer of the settings; only `print` uses it.
-  printer::PrinterSink* printer = nullptr;
-  std::ostream& out;
-  std::ostream& err;
-  /// The year of the ledger export's dates without --year.
-  int currentYear = 2000;
-};
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments);
 int reportVat(ReportContext& context, const CommandArguments& arguments);

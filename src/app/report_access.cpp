@@ -1,0 +1,137 @@
+#include "app/report_access.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/blanks.h"
+#include "base/cp437.h"
+#include "menu/password.h"
+#include "ui/month_prompt.h"
+
+namespace app {
+
+Options parseOptions(std::string_view command, const CommandArguments& args,
+                     std::initializer_list<std::string_view> names) {
+  Options options;
+  for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
+    std::string_view word = args[i];
+    if (!word.starts_with("-")) {
+      options.words.emplace_back(word);
+      continue;
+    }
+    std::string_view name = word.substr(0, word.find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      options.error = "unknown option " + std::string(word);
+      break;
+    }
+    std::string value;
+    if (name.size() < word.size()) {
+      value = word.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      options.error = std::string(name) + " needs a value";
+      break;
+    }
+    if (!options.values.emplace(name, value).second) {
+      options.error = std::string(name) + " is given twice";
+    }
+  }
+  if (!options.error.empty()) {
+    options.error = std::string(command) + ": " + options.error;
+  }
+  return options;
+}
+
+std::optional<int> wholeNumber(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> monthOf(const Options& options, std::string_view command,
+                           std::string& error) {
+  auto it = options.values.find("--month");
+  if (it == options.values.end()) {
+    error = std::string(command) + ": --month N is needed";
+    return std::nullopt;
+  }
+  std::optional<int> month = wholeNumber(it->second, 1, 12);
+  if (!month) error = std::string(command) + ": --month takes 1 to 12";
+  return month;
+}
+
+std::string valueOr(const Options& options, std::string_view name,
+                    std::string_view fallback) {
+  auto it = options.values.find(name);
+  return it == options.values.end() ? std::string(fallback) : it->second;
+}
+
+int wrongUse(ReportContext& context, std::string_view message) {
+  context.err << "kassabuch: " << message
+              << "\nTry 'kassabuch --help' for more information.\n";
+  return kExitWrongUse;
+}
+
+int noReport(ReportContext& context, std::string_view message) {
+  context.err << "kassabuch: " << message << '\n';
+  return kExitNoReport;
+}
+
+// --- access ---------------------------------------------------------------
+
+int takeAccess(ReportContext& context) {
+  std::optional<std::string> answer = context.readPassword();
+  std::optional<std::string> typed;
+  if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
+  if (!typed || !menu::verifyPassword(context.settings.passwordHash, *typed)) {
+    context.err << "kassabuch: wrong password\n";
+    return kExitWrongPassword;
+  }
+  if (!context.lockDrive()) {
+    context.err << "kassabuch: drive A: (" << context.settings.driveA
+                << ") is in use by another program\n";
+    return kExitDriveHeld;
+  }
+  return 0;
+}
+
+// --- reading drive A: -----------------------------------------------------
+
+std::string monthText(int month) {
+  return base::cp437ToUtf8(ui::monthNameOf(month)) + " (month " +
+         std::to_string(month) + ")";
+}
+
+std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
+                                             std::string_view monthName) {
+  try {
+    return books::MonthJournal::openExisting(diskette, monthName);
+  } catch (const base::DeviceError& error) {
+    if (error.code() == base::kFileNotFound) return std::nullopt;
+    throw;
+  }
+}
+
+std::string failureText(const base::DeviceError& error) {
+  switch (error.code()) {
+    case base::kPrinterNotReady:
+      return "the printer is not ready";
+    case base::kDriveNotReady:
+      return "drive A: is not ready";
+    case base::kDamagedMonthFile:
+      return "the month's journal on drive A: is damaged";
+    case base::kDamagedCountFile:
+      return "the cost-centre count on drive A: is damaged";
+    default:
+      return "drive A: failed with error " + std::to_string(error.code()) +
+             " (" + error.what() + ")";
+  }
+}
+
+}  // namespace app

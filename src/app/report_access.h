@@ -1,0 +1,103 @@
+// What every report command shares: what it reaches outside itself, its
+// "--name VALUE" options, the way in (the access password, then drive A:
+// held for the whole run) and the way out on a failure. Messages go to
+// the context's error stream as "kassabuch: ..." lines. Exit status: 2
+// wrong use, 3 wrong password, 5 no report (no such month, nothing to
+// report, a drive or file failure), 6 drive A: in use by another program.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "base/device_error.h"
+#include "books/month_journal.h"
+#include "diskette/data_diskette.h"
+#include "printer/printer_sink.h"
+
+namespace app {
+
+using CommandArguments = std::vector<std::string>;
+
+inline constexpr int kExitWrongUse = 2;
+inline constexpr int kExitWrongPassword = 3;
+inline constexpr int kExitNoReport = 5;
+inline constexpr int kExitDriveHeld = 6;
+
+/// What a report command reaches outside itself; the run...Command
+/// functions fill it from the process, tests from fakes. Everything it
+/// refers to outlives the command.
+struct ReportContext {
+  const Settings& settings;
+  /// The answer to the password question; nullopt when none came.
+  std::function<std::optional<std::string>()> readPassword;
+  /// Holds drive A: until the command ends; false when another program
+  /// holds it.
+  std::function<bool()> lockDrive;
+  diskette::DataDiskette& diskette;
+  /// The printer of the settings; only `print` uses it.
+  printer::PrinterSink* printer = nullptr;
+  std::ostream& out;
+  std::ostream& err;
+  /// The year of the ledger export's dates without --year.
+  int currentYear = 2000;
+};
+
+struct Options {
+  std::map<std::string, std::string, std::less<>> values;
+  /// The words that are no option, in order.
+  std::vector<std::string> words;
+  /// "COMMAND: what is wrong", empty when the options are right.
+  std::string error;
+};
+
+/// "--name VALUE" or "--name=VALUE" for the names given; any other word
+/// starting with "-", a name without its value or given twice is wrong use.
+Options parseOptions(std::string_view command, const CommandArguments& args,
+                     std::initializer_list<std::string_view> names);
+/// The decimal whole number `text` is, when it lies from low to high.
+std::optional<int> wholeNumber(std::string_view text, int low, int high);
+/// The month of --month, or nullopt and a message in `error`.
+std::optional<int> monthOf(const Options& options, std::string_view command,
+                           std::string& error);
+std::string valueOr(const Options& options, std::string_view name,
+                    std::string_view fallback);
+
+/// Says what is wrong and where help is; returns kExitWrongUse.
+int wrongUse(ReportContext& context, std::string_view message);
+/// Says why there is no report; returns kExitNoReport.
+int noReport(ReportContext& context, std::string_view message);
+
+/// 0 when the password is right and the drive is held, else the exit
+/// status, its reason told.
+int takeAccess(ReportContext& context);
+/// A device failure as a sentence for the error stream.
+std::string failureText(const base::DeviceError& error);
+
+/// Runs `work` once access is taken; a device failure closes the files and
+/// ends it with kExitNoReport.
+template <typename Work>
+int withAccess(ReportContext& context, Work work) {
+  if (int refused = takeAccess(context)) return refused;
+  try {
+    return work();
+  } catch (const base::DeviceError& error) {
+    context.diskette.abandonAllFiles();
+    return noReport(context, failureText(error));
+  }
+}
+
+/// "MÄRZ (month 3)", UTF-8.
+std::string monthText(int month);
+/// The month file if it is on the drive, opened only for reading; the
+/// readers' usual opening would create a missing one.
+std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
+                                             std::string_view monthName);
+
+}  // namespace app
