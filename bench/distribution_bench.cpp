@@ -16,10 +16,10 @@
 #include "books/month_journal.h"
 #include "floor.h"
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
 #include "printouts/distribution_job.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
 
@@ -106,7 +106,7 @@ struct Bench {
 
 void BM_Distribution(benchmark::State &st) {
   Bench bench(static_cast<int>(st.range(0)));
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   for (auto _ : st) {
     sink.clear();
     printer::Printer printer(sink);
@@ -131,7 +131,7 @@ BENCHMARK(BM_Distribution)->Arg(1000)->Arg(6394)->Unit(benchmark::kMillisecond);
 void BM_Floor(benchmark::State &st) {
   int bookings = static_cast<int>(st.range(0));
   Bench bench(bookings);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   bench.job(printer);
   const std::size_t printed = sink.bytes().size();

@@ -20,6 +20,7 @@
 #include "printouts/journal_print_job.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 
 namespace {
@@ -63,7 +64,7 @@ void printOnce(support::MemoryDiskette& diskette, Sink& sink) {
 
 void PrintedJournal(benchmark::State& state) {
   Month month(kFullMonth);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   for (auto _ : state) {
     sink.clear();
     printOnce(month.diskette, sink);
@@ -74,7 +75,7 @@ void PrintedJournal(benchmark::State& state) {
 
 void Floor(benchmark::State& state) {
   Month month(kFullMonth);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printOnce(month.diskette, sink);
   std::size_t outputBytes = sink.bytes().size();
   std::string fileName = "A:" + monthName();
@@ -94,7 +95,7 @@ void ScreenListing(benchmark::State& state) {
     backend.line("3");
     for (long p = 0; p < pages; ++p) backend.line("");
     screen::Console console(backend);
-    printer::MemoryPrinterSink sink;
+    support::MemoryPrinterSink sink;
     printer::Printer printer(sink);
     ui::RunState run(console, printer, month.diskette);
     state.ResumeTiming();

@@ -15,6 +15,7 @@
 #include "printouts/journal_print.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/month_fixture.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
@@ -88,7 +89,7 @@ struct CommandFixture : testing::Test {
   int passwordAsked = 0;
   int lockTaken = 0;
   support::MemoryDiskette diskette;
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::PrinterSink* printer = &sink;
   std::ostringstream out, err;
 };
@@ -240,7 +241,7 @@ std::string dialogueBytes(support::MemoryDiskette& diskette,
   support::ScriptedBackend backend;
   backend.line("").line("3").line("5");
   screen::Console console(backend);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   ui::RunState state(console, printer, diskette);
   dialogue(state);

@@ -12,9 +12,9 @@
 #include "base/device_error.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 #include "support/temp_directory.h"
 #include "ui/error_trap.h"
@@ -239,7 +239,7 @@ TEST_P(DamagedCountFile, IsRefusedAndReportedWithTableAndFileUnchanged) {
   diskette.setFile(kCountFile, bytes);
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   ui::RunState state(console, printer, diskette);
   state.centres = filledTable(4);

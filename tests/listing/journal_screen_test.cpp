@@ -11,6 +11,7 @@
 #include "support/golden_file.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 
 namespace {
@@ -60,7 +61,7 @@ class JournalScreenTest : public testing::Test {
 
   PageCapture backend;
   screen::Console console{backend};
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer{sink};
   support::MemoryDiskette diskette;
   ui::RunState state{console, printer, diskette};

@@ -6,7 +6,6 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
-#include "printer/printer_sink.h"
 #include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"

@@ -13,7 +13,7 @@
 
 #include "base/cp437.h"
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
+#include "support/memory_printer_sink.h"
 
 namespace {
 using namespace base::literals;
@@ -158,7 +158,7 @@ class PdfWriterTest : public testing::Test {
 };
 
 TEST_F(PdfWriterTest, JournalSheetStandsInItsPrintColumns) {
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer p(sink);
   p.setPrinterWidth(135);
   p.printText("\x0F");
@@ -242,7 +242,7 @@ TEST_F(PdfWriterTest, JournalSheetStandsInItsPrintColumns) {
 }
 
 TEST_F(PdfWriterTest, DistributionPagesOf73LinesDriftDownTheSheets) {
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer p(sink);
   p.setPrinterWidth(135);
   p.printText("\x0F");

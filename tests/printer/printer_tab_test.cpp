@@ -4,7 +4,7 @@
 #include <string>
 
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
+#include "support/memory_printer_sink.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST(PrinterTab, ColumnsBeyondTheWidthEndWithinOneLine) {
   const int columns[] = {136, 271, 100000, INT_MAX};
   for (int column : columns) {
     SCOPED_TRACE(column);
-    printer::MemoryPrinterSink sink;
+    support::MemoryPrinterSink sink;
     printer::Printer printer(sink);
     printer.setPrinterWidth(135);
     printer.printText("x");
@@ -26,7 +26,7 @@ TEST(PrinterTab, ColumnsBeyondTheWidthEndWithinOneLine) {
 }
 
 TEST(PrinterTab, FullLineThenTabToTheWidthStartsANewLine) {
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   printer.setPrinterWidth(135);
   printer.printText(std::string(135, '-'));

@@ -10,13 +10,14 @@
 
 #include "base/device_error.h"
 #include "printer/file_printer_sink.h"
+#include "support/memory_printer_sink.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 class PrinterTest : public testing::Test {
  protected:
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer{sink};
 };
 
@@ -139,7 +140,7 @@ namespace {
 TEST(PrinterRuns, ControlBytesAnywhereInALongTextTakeNoColumn) {
   for (std::size_t at = 0; at <= 20; ++at) {
     SCOPED_TRACE(at);
-    printer::MemoryPrinterSink sink;
+    support::MemoryPrinterSink sink;
     printer::Printer printer(sink);
     std::string text(20, 'a');
     text.insert(at, 1, printer::kCondensed);
@@ -147,7 +148,7 @@ TEST(PrinterRuns, ControlBytesAnywhereInALongTextTakeNoColumn) {
     EXPECT_EQ(text, sink.bytes());
     EXPECT_EQ(21, printer.column());
   }
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   printer.setPrinterWidth(10);
   printer.printText(std::string(9, 'b') + "\x0e" + std::string(3, 'c'));

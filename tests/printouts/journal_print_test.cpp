@@ -16,6 +16,7 @@
 #include "support/golden_file.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 
 namespace {
@@ -340,7 +341,7 @@ TEST(JournalTotals, AnyKindButEIsAnExpenditure) {
 TEST(PrintJournalJob, PrintsAMonthWithoutAnyScreen) {
   support::ScriptedBackend backend;  // no keys: a prompt would fail
   screen::Console console(backend);
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);

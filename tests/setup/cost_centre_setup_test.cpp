@@ -9,7 +9,6 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "books/cost_centre_table.h"
-#include "printer/printer_sink.h"
 #include "setup/short_name_entry.h"
 #include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"

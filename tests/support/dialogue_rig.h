@@ -3,9 +3,9 @@
 #pragma once
 
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
 
@@ -14,7 +14,7 @@ namespace support {
 struct DialogueRig {
   ScriptedBackend backend;
   screen::Console console{backend};
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer{sink};
   MemoryDiskette diskette;
   ui::RunState state{console, printer, diskette};

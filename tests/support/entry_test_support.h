@@ -17,9 +17,9 @@
 #include "books/month_journal.h"
 #include "entry/journal_entry.h"
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
+#include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
 
@@ -132,7 +132,7 @@ class EntryTest : public testing::Test {
 
   ScreenTap keys;
   screen::Console console{keys};
-  printer::MemoryPrinterSink sink;
+  support::MemoryPrinterSink sink;
   printer::Printer printer{sink};
   HookedDrive drive;
   ui::RunState state{console, printer, drive};

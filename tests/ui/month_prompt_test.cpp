@@ -6,7 +6,6 @@
 
 #include "base/cp437.h"
 #include "printer/printer.h"
-#include "printer/printer_sink.h"
 #include "screen/console.h"
 #include "support/dialogue_rig.h"
 #include "support/memory_diskette.h"
