@@ -135,7 +135,6 @@ void PdfPrinterSink::writeFile(std::string_view label, const std::string& pdf) {
       ::unlink(path.c_str());
       notReady("cannot write " + path + ": " + strerror(error));
     }
-    lastFile_ = path;
     return;
   }
   notReady("too many print jobs in one second in " + directory_);

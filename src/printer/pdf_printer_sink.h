@@ -28,9 +28,6 @@ class PdfPrinterSink : public PrinterSink {
   void write(std::string_view bytes) override;
   void endJob(std::string_view label) override;
 
-  /// The path of the last PDF written, empty before the first.
-  const std::string& lastFile() const { return lastFile_; }
-
  private:
   void writeFile(std::string_view label, const std::string& pdf);
 
@@ -39,7 +36,6 @@ class PdfPrinterSink : public PrinterSink {
   bool jobOpen_ = false;
   base::LocalTime jobStart_;
   std::string job_;
-  std::string lastFile_;
 };
 
 }  // namespace printer

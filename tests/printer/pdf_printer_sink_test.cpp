@@ -54,7 +54,7 @@ TEST_F(PdfPrinterSinkTest, EachJobIsOneFileNamedByTimeAndDialogue) {
   // The name takes the time of the job's first byte.
   now_.second = 3;
   printer.endJob("journal");
-  EXPECT_EQ(dir_ / "2026-03-01_08-05-02_journal.pdf", sink.lastFile());
+  EXPECT_EQ(std::set<std::string>{"2026-03-01_08-05-02_journal.pdf"}, files());
 
   now_.second = 2;
   printer.printLine("noch einmal");
@@ -85,7 +85,6 @@ TEST_F(PdfPrinterSinkTest, JobWithoutPrintableTextMakesNoFile) {
   printer.endJob("journal");
   printer.endJob("nothing");
   EXPECT_TRUE(files().empty());
-  EXPECT_EQ("", sink.lastFile());
 }
 
 TEST_F(PdfPrinterSinkTest, DirectoryThatCannotTakeFilesIsPrinterNotReady) {
@@ -102,8 +101,7 @@ TEST_F(PdfPrinterSinkTest, DirectoryThatCannotTakeFilesIsPrinterNotReady) {
   }
 }
 
-TEST_F(PdfPrinterSinkTest,
-       DirectoryGoneBeforeTheJobEndsFailsOnceAndLeavesNoFile) {
+TEST_F(PdfPrinterSinkTest, DirectoryGoneBeforeTheJobEndsFailsOnce) {
   if (!printer::pdfSupported()) GTEST_SKIP() << "built without cairo";
   fs::create_directory(dir_ / "out");
   auto sink = makeSink(dir_ / "out");
@@ -117,7 +115,6 @@ TEST_F(PdfPrinterSinkTest,
   }
   // The job is over either way.
   EXPECT_NO_THROW(sink.endJob("journal"));
-  EXPECT_EQ("", sink.lastFile());
 }
 
 }  // namespace
