@@ -16,6 +16,7 @@
 #include "books/month_journal.h"
 #include "floor.h"
 #include "printer/printer.h"
+#include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
@@ -99,7 +100,7 @@ struct Bench {
     for (int n = 1; n <= kCentres; ++n) {
       state.centres.centre(n).headingLine = {"Stelle", std::to_string(n), ""};
     }
-    printer.setPrinterWidth(135);
+    printouts::startCondensedPrint(printer);
     printouts::printDistributionJob(state, "M\x8ERZ", 1);
   }
 };

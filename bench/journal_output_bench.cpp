@@ -17,6 +17,7 @@
 #include "floor.h"
 #include "listing/journal_screen.h"
 #include "printer/printer.h"
+#include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"

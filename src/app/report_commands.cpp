@@ -26,6 +26,7 @@
 #include "menu/password.h"
 #include "printer/printer.h"
 #include "printer/printer_setting.h"
+#include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
 #include "printouts/journal_print_job.h"
 #include "screen/console.h"
@@ -41,7 +42,6 @@ constexpr std::string_view kFormatOption = "--format";
 constexpr std::string_view kOutputOption = "--output";
 constexpr std::string_view kFirstPageOption = "--first-page";
 constexpr std::string_view kVatTitle = "Umsatzsteuer ";
-constexpr int kPrintWidth = 135;
 
 // --- reading drive A: -----------------------------------------------------
 
@@ -318,12 +318,10 @@ int printJob(ReportContext& context, bool journalPrint, int month,
   std::string_view label = journalPrint ? "journal" : "distribution";
   bool printed = false;
   try {
+    printouts::startCondensedPrint(printer);
     if (journalPrint) {
-      printouts::startCondensedPrint(printer);
       printed = printouts::printJournalJob(state, state.monthName, firstPage);
     } else {
-      printer.setPrinterWidth(kPrintWidth);
-      printer.printText(std::string(1, printer::kCondensed));
       printed =
           printouts::printDistributionJob(state, state.monthName, firstPage) ==
           printouts::DistributionOutcome::kPrinted;

@@ -40,7 +40,8 @@ enum class DistributionOutcome { kPrinted, kNoBookings };
 /// without bookings prints nothing and says so. All files are closed on
 /// return. Failures throw DeviceError.
 /// Requires: state.centres holds the count and headings (loadCount,
-/// loadHeadingsByCount); the printer is set to 135 columns.
+/// loadHeadingsByCount); startCondensedPrint (condensed_print.h) in the
+/// same job.
 DistributionOutcome printDistributionJob(ui::RunState &state,
                                          std::string_view monthName,
                                          double firstPage);

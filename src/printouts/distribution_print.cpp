@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
 #include "ui/message_box.h"
 #include "ui/month_prompt.h"
@@ -18,7 +19,6 @@ constexpr std::string_view kTitle =
     " A U S D R U C K   D E R   B E T R I E B S A U S G A B E N ";
 constexpr std::string_view kPrinterPrompt = "Drucker bitte einschalten";
 constexpr std::string_view kPagePrompt = "             Nächste Seite "_cp;
-constexpr int kPrinterWidth = 135;
 constexpr int kDistributionContext = 5;
 
 void loadTable(ui::RunState &state) {
@@ -45,8 +45,7 @@ void printDistribution(ui::RunState &state) {
   // on.
   console.setCursor(9, 28);
   console.readLine(kPrinterPrompt);
-  state.printer.setPrinterWidth(kPrinterWidth);
-  state.printer.printText(std::string(1, printer::kCondensed));
+  startCondensedPrint(state.printer);
   if (!ui::askMonth(state)) return;
   console.setCursor(11, 28);
   double firstPage = base::numberValue(console.readLine(kPagePrompt));

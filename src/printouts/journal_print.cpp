@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
 #include "ui/message_box.h"
 #include "ui/month_prompt.h"

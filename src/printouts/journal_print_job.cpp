@@ -15,7 +15,6 @@ using namespace base::literals;
 namespace {
 
 constexpr int kJournalErrorContext = 7;
-constexpr int kPrintWidth = 135;
 
 constexpr std::string_view kHeading =
     " K a s s a j o u r n a l  f ü r  :   "_cp;
@@ -203,11 +202,6 @@ class JournalPrintout {
 };
 
 }  // namespace
-
-void startCondensedPrint(printer::Printer &printer) {
-  printer.setPrinterWidth(kPrintWidth);
-  printer.printText(std::string(1, printer::kCondensed));
-}
 
 bool printJournalJob(ui::RunState &state, std::string_view monthName,
                      double firstPage) {

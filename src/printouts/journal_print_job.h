@@ -18,15 +18,11 @@
 
 namespace printouts {
 
-/// Width 135 and condensed print (byte 15, no line end): how every
-/// printed journal begins.
-void startCondensedPrint(printer::Printer &printer);
-
 /// Sets errorContext 7, opens the month file of `monthName` for reading
 /// and prints every booking, the first sheet numbered `firstPage`. Returns
 /// false when the month has no bookings: nothing is printed and all files
 /// are closed. Leaves all files closed and the printer in condensed print.
-/// Requires: startCondensedPrint in the same job.
+/// Requires: startCondensedPrint (condensed_print.h) in the same job.
 bool printJournalJob(ui::RunState &state, std::string_view monthName,
                      double firstPage);
 

@@ -11,6 +11,7 @@
 #include "base/device_error.h"
 #include "books/journal_totals.h"
 #include "printer/printer.h"
+#include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
 #include "support/dialogue_rig.h"
 #include "support/golden_file.h"
