@@ -6,7 +6,6 @@
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "menu/password.h"
-#include "ui/month_prompt.h"
 
 namespace app {
 
@@ -104,7 +103,7 @@ int takeAccess(ReportContext& context) {
 // --- reading drive A: -----------------------------------------------------
 
 std::string monthText(int month) {
-  return base::cp437ToUtf8(ui::monthNameOf(month)) + " (month " +
+  return base::cp437ToUtf8(books::monthNameOf(month)) + " (month " +
          std::to_string(month) + ")";
 }
 

@@ -30,7 +30,6 @@
 #include "printouts/distribution_job.h"
 #include "printouts/journal_print_job.h"
 #include "screen/console.h"
-#include "ui/month_prompt.h"
 #include "ui/run_state.h"
 
 namespace app {
@@ -152,7 +151,7 @@ class ExportStream {
 // no file on the drive.
 std::optional<int> streamExport(ReportContext& context, int month, int year,
                                 bool ledger, const std::string& outputFile) {
-  std::string_view name = ui::monthNameOf(month);
+  std::string_view name = books::monthNameOf(month);
   {
     // Missing or damaged months are told before anything is written; the
     // short names are read while the month file is closed.
@@ -250,7 +249,7 @@ int reportVat(ReportContext& context, const CommandArguments& arguments) {
   }
 
   return withAccess(context, [&] {
-    std::string_view name = ui::monthNameOf(*month);
+    std::string_view name = books::monthNameOf(*month);
     auto bookings = readBookings(context.diskette, name);
     if (!bookings) {
       return noReport(context,
@@ -314,7 +313,7 @@ int printJob(ReportContext& context, bool journalPrint, int month,
   printer::Printer printer(*context.printer);
   ui::RunState state(console, printer, context.diskette);
   state.centres = centres;
-  state.monthName = ui::monthNameOf(month);
+  state.monthName = books::monthNameOf(month);
   std::string_view label = journalPrint ? "journal" : "distribution";
   bool printed = false;
   try {
@@ -372,7 +371,7 @@ int printMonth(ReportContext& context, const CommandArguments& arguments) {
     }
     // Checked before the first printer byte, so a month that has nothing
     // to print sends nothing.
-    if (!hasBookings(context.diskette, ui::monthNameOf(*month))) {
+    if (!hasBookings(context.diskette, books::monthNameOf(*month))) {
       return noReport(context, "no bookings in " + monthText(*month));
     }
     return printJob(context, journalPrint, *month, firstPage, centres);

@@ -1,15 +1,23 @@
 #include "books/month_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "base/device_error.h"
 #include "books/mbf.h"
 
 namespace books {
 
 namespace {
+using namespace base::literals;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "JÄNNER"_cp, "FEBRUAR", "MÄRZ"_cp,   "APRIL",   "MAI",      "JUNI",
+    "JULI",      "AUGUST",  "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER",
+};
 
 /// nextRecord of a full file: the booking after the last one allowed.
 constexpr double kLastNextRecord = kLastBookingRecord + 1;
@@ -109,6 +117,8 @@ JournalRecord decodeBooking(const diskette::Record &record) {
   decodeBooking(record, booking);
   return booking;
 }
+
+std::string_view monthNameOf(int month) { return kMonthNames[month - 1]; }
 
 std::string journalFileName(std::string_view monthName) {
   return "A:" + std::string(monthName);

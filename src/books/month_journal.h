@@ -80,6 +80,10 @@ diskette::Record encodeBooking(const JournalRecord& booking);
 JournalRecord decodeBooking(const diskette::Record& record);
 void decodeBooking(const diskette::Record& record, JournalRecord& booking);
 
+/// The German name of month 1 to 12 in code page 437 ("MÄRZ"): the name
+/// of its file on the diskette. Requires: 1 <= month <= 12.
+std::string_view monthNameOf(int month);
+
 /// "A:" followed by the month name.
 std::string journalFileName(std::string_view monthName);
 

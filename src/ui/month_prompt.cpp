@@ -1,20 +1,12 @@
 #include "ui/month_prompt.h"
 
-#include <array>
 #include <cmath>
 
-#include "base/cp437.h"
 #include "base/number_text.h"
+#include "books/month_journal.h"
 
 namespace ui {
-using namespace base::literals;
-
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "JÄNNER"_cp, "FEBRUAR", "MÄRZ"_cp,   "APRIL",   "MAI",      "JUNI",
-    "JULI",      "AUGUST",  "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER",
-};
 
 constexpr int kPromptRow = 12;
 constexpr int kPromptColumn = 26;
@@ -26,8 +18,6 @@ constexpr int kRefusalBlanks = 19;
 constexpr int kAcceptedBlanks = 35;
 
 }  // namespace
-
-std::string_view monthNameOf(int month) { return kMonthNames[month - 1]; }
 
 bool askMonth(RunState &state) {
   screen::Console &console = state.console;
@@ -44,7 +34,7 @@ bool askMonth(RunState &state) {
     console.writeLineAt(kPromptRow, kPromptColumn,
                         std::string(kAcceptedBlanks, ' '));
     state.monthName =
-        std::string(monthNameOf(static_cast<int>(std::floor(value))));
+        std::string(books::monthNameOf(static_cast<int>(std::floor(value))));
     return true;
   }
 }

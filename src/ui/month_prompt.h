@@ -10,10 +10,6 @@
 
 namespace ui {
 
-/// The German month name of month 1 to 12, code page 437 ("MÄRZ").
-/// Requires: 1 <= month <= 12.
-std::string_view monthNameOf(int month);
-
 /// Asks "Monat (1-12) eingeben : " at 12, 26 until the answer is empty or
 /// its number value lies from 1 to 12 (fractions rounded down); refusals
 /// are erased silently. Returns true when a month was chosen; false after

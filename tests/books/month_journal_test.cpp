@@ -142,6 +142,24 @@ TEST(JournalRecordLayout, ZeroRecordDecodesAsEmptyBooking) {
   EXPECT_EQ(0.0, books::decodeHeader(diskette::Record{}).nextRecord);
 }
 
+// The names are the file names of every data diskette written so far: a
+// changed letter would lose a month.
+TEST(MonthNames, AreTheDiskettesFileNames) {
+  const char *const expected[12] = {
+      "JÄNNER", "FEBRUAR", "MÄRZ",      "APRIL",   "MAI",      "JUNI",
+      "JULI",   "AUGUST",  "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER",
+  };
+  for (int month = 1; month <= 12; ++month) {
+    SCOPED_TRACE(month);
+    std::string_view name = books::monthNameOf(month);
+    EXPECT_EQ(expected[month - 1], base::cp437ToUtf8(name));
+    EXPECT_EQ("A:" + std::string(name), books::journalFileName(name));
+  }
+  // Code page 437 bytes, as the diskette's names are matched.
+  EXPECT_EQ("J\x8eNNER", books::monthNameOf(1));
+  EXPECT_EQ("M\x8eRZ", books::monthNameOf(3));
+}
+
 class MonthJournalTest : public testing::Test {
  protected:
   support::MemoryDiskette diskette;
