@@ -17,6 +17,7 @@
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
 #include "support/month_fixture.h"
+#include "support/printer_text.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
 
@@ -266,7 +267,8 @@ TEST_F(ReportCommands, PrintSendsTheDialoguesBytesAsOneJob) {
     ASSERT_EQ(
         0, run(app::printMonth, {c.which, "--month", "3", "--first-page", "5"}))
         << err.str();
-    EXPECT_EQ(expected, sink.bytes());
+    EXPECT_EQ(support::printerText(expected),
+              support::printerText(sink.bytes()));
     EXPECT_EQ(std::vector<std::string>{c.which}, sink.jobs());
   }
 }

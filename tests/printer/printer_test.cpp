@@ -11,6 +11,7 @@
 #include "base/device_error.h"
 #include "printer/file_printer_sink.h"
 #include "support/memory_printer_sink.h"
+#include "support/printer_text.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
   printer.printText("\x0F\x0E");
   printer.printText("\x1B[6w");
   printer.printLine("abcd");
-  EXPECT_EQ("\x0F\x0E\x1B[6wabcd\r\n", sink.bytes());
+  EXPECT_EQ("<SI><SO><ESC>[6wabcd|\n", support::printerText(sink.bytes()));
   printer.printText("\r");
   EXPECT_EQ(1, printer.column());
 }
@@ -49,7 +50,7 @@ TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
 TEST_F(PrinterTest, EndOfWorkLineIsFourteenThirteenTen) {
   printer.setPrinterWidth(80);
   printer.printLine(std::string(1, printer::kDoubleWidth));
-  EXPECT_EQ("\x0E\r\n", sink.bytes());
+  EXPECT_EQ("<SO>|\n", support::printerText(sink.bytes()));
 }
 
 TEST_F(PrinterTest, TabToBlanksUpToColumnOrEndsLineFirst) {
@@ -152,7 +153,7 @@ TEST(PrinterRuns, ControlBytesAnywhereInALongTextTakeNoColumn) {
   printer::Printer printer(sink);
   printer.setPrinterWidth(10);
   printer.printText(std::string(9, 'b') + "\x0e" + std::string(3, 'c'));
-  EXPECT_EQ(std::string(9, 'b') + "\x0e" + "c\r\ncc", sink.bytes());
+  EXPECT_EQ("bbbbbbbbb<SO>c|\ncc", support::printerText(sink.bytes()));
 }
 
 }  // namespace

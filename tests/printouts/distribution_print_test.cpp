@@ -16,6 +16,7 @@
 #include "support/golden_file.h"
 #include "support/memory_diskette.h"
 #include "support/month_fixture.h"
+#include "support/printer_text.h"
 #include "support/scripted_backend.h"
 #include "ui/error_trap.h"
 
@@ -96,27 +97,6 @@ std::vector<books::JournalRecord> smallMonth() {
   };
 }
 
-/// The printer bytes as the golden files keep them: code page 437 as
-/// UTF-8, each CR LF as "|" and a new line (so padded line ends show), any
-/// other byte below 32 as <XX>.
-std::string readable(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      out += "|\n";
-      ++i;
-    } else if (b < 32) {
-      static const char *kHex = "0123456789ABCDEF";
-      out += std::string("<") + kHex[b >> 4] + kHex[b & 15] + ">";
-    } else {
-      out += base::cp437ToUtf8(bytes.substr(i, 1));
-    }
-  }
-  if (out.empty() || out.back() != '\n') out += '\n';
-  return out;
-}
-
 std::vector<std::string> printLines(const std::string &bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -178,7 +158,7 @@ TEST(DistributionPrint, SmallMonthPrintsAsTheExpectedStream) {
     f.setCentres(c.centres);
     f.setMonth("JÄNNER", smallMonth());
     f.run("1", "7");
-    EXPECT_TRUE(support::matchesGolden(c.file, readable(f.sink.bytes())));
+    EXPECT_TRUE(support::matchesGolden(c.file, support::printerText(f.sink.bytes())));
     EXPECT_EQ(0, f.diskette.openFileCount());
     EXPECT_TRUE(f.backend.pauses.empty());
   }
@@ -335,7 +315,7 @@ TEST(DistributionPrint,
     f.setCentres(3);
     if (std::string(what) == "empty") f.setMonth("MÄRZ", {});
     f.run("3", "1");
-    EXPECT_EQ("\x0f", f.sink.bytes());
+    EXPECT_EQ("<SI>", support::printerText(f.sink.bytes()));
     EXPECT_EQ("NOCH KEINE BEWEGUNGEN ERFASST",
               f.console.screen().rowText(15).substr(22, 29));
     EXPECT_EQ(std::vector<int>{8000}, f.backend.pauses);
@@ -380,7 +360,7 @@ TEST(DistributionPrint, EmptyMonthAnswerReturnsAfterTheCondensedByte) {
   f.setCentres(3);
   f.backend.line("").line("");
   printouts::printDistribution(f.state);
-  EXPECT_EQ("\x0f", f.sink.bytes());
+  EXPECT_EQ("<SI>", support::printerText(f.sink.bytes()));
   EXPECT_EQ(0u, f.backend.keysLeft());
 }
 

@@ -18,29 +18,11 @@
 #include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/printer_text.h"
 #include "support/scripted_backend.h"
 
 namespace {
 using namespace base::literals;
-
-// The printer bytes as the expected files show them: CR LF as a line end,
-// other bytes below 32 as <0F>, code page 437 as UTF-8.
-std::string readable(const std::string &bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<std::uint8_t>(bytes[i]);
-    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      out += '\n';
-      ++i;
-    } else if (b < 32) {
-      const char *hex = "0123456789ABCDEF";
-      out += std::string("<") + hex[b >> 4] + hex[b & 15] + ">";
-    } else {
-      out += base::codePointToUtf8(base::cp437ToUnicode(b));
-    }
-  }
-  return out;
-}
 
 // The printed lines, split at CR LF.
 std::vector<std::string> linesOf(const std::string &bytes) {
@@ -83,7 +65,7 @@ class JournalPrintGolden : public JournalPrintTest,
 
 TEST_P(JournalPrintGolden, BytesMatchTheExpectedPrintout) {
   printMarch(GetParam().bookings, GetParam().withCarryOver);
-  EXPECT_TRUE(support::matchesGolden(GetParam().golden, readable(sink.bytes())));
+  EXPECT_TRUE(support::matchesGolden(GetParam().golden, support::printerText(sink.bytes())));
   EXPECT_EQ(7, state.errorContext);
   EXPECT_EQ(0, diskette.openFileCount());
   EXPECT_EQ(135, printer.width());
@@ -213,7 +195,7 @@ TEST_F(JournalPrintTest, NoBookingsPrintsOnlyCondensedPrint) {
     sink.clear();
     backend.line("").line("3").line("1");
     printouts::printJournal(state);
-    EXPECT_EQ("\x0F", sink.bytes());
+    EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
     EXPECT_EQ("NOCH KEINE BEWEGUNGEN ERFASST",
               console.screen().rowText(15).substr(22, 29));
     EXPECT_EQ(0, diskette.openFileCount());
@@ -223,7 +205,7 @@ TEST_F(JournalPrintTest, NoBookingsPrintsOnlyCondensedPrint) {
 TEST_F(JournalPrintTest, EmptyMonthAnswerReturnsAfterCondensedPrint) {
   backend.line("").line("");
   printouts::printJournal(state);
-  EXPECT_EQ("\x0F", sink.bytes());
+  EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
   EXPECT_EQ(0, diskette.operationCount());
   EXPECT_EQ(0, state.errorContext);
 }
@@ -249,7 +231,7 @@ TEST_F(JournalPrintTest, FailedOpenLeavesContextSevenForTheTrap) {
     EXPECT_EQ(base::kBadFileName, error.code());
   }
   EXPECT_EQ(7, state.errorContext);
-  EXPECT_EQ("\x0F", sink.bytes());
+  EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
 }
 
 // A printer that takes `limit` writes and then reports that it is off.
@@ -350,7 +332,7 @@ TEST(PrintJournalJob, PrintsAMonthWithoutAnyScreen) {
   printouts::startCondensedPrint(printer);
   EXPECT_TRUE(printouts::printJournalJob(state, "MÄRZ"_cp, 12));
   EXPECT_TRUE(
-      support::matchesGolden("journal_print_1.txt", readable(sink.bytes())));
+      support::matchesGolden("journal_print_1.txt", support::printerText(sink.bytes())));
   EXPECT_EQ(0, backend.presented);
   EXPECT_FALSE(printouts::printJournalJob(state, "APRIL", 1));
 }
