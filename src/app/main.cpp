@@ -12,10 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/render_command.h"
-#include "app/report_commands.h"
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "base/device_error.h"
 #include "diskette/host_diskette.h"
@@ -33,129 +31,6 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDriveInUse = 6;
-
-using Arguments = std::vector<std::string>;
-
-/// A command that works on the settings' drive and printer without the
-/// dialogues. `run` gets the words after the command's name and returns
-/// the exit status.
-struct Command {
-  std::string_view name;
-  std::string_view arguments;
-  std::string_view summary;
-  int (*run)(const app::Settings& settings, const Arguments& arguments);
-  /// A command that reads only the files it is given neither needs nor
-  /// creates the settings.
-  bool usesSettings = true;
-};
-
-const std::vector<Command>& commands() {
-  // One line a command.
-  static const std::vector<Command> kCommands = {
-      {"render", "SPOOLFILE OUTPUT.pdf",
-       "a spool file of the printer as PDF sheets, as the paper shows them",
-       [](const app::Settings&, const Arguments& arguments) {
-         return app::runRenderCommand(arguments);
-       },
-       false},
-      {"export",
-       "--month N [--year YYYY] [--format csv|ledger] [--output FILE]",
-       "the bookings of month N as csv or as a ledger journal",
-       app::runExportCommand},
-      {"vat", "--month N [--format table|csv]",
-       "the VAT of month N per key: receipts, expenditures, balance",
-       app::runVatCommand},
-      {"print", "journal|distribution --month N [--first-page P]",
-       "print month N as menu choice 4 or 5 does, as one print job",
-       app::runPrintCommand},
-  };
-  return kCommands;
-}
-
-const Command* findCommand(std::string_view name) {
-  for (const Command& command : commands()) {
-    if (command.name == name) return &command;
-  }
-  return nullptr;
-}
-
-struct CommandLine {
-  std::optional<std::string> config;
-  bool help = false;
-  bool version = false;
-  bool setPassword = false;
-  /// The command's name and its words; empty for the cash book itself.
-  Arguments command;
-  std::string error;
-};
-
-// Options stand before the command; after its name every word but
-// "--config FILE" belongs to the command.
-CommandLine parseCommandLine(int argc, char** argv) {
-  CommandLine line;
-  for (int i = 1; i < argc && line.error.empty(); ++i) {
-    std::string_view word = argv[i];
-    std::optional<std::string> config;
-    if (word == "--config") {
-      if (i + 1 >= argc) {
-        line.error = "--config needs a file name";
-        break;
-      }
-      config = argv[++i];
-    } else if (word.starts_with("--config=")) {
-      config = std::string(word.substr(std::strlen("--config=")));
-    }
-    if (config) {
-      if (line.config) line.error = "--config is given twice";
-      if (config->empty()) line.error = "--config needs a file name";
-      line.config = *config;
-    } else if (!line.command.empty()) {
-      line.command.emplace_back(word);
-    } else if (word == "--help" || word == "-h") {
-      line.help = true;
-    } else if (word == "--version") {
-      line.version = true;
-    } else if (word == "--set-password") {
-      line.setPassword = true;
-    } else if (word.starts_with("-")) {
-      line.error = "unknown option " + std::string(word);
-    } else {
-      line.command.emplace_back(word);
-    }
-  }
-  if (line.error.empty() && line.setPassword && !line.command.empty()) {
-    line.error = "--set-password takes no command";
-  }
-  return line;
-}
-
-void printUsage(std::ostream& out) {
-  out << "Usage: kassabuch [--config FILE] [COMMAND ...]\n"
-         "       kassabuch [--config FILE] --set-password\n"
-         "\n"
-         "Without a command, runs the cash book in this terminal (80 x 25).\n"
-         "\n"
-         "Options:\n"
-         "  --config FILE    the settings file (default:\n"
-         "                   $XDG_CONFIG_HOME/kassabuch/settings, created "
-         "when missing)\n"
-         "  --set-password   read a new five-character access password from\n"
-         "                   standard input and store its hash in the "
-         "settings\n"
-         "  --help           show this help\n"
-         "  --version        show the version\n";
-  if (!commands().empty()) {
-    out << "\nCommands:\n";
-    for (const Command& command : commands()) {
-      out << "  " << command.name << ' ' << command.arguments << "\n      "
-          << command.summary << '\n';
-    }
-  }
-  out << "\nExit status: 0 done, 2 wrong use or unusable settings, 3 wrong "
-         "password,\n4 the printer never took the closing line, 5 no report "
-         "(no such month,\nnothing to print, printer not ready, drive "
-         "failure), 6 drive A: in use\nby another program.\n";
-}
 
 int fail(std::string_view message, int status) {
   std::cerr << "kassabuch: " << message << '\n';
@@ -244,30 +119,24 @@ int runCashBook(const app::Settings& settings) {
 }
 
 int run(int argc, char** argv) {
-  CommandLine line = parseCommandLine(argc, argv);
+  app::CommandLine line =
+      app::parseCommandLine(app::CommandArguments(argv + 1, argv + argc));
   if (!line.error.empty()) {
     std::cerr << "kassabuch: " << line.error
               << "\nTry 'kassabuch --help' for more information.\n";
     return kExitUsage;
   }
   if (line.help) {
-    printUsage(std::cout);
+    app::printUsage(std::cout);
     return 0;
   }
   if (line.version) {
     std::cout << "kassabuch " << KASSABUCH_VERSION << '\n';
     return 0;
   }
-  const Command* command = nullptr;
-  if (!line.command.empty()) {
-    command = findCommand(line.command.front());
-    if (command == nullptr) {
-      return fail("unknown command " + line.command.front(), kExitUsage);
-    }
-  }
+  const app::CommandSpec* command = line.command;
   if (command != nullptr && !command->usesSettings) {
-    return command->run(app::Settings{}, Arguments(line.command.begin() + 1,
-                                                   line.command.end()));
+    return command->run(app::Settings{}, line.arguments);
   }
   auto places = app::deliveredPlaces(app::processEnvironment());
   if (!places) {
@@ -278,10 +147,7 @@ int run(int argc, char** argv) {
 
   app::LoadedSettings loaded = app::loadSettings(path, *places, std::cerr);
   if (!loaded.error.empty()) return fail(loaded.error, kExitUsage);
-  if (command != nullptr) {
-    return command->run(loaded.settings, Arguments(line.command.begin() + 1,
-                                                   line.command.end()));
-  }
+  if (command != nullptr) return command->run(loaded.settings, line.arguments);
   return runCashBook(loaded.settings);
 }
 

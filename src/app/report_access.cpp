@@ -1,6 +1,5 @@
 #include "app/report_access.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "base/blanks.h"
@@ -8,39 +7,6 @@
 #include "menu/password.h"
 
 namespace app {
-
-Options parseOptions(std::string_view command, const CommandArguments& args,
-                     std::initializer_list<std::string_view> names) {
-  Options options;
-  for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
-    std::string_view word = args[i];
-    if (!word.starts_with("-")) {
-      options.words.emplace_back(word);
-      continue;
-    }
-    std::string_view name = word.substr(0, word.find('='));
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      options.error = "unknown option " + std::string(word);
-      break;
-    }
-    std::string value;
-    if (name.size() < word.size()) {
-      value = word.substr(name.size() + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      options.error = std::string(name) + " needs a value";
-      break;
-    }
-    if (!options.values.emplace(name, value).second) {
-      options.error = std::string(name) + " is given twice";
-    }
-  }
-  if (!options.error.empty()) {
-    options.error = std::string(command) + ": " + options.error;
-  }
-  return options;
-}
 
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   int value = 0;
@@ -53,8 +19,8 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   return value;
 }
 
-std::optional<int> monthOf(const Options& options, std::string_view command,
-                           std::string& error) {
+std::optional<int> monthOf(const CommandOptions& options,
+                           std::string_view command, std::string& error) {
   auto it = options.values.find("--month");
   if (it == options.values.end()) {
     error = std::string(command) + ": --month N is needed";
@@ -63,12 +29,6 @@ std::optional<int> monthOf(const Options& options, std::string_view command,
   std::optional<int> month = wholeNumber(it->second, 1, 12);
   if (!month) error = std::string(command) + ": --month takes 1 to 12";
   return month;
-}
-
-std::string valueOr(const Options& options, std::string_view name,
-                    std::string_view fallback) {
-  auto it = options.values.find(name);
-  return it == options.values.end() ? std::string(fallback) : it->second;
 }
 
 int wrongUse(ReportContext& context, std::string_view message) {

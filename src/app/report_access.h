@@ -1,5 +1,5 @@
 // What every report command shares: what it reaches outside itself, its
-// "--name VALUE" options, the way in (the access password, then drive A:
+// --month option, the way in (the access password, then drive A:
 // held for the whole run) and the way out on a failure. Messages go to
 // the context's error stream as "kassabuch: ..." lines. Exit status: 2
 // wrong use, 3 wrong password, 5 no report (no such month, nothing to
@@ -7,14 +7,13 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "base/device_error.h"
 #include "books/month_journal.h"
@@ -22,8 +21,6 @@
 #include "printer/printer_sink.h"
 
 namespace app {
-
-using CommandArguments = std::vector<std::string>;
 
 inline constexpr int kExitWrongUse = 2;
 inline constexpr int kExitWrongPassword = 3;
@@ -49,25 +46,11 @@ struct ReportContext {
   int currentYear = 2000;
 };
 
-struct Options {
-  std::map<std::string, std::string, std::less<>> values;
-  /// The words that are no option, in order.
-  std::vector<std::string> words;
-  /// "COMMAND: what is wrong", empty when the options are right.
-  std::string error;
-};
-
-/// "--name VALUE" or "--name=VALUE" for the names given; any other word
-/// starting with "-", a name without its value or given twice is wrong use.
-Options parseOptions(std::string_view command, const CommandArguments& args,
-                     std::initializer_list<std::string_view> names);
 /// The decimal whole number `text` is, when it lies from low to high.
 std::optional<int> wholeNumber(std::string_view text, int low, int high);
 /// The month of --month, or nullopt and a message in `error`.
-std::optional<int> monthOf(const Options& options, std::string_view command,
-                           std::string& error);
-std::string valueOr(const Options& options, std::string_view name,
-                    std::string_view fallback);
+std::optional<int> monthOf(const CommandOptions& options,
+                           std::string_view command, std::string& error);
 
 /// Says what is wrong and where help is; returns kExitWrongUse.
 int wrongUse(ReportContext& context, std::string_view message);

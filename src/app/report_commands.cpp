@@ -199,9 +199,8 @@ std::optional<int> streamExport(ReportContext& context, int month, int year,
 }  // namespace
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments) {
-  Options options =
-      parseOptions("export", arguments,
-                   {kMonthOption, kYearOption, kFormatOption, kOutputOption});
+  CommandOptions options =
+      parseCommandOptions(*findCommand("export"), arguments);
   if (!options.error.empty()) return wrongUse(context, options.error);
   if (!options.words.empty()) {
     return wrongUse(context, "export: unexpected " + options.words.front());
@@ -210,14 +209,14 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
   std::optional<int> month = monthOf(options, "export", error);
   if (!month) return wrongUse(context, error);
   std::optional<int> year = wholeNumber(
-      valueOr(options, kYearOption, std::to_string(context.currentYear)), 1,
+      options.valueOr(kYearOption, std::to_string(context.currentYear)), 1,
       9999);
   if (!year) return wrongUse(context, "export: --year takes 1 to 9999");
-  std::string format = valueOr(options, kFormatOption, "csv");
+  std::string format = options.valueOr(kFormatOption, "csv");
   if (format != "csv" && format != "ledger") {
     return wrongUse(context, "export: --format takes csv or ledger");
   }
-  std::string outputFile = valueOr(options, kOutputOption, "");
+  std::string outputFile = options.valueOr(kOutputOption, "");
   if (!outputFile.empty() && insideDrive(outputFile, context.settings.driveA)) {
     return wrongUse(context, "export: --output must not lie on drive A:");
   }
@@ -234,8 +233,7 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
 }
 
 int reportVat(ReportContext& context, const CommandArguments& arguments) {
-  Options options =
-      parseOptions("vat", arguments, {kMonthOption, kFormatOption});
+  CommandOptions options = parseCommandOptions(*findCommand("vat"), arguments);
   if (!options.error.empty()) return wrongUse(context, options.error);
   if (!options.words.empty()) {
     return wrongUse(context, "vat: unexpected " + options.words.front());
@@ -243,7 +241,7 @@ int reportVat(ReportContext& context, const CommandArguments& arguments) {
   std::string error;
   std::optional<int> month = monthOf(options, "vat", error);
   if (!month) return wrongUse(context, error);
-  std::string format = valueOr(options, kFormatOption, "table");
+  std::string format = options.valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv") {
     return wrongUse(context, "vat: --format takes table or csv");
   }
@@ -341,8 +339,8 @@ int printJob(ReportContext& context, bool journalPrint, int month,
 }  // namespace
 
 int printMonth(ReportContext& context, const CommandArguments& arguments) {
-  Options options =
-      parseOptions("print", arguments, {kMonthOption, kFirstPageOption});
+  CommandOptions options =
+      parseCommandOptions(*findCommand("print"), arguments);
   if (!options.error.empty()) return wrongUse(context, options.error);
   if (options.words.size() != 1 ||
       (options.words[0] != "journal" && options.words[0] != "distribution")) {
@@ -352,7 +350,7 @@ int printMonth(ReportContext& context, const CommandArguments& arguments) {
   std::string error;
   std::optional<int> month = monthOf(options, "print", error);
   if (!month) return wrongUse(context, error);
-  std::string pageText = valueOr(options, kFirstPageOption, "1");
+  std::string pageText = options.valueOr(kFirstPageOption, "1");
   double firstPage = 0;
   auto [end, failed] = std::from_chars(
       pageText.data(), pageText.data() + pageText.size(), firstPage);

@@ -1,0 +1,98 @@
+// The command line: `kassabuch [--config FILE] [COMMAND ...]`. Options
+// start with "--"; commands do not. `--config FILE` (or `--config=FILE`)
+// may stand before or after the command; the other program options
+// (--help, --version, --set-password) stand before it. After the command's
+// name every other word belongs to the command, whose options are checked
+// against its line in the command table before anything is touched.
+//
+// A command is one entry of the table in command_line.cpp: its name, the
+// words it takes, its options (a value option or a flag each) and the
+// function that runs it. The usage text is made from that table.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+
+namespace app {
+
+using CommandArguments = std::vector<std::string>;
+
+/// One option of a command: "--name VALUE" / "--name=VALUE", or a flag
+/// "--name" when `value` is empty.
+struct OptionSpec {
+  std::string_view name;
+  /// What the value is, for the usage text ("N", "FILE", "csv|ledger");
+  /// empty for a flag.
+  std::string_view value;
+  std::string_view help;
+  /// Shown without brackets in the usage text; the command itself says
+  /// when a required option is missing.
+  bool required = false;
+};
+
+/// A command that works on the settings' drive and printer (or only on the
+/// files it is given) without the dialogues.
+struct CommandSpec {
+  std::string_view name;
+  /// The words that are not options, for the usage text ("journal|
+  /// distribution", "SPOOLFILE OUTPUT.pdf"); empty when none.
+  std::string_view words;
+  std::string_view summary;
+  std::vector<OptionSpec> options;
+  /// Gets the words after the command's name; returns the exit status.
+  int (*run)(const Settings& settings, const CommandArguments& arguments);
+  /// A command that reads only the files it is given neither needs nor
+  /// creates the settings.
+  bool usesSettings = true;
+};
+
+/// Every command, in the order the usage text shows them.
+const std::vector<CommandSpec>& commands();
+/// nullptr when there is no such command.
+const CommandSpec* findCommand(std::string_view name);
+
+/// A command's words after its options are taken out.
+struct CommandOptions {
+  /// Value options by name ("--month" -> "3"); a given flag maps to "".
+  std::map<std::string, std::string, std::less<>> values;
+  /// The words that are not options, in order.
+  std::vector<std::string> words;
+  /// Empty when the words were sound, else "COMMAND: what is wrong".
+  std::string error;
+
+  bool has(std::string_view name) const { return values.contains(name); }
+  std::string valueOr(std::string_view name, std::string_view fallback) const;
+};
+
+/// Pure. Options of `command` as "--name VALUE" or "--name=VALUE" (a flag
+/// takes no value); each at most once; any other word starting with "-"
+/// is wrong use. `--config` must already be taken out.
+CommandOptions parseCommandOptions(const CommandSpec& command,
+                                   const CommandArguments& arguments);
+
+struct CommandLine {
+  std::optional<std::string> config;
+  bool help = false;
+  bool version = false;
+  bool setPassword = false;
+  /// nullptr for the cash book itself.
+  const CommandSpec* command = nullptr;
+  /// The command's words after its name, without --config.
+  CommandArguments arguments;
+  /// Empty when the line is sound, else the message for standard error.
+  std::string error;
+};
+
+/// Pure. `words` are the words after the program's name.
+CommandLine parseCommandLine(const CommandArguments& words);
+
+/// The text of `kassabuch --help`.
+void printUsage(std::ostream& out);
+
+}  // namespace app

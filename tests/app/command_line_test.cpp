@@ -1,0 +1,134 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct LineCase {
+  app::CommandArguments words;
+  // What the line must come to; error "" when it is sound.
+  std::string error;
+  std::optional<std::string> config;
+  std::string command;  // "" for the cash book
+  app::CommandArguments arguments;
+  bool setPassword = false;
+};
+
+TEST(CommandLine, Table) {
+  const LineCase cases[] = {
+      {{}, "", std::nullopt, "", {}},
+      {{"--config", "k.cfg"}, "", "k.cfg", "", {}},
+      {{"--config=k.cfg"}, "", "k.cfg", "", {}},
+      {{"--config", "k.cfg", "vat", "--month", "3"},
+       "",
+       "k.cfg",
+       "vat",
+       {"--month", "3"}},
+      {{"vat", "--month", "3", "--config", "k.cfg"},
+       "",
+       "k.cfg",
+       "vat",
+       {"--month", "3"}},
+      {{"vat", "--config=k.cfg", "--month=3"},
+       "",
+       "k.cfg",
+       "vat",
+       {"--month=3"}},
+      {{"--config", "k.cfg", "--set-password"}, "", "k.cfg", "", {}, true},
+      {{"--set-password", "--config=k.cfg"}, "", "k.cfg", "", {}, true},
+      {{"--config", "a", "--config", "b"}, "--config is given twice"},
+      {{"--config=a", "vat", "--month", "3", "--config", "a"},
+       "--config is given twice"},
+      {{"--config"}, "--config needs a file name"},
+      {{"vat", "--month", "3", "--config"}, "--config needs a file name"},
+      {{"--config="}, "--config needs a file name"},
+      {{"--set-password", "vat"}, "--set-password takes no command"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", "vat"}, "unknown option -x"},
+      {{"ledger"}, "unknown command ledger"},
+      // A command's options are checked before anything is touched.
+      {{"vat", "--month", "3", "--lines"}, "vat: unknown option --lines"},
+      {{"export", "--month"}, "export: --month needs a value"},
+      {{"export", "--month=3", "--month", "4"},
+       "export: --month is given twice"},
+      {{"print", "journal", "--year", "1990"}, "print: unknown option --year"},
+      // Program options after the command belong to the command.
+      {{"vat", "--version"}, "vat: unknown option --version"},
+  };
+  for (const LineCase& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.words) shown += word + ' ';
+    SCOPED_TRACE(shown);
+    app::CommandLine line = app::parseCommandLine(c.words);
+    EXPECT_EQ(c.error, line.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(c.config, line.config);
+    EXPECT_EQ(c.command, line.command ? line.command->name : "");
+    EXPECT_EQ(c.arguments, line.arguments);
+    EXPECT_EQ(c.setPassword, line.setPassword);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWhateverFollows) {
+  EXPECT_TRUE(app::parseCommandLine({"--help", "ledger"}).help);
+  EXPECT_TRUE(app::parseCommandLine({"-h"}).help);
+  app::CommandLine version = app::parseCommandLine({"--version", "vat", "-q"});
+  EXPECT_TRUE(version.version);
+  EXPECT_EQ("", version.error);
+}
+
+// A flag and a value option of a made-up command, as a new option is added.
+const app::CommandSpec kSample{
+    "sample", "WORD", "", {{"--level", "N", ""}, {"--quiet", "", ""}}, nullptr};
+
+TEST(CommandOptions, ValuesFlagsAndWords) {
+  struct OptionCase {
+    app::CommandArguments words;
+    std::string error;
+    std::map<std::string, std::string, std::less<>> values;
+    std::vector<std::string> rest;
+  };
+  const OptionCase cases[] = {
+      {{"w", "--level", "3"}, "", {{"--level", "3"}}, {"w"}},
+      {{"--level=3", "w"}, "", {{"--level", "3"}}, {"w"}},
+      {{"--level="}, "", {{"--level", ""}}, {}},
+      {{"--quiet", "a", "b"}, "", {{"--quiet", ""}}, {"a", "b"}},
+      {{"--quiet=yes"}, "sample: --quiet takes no value"},
+      {{"--quiet", "--quiet"}, "sample: --quiet is given twice"},
+      {{"--level"}, "sample: --level needs a value"},
+      {{"--levels=3"}, "sample: unknown option --levels=3"},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    app::CommandOptions options = app::parseCommandOptions(kSample, c.words);
+    EXPECT_EQ(c.error, options.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(c.values, options.values);
+    EXPECT_EQ(c.rest, options.words);
+  }
+  app::CommandOptions given = app::parseCommandOptions(kSample, {"--quiet"});
+  EXPECT_TRUE(given.has("--quiet"));
+  EXPECT_FALSE(given.has("--level"));
+  EXPECT_EQ("7", given.valueOr("--level", "7"));
+}
+
+TEST(CommandLine, UsageShowsEveryCommandWithItsOptions) {
+  std::ostringstream usage;
+  app::printUsage(usage);
+  for (const app::CommandSpec& command : app::commands()) {
+    SCOPED_TRACE(command.name);
+    EXPECT_NE(std::string::npos,
+              usage.str().find("  " + std::string(command.name)));
+    for (const app::OptionSpec& option : command.options) {
+      EXPECT_NE(std::string::npos, usage.str().find(option.name));
+    }
+  }
+  // Words first, then the options, the optional ones in brackets.
+  EXPECT_NE(std::string::npos,
+            usage.str().find("\n  print journal|distribution --month N "
+                             "[--first-page P]\n"));
+}
+
+}  // namespace
