@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "base/device_error.h"
+#include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"

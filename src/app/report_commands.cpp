@@ -22,6 +22,7 @@
 #include "books/month_export.h"
 #include "books/month_journal.h"
 #include "books/vat_report.h"
+#include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
 #include "menu/password.h"
 #include "printer/printer.h"

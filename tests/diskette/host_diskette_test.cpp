@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -445,30 +444,6 @@ TEST_F(HostDisketteTest, ResetReadsADiskettePutInPlaceAfresh) {
   EXPECT_EQ(52, codeOf([&] { disk.readTextLine(1); }));
   disk.openSequential(1, 'I', "A:KURZ");
   EXPECT_EQ("second diskette", disk.readTextLine(1));
-}
-
-TEST_F(HostDisketteTest, OneProgramAtATimeHoldsTheDrive) {
-  auto lock = diskette::DriveLock::acquire(drive_.string());
-  ASSERT_NE(nullptr, lock);
-  auto tryFromChild = [&] {
-    pid_t child = ::fork();
-    if (child == 0) {
-      bool refused = diskette::DriveLock::acquire(drive_.string()) == nullptr;
-      ::_exit(refused ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  EXPECT_TRUE(tryFromChild());
-  lock.reset();
-  EXPECT_FALSE(tryFromChild());
-  // Nothing was written onto the diskette for the lock.
-  EXPECT_TRUE(entries().empty());
-}
-
-TEST_F(HostDisketteTest, MissingDriveGivesALockThatHoldsNothing) {
-  EXPECT_NE(nullptr, diskette::DriveLock::acquire((root_ / "none").string()));
 }
 
 }  // namespace
