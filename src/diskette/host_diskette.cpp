@@ -91,19 +91,11 @@ struct HostDiskette::Impl {
     long cacheFirst = 0;  // 0: nothing cached
   };
 
-  explicit Impl(std::string d) : directory(std::move(d)) {}
+  Impl(std::string d, HostCalls& c) : directory(std::move(d)), calls(c) {}
 
   std::string directory;
+  HostCalls& calls;
   std::array<OpenFile, 3> files;
-  std::optional<std::pair<HostStep, int>> fault;
-
-  // True (with errno set) when a test staged a failure of `step`.
-  bool staged(HostStep step) {
-    if (!fault || fault->first != step) return false;
-    errno = fault->second;
-    fault.reset();
-    return true;
-  }
 
   // The directory is opened afresh for each operation, so a directory
   // moved into place (another diskette) is seen at once.
@@ -183,11 +175,8 @@ struct HostDiskette::Impl {
   // Opens an existing entry, refusing what is not a plain file (a FIFO
   // would block, a directory cannot be read as a file).
   Fd openEntry(int dirFd, const std::string& entry, int flags) {
-    if ((flags & O_ACCMODE) != O_RDONLY && staged(HostStep::kCreate)) {
-      throwHost(errno, entry);
-    }
-    int fd =
-        ::openat(dirFd, entry.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = calls.openAt(dirFd, entry.c_str(), flags | O_CLOEXEC | O_NONBLOCK,
+                          0666);
     if (fd < 0) throwHost(errno, entry);
     Fd file(fd);
     struct stat st;
@@ -202,8 +191,7 @@ struct HostDiskette::Impl {
     std::string bytes;
     char buffer[8192];
     for (;;) {
-      ssize_t got =
-          staged(HostStep::kRead) ? -1 : ::read(fd, buffer, sizeof buffer);
+      ssize_t got = calls.read(fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throwHost(errno, entry);
       if (got == 0) return bytes;
@@ -214,9 +202,8 @@ struct HostDiskette::Impl {
   void writeAll(int fd, const char* data, std::size_t size, off_t offset,
                 bool positioned, const std::string& what) {
     while (size > 0) {
-      ssize_t put = staged(HostStep::kWrite) ? -1
-                    : positioned             ? ::pwrite(fd, data, size, offset)
-                                             : ::write(fd, data, size);
+      ssize_t put = positioned ? calls.writeAt(fd, data, size, offset)
+                               : calls.write(fd, data, size);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) throwHost(errno, what);
       data += put;
@@ -232,7 +219,7 @@ struct HostDiskette::Impl {
   }
 
   void syncFile(int fd, const std::string& what) {
-    if (staged(HostStep::kSyncFile) || ::fsync(fd) != 0) throwHost(errno, what);
+    if (calls.syncFile(fd) != 0) throwHost(errno, what);
   }
 
   // A save begun: the temporary file in the same directory, to be put in
@@ -259,10 +246,9 @@ struct HostDiskette::Impl {
       save.oldMode = st.st_mode & 07777;
     }
     save.tempName = "." + save.hostName + kTempSuffix;
-    if (staged(HostStep::kCreate)) throwHost(errno, save.tempName);
-    int fd =
-        ::openat(dir.get(), save.tempName.c_str(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = calls.openAt(dir.get(), save.tempName.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          0666);
     if (fd < 0) throwHost(errno, save.tempName);
     save.fd = Fd(fd);
     save.dir = std::move(dir);
@@ -286,16 +272,15 @@ struct HostDiskette::Impl {
       if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
       syncFile(f.fd.get(), f.tempName);
       f.fd.reset();
-      if (staged(HostStep::kRename) ||
-          ::renameat(f.dir.get(), f.tempName.c_str(), f.dir.get(),
-                     f.hostName.c_str()) != 0) {
+      if (calls.renameAt(f.dir.get(), f.tempName.c_str(), f.dir.get(),
+                         f.hostName.c_str()) != 0) {
         throwHost(errno, f.hostName);
       }
     } catch (const base::DeviceError&) {
       discardOutput(f);
       throw;
     }
-    if (staged(HostStep::kSyncDirectory) || ::fsync(f.dir.get()) != 0) {
+    if (calls.syncDirectory(f.dir.get()) != 0) {
       throwHost(errno, directory);
     }
   }
@@ -312,11 +297,9 @@ struct HostDiskette::Impl {
     std::size_t filled = 0;
     while (filled < kReadAheadBytes &&
            offset + static_cast<off_t>(filled) < f.size) {
-      ssize_t got = staged(HostStep::kRead)
-                        ? -1
-                        : ::pread(f.fd.get(), f.cache.data() + filled,
-                                  kReadAheadBytes - filled,
-                                  offset + static_cast<off_t>(filled));
+      ssize_t got = calls.readAt(f.fd.get(), f.cache.data() + filled,
+                                 kReadAheadBytes - filled,
+                                 offset + static_cast<off_t>(filled));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throwHost(errno, f.hostName);
       if (got == 0) break;
@@ -333,15 +316,11 @@ struct HostDiskette::Impl {
   }
 };
 
-HostDiskette::HostDiskette(std::string directory)
+HostDiskette::HostDiskette(std::string directory, HostCalls& calls)
     : directory_(std::move(directory)),
-      impl_(std::make_unique<Impl>(directory_)) {}
+      impl_(std::make_unique<Impl>(directory_, calls)) {}
 
 HostDiskette::~HostDiskette() { abandonAllFiles(); }
-
-void HostDiskette::failNextForTest(HostStep step, int hostError) {
-  impl_->fault = std::make_pair(step, hostError);
-}
 
 void HostDiskette::openSequential(int fileNumber, char mode,
                                   std::string_view name) {
@@ -515,8 +494,7 @@ void HostDiskette::deleteFile(std::string_view name) {
   Fd dir = impl_->openDirectory();
   std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-  if (impl_->staged(HostStep::kRemove) ||
-      ::unlinkat(dir.get(), entry->c_str(), 0) != 0) {
+  if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
     throwHost(errno, *entry);
   }
 }

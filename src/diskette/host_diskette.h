@@ -9,14 +9,17 @@
 #include <string>
 
 #include "diskette/data_diskette.h"
+#include "diskette/host_calls.h"
 
 namespace diskette {
 
 class HostDiskette : public DataDiskette {
  public:
   /// Nothing is touched until the first operation; a directory that is
-  /// missing then is a drive that is not ready (71).
-  explicit HostDiskette(std::string directory);
+  /// missing then is a drive that is not ready (71). Every change to the
+  /// drive's files goes through `calls`, which must outlive the diskette.
+  explicit HostDiskette(std::string directory,
+                        HostCalls& calls = systemHostCalls());
   ~HostDiskette() override;
 
   void openSequential(int fileNumber, char mode,
@@ -41,20 +44,6 @@ class HostDiskette : public DataDiskette {
   void deleteFile(std::string_view name) override;
 
   const std::string& directory() const { return directory_; }
-
-  /// The host calls whose failure a test can stage.
-  enum class HostStep {
-    kCreate,         // creating or opening a file for writing
-    kRead,           // reading a file's bytes
-    kWrite,          // writing bytes (a save's temporary file, a record)
-    kSyncFile,       // fsync of a file
-    kRename,         // putting a saved file in place of the old one
-    kSyncDirectory,  // fsync of the directory after the rename
-    kRemove,         // deleting a file
-  };
-  /// For tests: the next time `step` is reached it fails with the errno
-  /// `hostError`, as if the host had refused it.
-  void failNextForTest(HostStep step, int hostError);
 
  private:
   struct Impl;

@@ -14,6 +14,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "support/staged_host_calls.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ using base::DeviceError;
 using diskette::HostDiskette;
 using diskette::Record;
 using diskette::RecordAccess;
-using Step = HostDiskette::HostStep;
+using Step = support::StagedHostCalls::Step;
 
 // A fresh drive directory under the system's temporary directory.
 class HostDisketteTest : public testing::Test {
@@ -57,6 +58,7 @@ class HostDisketteTest : public testing::Test {
 
   fs::path root_;
   fs::path drive_;
+  support::StagedHostCalls host_;
 };
 
 int codeOf(const std::function<void()>& operation) {
@@ -129,8 +131,8 @@ class InterruptedSave : public HostDisketteTest,
 
 TEST_P(InterruptedSave, LeavesTheOldFile) {
   put("AUFZÄHL", " 2 \r\n");
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(GetParam().step, GetParam().hostError);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(GetParam().step, GetParam().hostError);
   int code = codeOf([&] {
     disk.openSequential(1, 'O', "A:AUFZÄHL"_cp);
     disk.writeTextLine(1, " 5 ");
@@ -147,8 +149,8 @@ TEST_P(InterruptedSave, LeavesTheOldFile) {
 TEST_P(InterruptedSave, RecordSaveLeavesTheOldFile) {
   const std::string old = std::string(128, 'h') + std::string(128, 'b');
   put("MÄRZ", old);
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(GetParam().step, GetParam().hostError);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(GetParam().step, GetParam().hostError);
   EXPECT_EQ(GetParam().code, codeOf([&] {
               disk.saveRecords("A:MÄRZ"_cp, {filled('H'), Record{}});
             }));
@@ -179,8 +181,8 @@ TEST_F(HostDisketteTest, AbandoningASaveDropsItsTemporaryFile) {
 }
 
 TEST_F(HostDisketteTest, NewSaveThatFailsLeavesNoFile) {
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(Step::kSyncFile, EIO);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(Step::kSyncFile, EIO);
   disk.openSequential(1, 'O', "A:KURZ");
   EXPECT_EQ(57, codeOf([&] { disk.closeAllFiles(); }));
   EXPECT_TRUE(entries().empty());
@@ -188,8 +190,8 @@ TEST_F(HostDisketteTest, NewSaveThatFailsLeavesNoFile) {
 
 TEST_F(HostDisketteTest, DirectorySyncFailureIsReportedAfterTheFileIsInPlace) {
   put("KURZ", "old\r\n");
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(Step::kSyncDirectory, EIO);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(Step::kSyncDirectory, EIO);
   disk.openSequential(1, 'O', "A:KURZ");
   disk.writeTextLine(1, "new");
   EXPECT_EQ(57, codeOf([&] { disk.closeFile(1); }));
@@ -342,19 +344,19 @@ TEST_F(HostDisketteTest, BadNamesAndFileNumbersAreRefusedBeforeTheDrive) {
 
 TEST_F(HostDisketteTest, DeletingRefusedByTheHostIsWriteProtected) {
   put("MAI", "");
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(Step::kRemove, EROFS);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(Step::kRemove, EROFS);
   EXPECT_EQ(70, codeOf([&] { disk.deleteFile("A:MAI"); }));
   EXPECT_TRUE(fs::exists(drive_ / "MAI"));
 }
 
 TEST_F(HostDisketteTest, WriteProtectedDriveReadsAMissingRecordFileAsEmpty) {
-  HostDiskette disk(drive_.string());
-  disk.failNextForTest(Step::kCreate, EROFS);
+  HostDiskette disk(drive_.string(), host_);
+  host_.failNext(Step::kCreate, EROFS);
   EXPECT_EQ(70, codeOf([&] {
               disk.openRecordFile(1, "A:MAI", RecordAccess::kReadWrite);
             }));
-  disk.failNextForTest(Step::kCreate, EROFS);
+  host_.failNext(Step::kCreate, EROFS);
   disk.openRecordFile(1, "A:MAI", RecordAccess::kReadOnly);
   EXPECT_EQ(0, disk.recordCount(1));
   EXPECT_EQ(Record{}, disk.readRecord(1, 5));

@@ -1,0 +1,51 @@
+#include "diskette/host_calls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace diskette {
+
+int HostCalls::openAt(int directoryFd, const char* name, int flags,
+                      mode_t mode) {
+  return ::openat(directoryFd, name, flags, mode);
+}
+
+ssize_t HostCalls::read(int fd, void* buffer, std::size_t size) {
+  return ::read(fd, buffer, size);
+}
+
+ssize_t HostCalls::readAt(int fd, void* buffer, std::size_t size,
+                          off_t offset) {
+  return ::pread(fd, buffer, size, offset);
+}
+
+ssize_t HostCalls::write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+ssize_t HostCalls::writeAt(int fd, const void* data, std::size_t size,
+                           off_t offset) {
+  return ::pwrite(fd, data, size, offset);
+}
+
+int HostCalls::syncFile(int fd) { return ::fsync(fd); }
+
+int HostCalls::syncDirectory(int fd) { return ::fsync(fd); }
+
+int HostCalls::renameAt(int fromDirectoryFd, const char* from,
+                        int toDirectoryFd, const char* to) {
+  return ::renameat(fromDirectoryFd, from, toDirectoryFd, to);
+}
+
+int HostCalls::removeAt(int directoryFd, const char* name) {
+  return ::unlinkat(directoryFd, name, 0);
+}
+
+HostCalls& systemHostCalls() {
+  static HostCalls calls;
+  return calls;
+}
+
+}  // namespace diskette

@@ -1,0 +1,39 @@
+// The system calls through which the host diskette changes or reads its
+// files, gathered in one class so that a test can stand in for the host:
+// refuse one call with an errno, or look at the drive between two calls.
+// The program uses the class itself, which calls the system; a test
+// derives from it and overrides what it stages. Each call returns what the
+// system call does (-1 with errno set on failure).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace diskette {
+
+class HostCalls {
+ public:
+  virtual ~HostCalls() = default;
+
+  /// openat(2); a call with write access opens or creates a file to change.
+  virtual int openAt(int directoryFd, const char* name, int flags, mode_t mode);
+  virtual ssize_t read(int fd, void* buffer, std::size_t size);
+  virtual ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset);
+  virtual ssize_t write(int fd, const void* data, std::size_t size);
+  virtual ssize_t writeAt(int fd, const void* data, std::size_t size,
+                          off_t offset);
+  /// fsync(2) of a file, and of a directory after its entries changed.
+  virtual int syncFile(int fd);
+  virtual int syncDirectory(int fd);
+  /// renameat(2): a saved file put in place of the old one.
+  virtual int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
+                       const char* to);
+  /// unlinkat(2) of a file.
+  virtual int removeAt(int directoryFd, const char* name);
+};
+
+/// The system's own calls, for the program.
+HostCalls& systemHostCalls();
+
+}  // namespace diskette
