@@ -230,37 +230,6 @@ TEST_F(HostDisketteTest, RecordSaveIsRefusedWhileTheFileIsOpen) {
   EXPECT_EQ(std::string(128, 'n'), get("MAI"));
 }
 
-TEST_F(HostDisketteTest, RecordFileIsCreatedEmptyAndReadsZerosBeyondItsEnd) {
-  HostDiskette disk(drive_.string());
-  disk.openRecordFile(1, "A:APRIL", RecordAccess::kReadWrite);
-  EXPECT_TRUE(fs::exists(drive_ / "APRIL"));
-  EXPECT_EQ(0, disk.recordCount(1));
-  EXPECT_EQ(Record{}, disk.readRecord(1, 1));
-
-  disk.writeRecord(1, 3, filled(0x33));
-  EXPECT_EQ(3, disk.recordCount(1));
-  EXPECT_EQ(Record{}, disk.readRecord(1, 2));
-  EXPECT_EQ(filled(0x33), disk.readRecord(1, 3));
-  disk.flushToDisk(1);
-  disk.closeFile(1);
-  std::string bytes = get("APRIL");
-  ASSERT_EQ(384u, bytes.size());
-  EXPECT_EQ(std::string(256, '\0') + std::string(128, '\x33'), bytes);
-}
-
-TEST_F(HostDisketteTest, ShortLastRecordCountsAndReadsZeroPadded) {
-  put("MAI", std::string(128, 'a') + "bc");
-  HostDiskette disk(drive_.string());
-  disk.openRecordFile(1, "A:MAI", RecordAccess::kReadWrite);
-  EXPECT_EQ(2, disk.recordCount(1));
-  Record expected{};
-  expected[0] = 'b';
-  expected[1] = 'c';
-  EXPECT_EQ(expected, disk.readRecord(1, 2));
-}
-
-// Reads come through a window of records; what is written must show in it
-// at once, and records past the window must still come from the file.
 TEST_F(HostDisketteTest, RecordsWrittenBetweenReadsReadBackAsWritten) {
   std::string bytes;
   for (int n = 1; n <= 200; ++n) bytes += std::string(128, char(n));
@@ -283,50 +252,19 @@ TEST_F(HostDisketteTest, RecordsWrittenBetweenReadsReadBackAsWritten) {
   EXPECT_EQ(std::string(128, '\x11'), get("JUNI").substr(0, 128));
 }
 
-TEST_F(HostDisketteTest, ReadOnlyRecordFileRefusesWrites) {
-  put("JULI", std::string(128, 'x'));
-  HostDiskette disk(drive_.string());
-  disk.openRecordFile(1, "A:JULI", RecordAccess::kReadOnly);
-  EXPECT_EQ(filled('x'), disk.readRecord(1, 1));
-  EXPECT_EQ(54, codeOf([&] { disk.writeRecord(1, 1, Record{}); }));
-  EXPECT_EQ(63, codeOf([&] { disk.readRecord(1, 0); }));
-}
-
-TEST_F(HostDisketteTest, MissingDriveIsNotReadyForEveryOperation) {
-  HostDiskette disk((root_ / "missing").string());
-  EXPECT_EQ(71, codeOf([&] { disk.openSequential(1, 'I', "A:KURZ"); }));
-  EXPECT_EQ(71, codeOf([&] { disk.openSequential(1, 'O', "A:KURZ"); }));
-  EXPECT_EQ(71, codeOf([&] {
-              disk.openRecordFile(1, "A:MAI", RecordAccess::kReadWrite);
-            }));
-  EXPECT_EQ(71, codeOf([&] {
-              disk.openRecordFile(1, "A:MAI", RecordAccess::kReadOnly);
-            }));
-  EXPECT_EQ(71, codeOf([&] { disk.deleteFile("A:KURZ"); }));
-  EXPECT_EQ(71, codeOf([&] { disk.saveRecords("A:MAI", {Record{}}); }));
-  // A plain file where the directory should be is no diskette either.
+// The contract suite covers a missing directory; a plain file where the
+// directory should be is no diskette either.
+TEST_F(HostDisketteTest, PlainFileForTheDriveIsNotReady) {
   put("file", "x");
   HostDiskette notADirectory((drive_ / "file").string());
   EXPECT_EQ(71, codeOf([&] { notADirectory.openSequential(1, 'I', "A:X"); }));
 }
 
-TEST_F(HostDisketteTest, MissingFilesAreNotFound) {
+// Names the host cannot hold, beyond the wrong ones of the contract suite.
+TEST_F(HostDisketteTest, NamesTheHostCannotHoldAreBadNames) {
   HostDiskette disk(drive_.string());
-  EXPECT_EQ(53, codeOf([&] { disk.openSequential(1, 'I', "A:KURZ"); }));
-  EXPECT_EQ(53, codeOf([&] { disk.deleteFile("A:JANUAR"); }));
-  put("JANUAR", "");
-  disk.deleteFile("A:JANUAR");
-  EXPECT_TRUE(entries().empty());
-}
-
-TEST_F(HostDisketteTest, BadNamesAndFileNumbersAreRefusedBeforeTheDrive) {
-  HostDiskette disk(drive_.string());
-  const std::string_view badNames[] = {
-      "KURZ",      "A:",         "B:KURZ",
-      "A:../KURZ", "A:SUB/KURZ", "A:..",
-      "A:.KURZ",   "A:K\\Z",     std::string_view("A:K\0Z", 5)};
-  for (std::string_view name : badNames) {
-    SCOPED_TRACE(std::string(name));
+  for (std::string_view name :
+       {std::string_view("A:.."), std::string_view("A:K\0Z", 5)}) {
     EXPECT_EQ(64, codeOf([&] { disk.openSequential(1, 'O', name); }));
     EXPECT_EQ(64, codeOf([&] { disk.deleteFile(name); }));
   }
@@ -334,12 +272,6 @@ TEST_F(HostDisketteTest, BadNamesAndFileNumbersAreRefusedBeforeTheDrive) {
               disk.openSequential(1, 'O', "A:" + std::string(300, 'X'));
             }));
   EXPECT_TRUE(entries().empty());
-  EXPECT_EQ(52, codeOf([&] { disk.openSequential(4, 'I', "A:KURZ"); }));
-  EXPECT_EQ(52, codeOf([&] { disk.readTextLine(2); }));
-  EXPECT_EQ(54, codeOf([&] { disk.openSequential(1, 'A', "A:KURZ"); }));
-  disk.openSequential(1, 'O', "A:KURZ");
-  EXPECT_EQ(55, codeOf([&] { disk.openSequential(1, 'O', "A:KURZ"); }));
-  EXPECT_EQ(54, codeOf([&] { disk.readRecord(1, 1); }));
 }
 
 TEST_F(HostDisketteTest, DeletingRefusedByTheHostIsWriteProtected) {

@@ -1,50 +1,12 @@
 #include "support/memory_diskette.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
-#include "diskette/host_diskette.h"
 
 namespace {
-namespace fs = std::filesystem;
 using namespace base::literals;
-
-// Dialogue tests run on the in-memory drive; it must read a file exactly
-// as the real one does, item by item and line by line.
-TEST(MemoryDiskette, ReadsAFileLikeTheRealDrive) {
-  const std::string bytes =
-      " 3 \r\n\"Miete, Büro\"\r\n  rest , x\r\n\r\nlast"
-      "\r\n\x1A";
-  std::string pattern =
-      (fs::temp_directory_path() / "kassabuch-same-XXXXXX").string();
-  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-  std::ofstream(fs::path(pattern) / "KURZ", std::ios::binary) << bytes;
-  diskette::HostDiskette host(pattern);
-  support::MemoryDiskette memory;
-  memory.setFile("KURZ", bytes);
-
-  for (diskette::DataDiskette* disk :
-       {static_cast<diskette::DataDiskette*>(&host),
-        static_cast<diskette::DataDiskette*>(&memory)}) {
-    disk->openSequential(1, 'I', "A:KURZ");
-    disk->openSequential(2, 'I', "A:KURZ");
-  }
-  for (int step = 0; !host.atEnd(1); ++step) {
-    SCOPED_TRACE(step);
-    ASSERT_FALSE(memory.atEnd(1));
-    EXPECT_EQ(host.readItem(1), memory.readItem(1));
-  }
-  EXPECT_TRUE(memory.atEnd(1));
-  while (!host.atEnd(2))
-    EXPECT_EQ(host.readTextLine(2), memory.readTextLine(2));
-  EXPECT_TRUE(memory.atEnd(2));
-  fs::remove_all(pattern);
-}
 
 TEST(MemoryDiskette, FailedCloseOfASaveKeepsTheOldFile) {
   support::MemoryDiskette disk;

@@ -40,6 +40,9 @@ void MemoryDiskette::step() {
     failAt_ = 0;
     throw DeviceError(failCode_, "injected fault");
   }
+}
+
+void MemoryDiskette::checkDrive() const {
   if (!driveReady) throw DeviceError(ErrorCode::kDriveNotReady, "no diskette");
 }
 
@@ -55,14 +58,18 @@ std::string MemoryDiskette::fileName(std::string_view diskName) {
   return *name;
 }
 
-MemoryDiskette::OpenFile& MemoryDiskette::openSlot(int fileNumber, Kind kind) {
+void MemoryDiskette::checkFree(int fileNumber) const {
   if (fileNumber < 1 || fileNumber > 3) {
     throw DeviceError(ErrorCode::kBadFileNumber, "file number");
   }
-  OpenFile& f = open_[fileNumber - 1];
-  if (f.kind != Kind::kClosed) {
+  if (open_[fileNumber - 1].kind != Kind::kClosed) {
     throw DeviceError(ErrorCode::kFileAlreadyOpen, "file already open");
   }
+}
+
+MemoryDiskette::OpenFile& MemoryDiskette::openSlot(int fileNumber, Kind kind) {
+  checkFree(fileNumber);
+  OpenFile& f = open_[fileNumber - 1];
   f = OpenFile{};
   f.kind = kind;
   return f;
@@ -81,7 +88,13 @@ MemoryDiskette::OpenFile& MemoryDiskette::slot(int fileNumber, Kind kind) {
 void MemoryDiskette::openSequential(int fileNumber, char mode,
                                     std::string_view name) {
   step();
+  // In the host diskette's order: the request, then the drive.
+  checkFree(fileNumber);
+  if (mode != 'I' && mode != 'O') {
+    throw DeviceError(ErrorCode::kBadFileMode, "mode");
+  }
   std::string key = fileName(name);
+  checkDrive();
   if (mode == 'I') {
     auto it = files.find(key);
     if (it == files.end()) {
@@ -90,19 +103,19 @@ void MemoryDiskette::openSequential(int fileNumber, char mode,
     OpenFile& f = openSlot(fileNumber, Kind::kInput);
     f.name = key;
     f.reader.emplace(it->second);
-  } else if (mode == 'O') {
+  } else {
     checkWritable();
     OpenFile& f = openSlot(fileNumber, Kind::kOutput);
     f.name = key;
-  } else {
-    throw DeviceError(ErrorCode::kBadFileMode, "mode");
   }
 }
 
 void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
                                     diskette::RecordAccess access) {
   step();
+  checkFree(fileNumber);
   std::string key = fileName(name);
+  checkDrive();
   bool exists = files.count(key) != 0;
   bool readOnly = access != diskette::RecordAccess::kReadWrite;
   if (!exists && access == diskette::RecordAccess::kReadExisting) {
@@ -229,6 +242,7 @@ void MemoryDiskette::saveRecords(std::string_view name,
                                  const std::vector<diskette::Record>& records) {
   step();
   std::string key = fileName(name);
+  checkDrive();
   for (const OpenFile& f : open_) {
     if (f.kind != Kind::kClosed && f.name == key) {
       throw DeviceError(ErrorCode::kFileAlreadyOpen, key);
@@ -246,6 +260,7 @@ void MemoryDiskette::saveRecords(std::string_view name,
 void MemoryDiskette::deleteFile(std::string_view name) {
   step();
   std::string key = fileName(name);
+  checkDrive();
   if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
   checkWritable();
   files.erase(key);

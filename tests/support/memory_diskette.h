@@ -1,7 +1,9 @@
 // An in-memory drive A: for dialogue tests, with faults on demand: a drive
 // that is not ready (71), a write-protected diskette (70), or any code at
-// the n-th operation from now. File names are the diskette's code page 437
-// names without "A:" ("MÄRZ" is "M\x8ERZ"); contents are the exact bytes.
+// the n-th operation from now. It keeps the contract of the host diskette,
+// which tests/diskette runs against both. File names are the diskette's code
+// page 437 names without "A:" ("MÄRZ" is "M\x8ERZ"); contents are the exact
+// bytes.
 #pragma once
 
 #include <array>
@@ -68,8 +70,13 @@ class MemoryDiskette : public diskette::DataDiskette {
     bool exists = true;  // a read-only view of a missing file
   };
 
+  /// Counts the operation; throws the fault staged with failAt.
   void step();
+  /// Throws 71 when the drive is not ready; only where the host diskette
+  /// looks at the drive's directory (opening, saving, deleting).
+  void checkDrive() const;
   void checkWritable() const;
+  void checkFree(int fileNumber) const;
   static std::string fileName(std::string_view diskName);
   OpenFile& openSlot(int fileNumber, Kind kind);
   OpenFile& slot(int fileNumber, Kind kind);
