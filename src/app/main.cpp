@@ -14,13 +14,15 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/password_hash.h"
+#include "app/secret_line.h"
 #include "app/settings.h"
 #include "base/device_error.h"
 #include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
-#include "menu/password.h"
+#include "menu/start_up.h"
 #include "printer/printer.h"
 #include "printer/printer_setting.h"
 #include "screen/console.h"
@@ -51,13 +53,13 @@ int setPassword(const std::string& path, const app::SettingsPlaces& places) {
   if (isatty(STDIN_FILENO)) {
     std::cerr << "New password (five characters): " << std::flush;
   }
-  std::optional<std::string> line = menu::readSecretLine(STDIN_FILENO);
+  std::optional<std::string> line = app::readSecretLine(STDIN_FILENO);
   if (!line) return fail("no password on standard input", kExitUsage);
-  menu::NewPassword password = menu::checkNewPassword(*line);
-  if (password.refusal != menu::PasswordRefusal::kAccepted) {
-    return fail(menu::refusalText(password.refusal), kExitUsage);
+  app::NewPassword password = app::checkNewPassword(*line);
+  if (password.refusal != app::PasswordRefusal::kAccepted) {
+    return fail(app::refusalText(password.refusal), kExitUsage);
   }
-  std::string hash = menu::hashPassword(password.cp437);
+  std::string hash = app::hashPassword(password.cp437);
   if (hash.empty()) return fail("cannot hash the password", kExitFailure);
   std::string error = app::storePasswordHash(path, places, hash, std::cerr);
   if (!error.empty()) return fail(error, kExitUsage);
@@ -92,7 +94,7 @@ int runCashBook(const app::Settings& settings) {
     ui::RunState state(console, printerChannel, diskette);
     try {
       auto isRight = [&settings](std::string_view answer) {
-        return menu::verifyPassword(settings.passwordHash, answer);
+        return app::verifyPassword(settings.passwordHash, answer);
       };
       std::optional<int> ended;
       if (!menu::runStartUp(state, isRight)) ended = menu::endTheWork(state);

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
+#include "app/password_hash.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
-#include "menu/password.h"
 
 namespace app {
 
@@ -48,7 +48,7 @@ int takeAccess(ReportContext& context) {
   std::optional<std::string> answer = context.readPassword();
   std::optional<std::string> typed;
   if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
-  if (!typed || !menu::verifyPassword(context.settings.passwordHash, *typed)) {
+  if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
     context.err << "kassabuch: wrong password\n";
     return kExitWrongPassword;
   }

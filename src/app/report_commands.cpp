@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/secret_line.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
@@ -24,7 +25,6 @@
 #include "books/vat_report.h"
 #include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
-#include "menu/password.h"
 #include "printer/printer.h"
 #include "printer/printer_setting.h"
 #include "printouts/condensed_print.h"
@@ -385,7 +385,7 @@ int currentYear() { return base::systemLocalTime().year; }
 
 std::optional<std::string> askPassword() {
   if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
-  return menu::readSecretLine(STDIN_FILENO);
+  return app::readSecretLine(STDIN_FILENO);
 }
 
 int runReport(const Settings& settings, const CommandArguments& arguments,

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "menu/password.h"
+#include "app/password_hash.h"
 
 namespace app {
 namespace {
@@ -241,7 +241,7 @@ ParsedSettings parseSettings(std::string_view text, const Settings& delivered) {
       }
       parsed.settings.pauseCountUs = count;
     } else if (key == kHashKey) {
-      if (!menu::looksLikePasswordHash(value)) {
+      if (!app::looksLikePasswordHash(value)) {
         parsed.error =
             lineError(number,
                       "password_hash is not an Argon2 hash (set it with "
@@ -308,7 +308,7 @@ LoadedSettings loadSettings(const std::string& path,
     case ReadOutcome::kFailed:
       return loaded;
     case ReadOutcome::kMissing: {
-      std::string hash = menu::hashPassword(menu::kDeliveredPassword);
+      std::string hash = app::hashPassword(app::kDeliveredPassword);
       if (hash.empty()) {
         loaded.error = "cannot hash the delivered password (out of memory?)";
         return loaded;
@@ -328,7 +328,7 @@ LoadedSettings loadSettings(const std::string& path,
   }
   loaded.settings = parsed.settings;
   if (!parsed.hasPasswordHash) {
-    loaded.settings.passwordHash = menu::hashPassword(menu::kDeliveredPassword);
+    loaded.settings.passwordHash = app::hashPassword(app::kDeliveredPassword);
     if (loaded.settings.passwordHash.empty()) {
       loaded.error = "cannot hash the delivered password (out of memory?)";
     }

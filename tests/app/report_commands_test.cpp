@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/password_hash.h"
 #include "base/device_error.h"
 #include "books/month_export.h"
-#include "menu/password.h"
 #include "printer/printer.h"
 #include "printouts/distribution_print.h"
 #include "printouts/journal_print.h"
@@ -26,7 +26,7 @@ namespace {
 using namespace base::literals;
 
 const std::string& passwordHash() {
-  static const std::string hash = menu::hashPassword("12345");
+  static const std::string hash = app::hashPassword("12345");
   return hash;
 }
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "menu/password.h"
+#include "app/password_hash.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -147,8 +147,8 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
   EXPECT_EQ(root_ + "/data/kassabuch/A", first.settings.driveA);
   EXPECT_TRUE(fs::is_directory(first.settings.driveA));
   EXPECT_TRUE(fs::is_regular_file(first.settings.printer));
-  EXPECT_TRUE(menu::verifyPassword(first.settings.passwordHash,
-                                   menu::kDeliveredPassword));
+  EXPECT_TRUE(app::verifyPassword(first.settings.passwordHash,
+                                  app::kDeliveredPassword));
   EXPECT_NE(std::string::npos, notices.str().find(places_.settingsFile));
   EXPECT_EQ(std::string::npos, notices.str().find("12345"));
 
@@ -193,7 +193,7 @@ TEST_F(SettingsFileTest, StoredHashKeepsOtherLinesAndMode) {
   std::string path = root_ + "/settings";
   std::ofstream(path) << "# mine\nprinter = /dev/null\n";
   std::ostringstream notices;
-  std::string hash = menu::hashPassword("54321");
+  std::string hash = app::hashPassword("54321");
   ASSERT_EQ("", app::storePasswordHash(path, places_, hash, notices));
   EXPECT_EQ("# mine\nprinter = /dev/null\npassword_hash = " + hash + "\n",
             read(path));
@@ -201,7 +201,7 @@ TEST_F(SettingsFileTest, StoredHashKeepsOtherLinesAndMode) {
   ASSERT_EQ(0, stat(path.c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 0777);
   app::LoadedSettings loaded = app::loadSettings(path, places_, notices);
-  EXPECT_TRUE(menu::verifyPassword(loaded.settings.passwordHash, "54321"));
+  EXPECT_TRUE(app::verifyPassword(loaded.settings.passwordHash, "54321"));
   EXPECT_EQ(places_.delivered.driveA, loaded.settings.driveA);
 }
 
@@ -211,7 +211,7 @@ TEST_F(SettingsFileTest, FileWithoutHashTakesTheDeliveredPassword) {
   std::ostringstream notices;
   app::LoadedSettings loaded = app::loadSettings(path, places_, notices);
   ASSERT_EQ("", loaded.error);
-  EXPECT_TRUE(menu::verifyPassword(loaded.settings.passwordHash, "12345"));
+  EXPECT_TRUE(app::verifyPassword(loaded.settings.passwordHash, "12345"));
   EXPECT_EQ(0, loaded.settings.pauseCountUs);
 }
 

@@ -1,18 +1,14 @@
 // The access password: kept only as a libsodium Argon2id hash string
 // (crypto_pwhash_str), checked with crypto_pwhash_str_verify, never
 // written, logged or shown in clear. Passwords are hashed in their code
-// page 437 form, the form the password prompt reads. Also the start-up
-// screen with its password prompt, and the rule a new password must meet.
+// page 437 form, the form the password prompt reads. Also the rule a new
+// password must meet.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "ui/run_state.h"
-
-namespace menu {
+namespace app {
 
 /// The password of a fresh installation; the README names it.
 inline constexpr std::string_view kDeliveredPassword = "12345";
@@ -46,17 +42,4 @@ NewPassword checkNewPassword(std::string_view utf8);
 /// Why a password was refused, for standard error.
 std::string_view refusalText(PasswordRefusal refusal);
 
-/// Reads one line from `fd` (the trailing line end dropped) without echo
-/// when `fd` is a terminal, whose modes are restored before this returns,
-/// also after SIGINT, SIGTERM, SIGHUP or SIGQUIT, which end the program.
-/// nullopt at end of input with nothing read.
-std::optional<std::string> readSecretLine(int fd);
-
-using PasswordCheck = std::function<bool(std::string_view)>;
-
-/// The start-up screen and the password prompt, asked until the answer is
-/// "*" (false: the end of work follows) or `isRight` accepts it (true: the
-/// main menu follows, in colour 14 on 0). Typed answers stay invisible.
-bool runStartUp(ui::RunState& state, const PasswordCheck& isRight);
-
-}  // namespace menu
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "menu/password.h"
+#include "menu/start_up.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +11,6 @@
 
 namespace {
 using namespace base::literals;
-using menu::PasswordRefusal;
-
-TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
-  std::string hash = menu::hashPassword("12345");
-  ASSERT_TRUE(menu::looksLikePasswordHash(hash));
-  EXPECT_TRUE(hash.starts_with("$argon2id$"));
-  EXPECT_EQ(std::string::npos, hash.find("12345"));
-  EXPECT_TRUE(menu::verifyPassword(hash, "12345"));
-  for (const char* wrong : {"", "1234", "123456", " 12345", "12346"}) {
-    SCOPED_TRACE(wrong);
-    EXPECT_FALSE(menu::verifyPassword(hash, wrong));
-  }
-  EXPECT_NE(hash, menu::hashPassword("12345"));  // salted
-}
-
-TEST(PasswordHash, GarbageHashVerifiesNothing) {
-  EXPECT_FALSE(menu::verifyPassword("", ""));
-  EXPECT_FALSE(menu::verifyPassword("12345", "12345"));
-  EXPECT_FALSE(menu::verifyPassword("$argon2id$v=19$broken", "12345"));
-}
-
-struct NewPasswordCase {
-  const char* utf8;
-  PasswordRefusal refusal;
-  const char* cp437;
-};
-
-TEST(NewPassword, FiveTypeableCharactersWithoutBlanksAtTheEnds) {
-  const NewPasswordCase cases[] = {
-      {"12345", PasswordRefusal::kAccepted, "12345"},
-      {"Mä ßx", PasswordRefusal::kAccepted, "M\x84 \xE1x"},
-      {"1234", PasswordRefusal::kNotFiveCharacters, ""},
-      {"123456", PasswordRefusal::kNotFiveCharacters, ""},
-      {"", PasswordRefusal::kNotFiveCharacters, ""},
-      {" 1234", PasswordRefusal::kBlankAtEnd, ""},
-      {"1234 ", PasswordRefusal::kBlankAtEnd, ""},
-      {"1234€", PasswordRefusal::kNoCodePage437Form, ""},
-      {"12\t45", PasswordRefusal::kNoCodePage437Form, ""},
-      {"12\xC3"
-       "45",
-       PasswordRefusal::kNoCodePage437Form, ""},
-  };
-  for (const NewPasswordCase& c : cases) {
-    SCOPED_TRACE(c.utf8);
-    menu::NewPassword result = menu::checkNewPassword(c.utf8);
-    EXPECT_EQ(c.refusal, result.refusal);
-    EXPECT_EQ(c.cp437, result.cp437);
-  }
-}
 
 // The start-up dialogue with a plain comparison in place of the hash, so
 // the screens are what is tested.

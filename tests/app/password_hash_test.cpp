@@ -1,0 +1,59 @@
+#include "app/password_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using app::PasswordRefusal;
+
+TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
+  std::string hash = app::hashPassword("12345");
+  ASSERT_TRUE(app::looksLikePasswordHash(hash));
+  EXPECT_TRUE(hash.starts_with("$argon2id$"));
+  EXPECT_EQ(std::string::npos, hash.find("12345"));
+  EXPECT_TRUE(app::verifyPassword(hash, "12345"));
+  for (const char* wrong : {"", "1234", "123456", " 12345", "12346"}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_FALSE(app::verifyPassword(hash, wrong));
+  }
+  EXPECT_NE(hash, app::hashPassword("12345"));  // salted
+}
+
+TEST(PasswordHash, GarbageHashVerifiesNothing) {
+  EXPECT_FALSE(app::verifyPassword("", ""));
+  EXPECT_FALSE(app::verifyPassword("12345", "12345"));
+  EXPECT_FALSE(app::verifyPassword("$argon2id$v=19$broken", "12345"));
+}
+
+struct NewPasswordCase {
+  const char* utf8;
+  PasswordRefusal refusal;
+  const char* cp437;
+};
+
+TEST(NewPassword, FiveTypeableCharactersWithoutBlanksAtTheEnds) {
+  const NewPasswordCase cases[] = {
+      {"12345", PasswordRefusal::kAccepted, "12345"},
+      {"Mä ßx", PasswordRefusal::kAccepted, "M\x84 \xE1x"},
+      {"1234", PasswordRefusal::kNotFiveCharacters, ""},
+      {"123456", PasswordRefusal::kNotFiveCharacters, ""},
+      {"", PasswordRefusal::kNotFiveCharacters, ""},
+      {" 1234", PasswordRefusal::kBlankAtEnd, ""},
+      {"1234 ", PasswordRefusal::kBlankAtEnd, ""},
+      {"1234€", PasswordRefusal::kNoCodePage437Form, ""},
+      {"12\t45", PasswordRefusal::kNoCodePage437Form, ""},
+      {"12\xC3"
+       "45",
+       PasswordRefusal::kNoCodePage437Form, ""},
+  };
+  for (const NewPasswordCase& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    app::NewPassword result = app::checkNewPassword(c.utf8);
+    EXPECT_EQ(c.refusal, result.refusal);
+    EXPECT_EQ(c.cp437, result.cp437);
+  }
+}
+
+}  // namespace
