@@ -2,9 +2,8 @@
 // spreadsheets and as a plain-text journal that ledger and hledger read.
 // Both are UTF-8; the bookings come in as read from the month file (code
 // page 437 texts, blank-filled) and appear in record order. Amounts are
-// written exactly as stored: the shortest decimal digits that read back as
-// the stored double, so 12.345 stays 12.345. Pure functions: no I/O,
-// nothing thrown.
+// written exactly as stored (books/exact_decimal.h), so 12.345 stays
+// 12.345. Pure functions: no I/O, nothing thrown.
 #pragma once
 
 #include <array>
@@ -37,14 +36,9 @@ std::optional<int> costCentreOf(const books::JournalRecord& booking);
 /// A text field as UTF-8 without its filling blanks (and zero bytes) at
 /// the end; control bytes appear as the PC screen shows them.
 std::string fieldText(const std::string& cp437);
-/// The shortest decimal digits of `value` that read back as it, never an
-/// exponent ("12.345", "-0.05", "20").
-std::string exactAmount(double value);
 /// The field as RFC 4180 wants it: quoted, with doubled quotes, when it
 /// holds ";", '"', CR or LF.
 std::string csvField(const std::string& text);
-/// gross - vat computed exactly on the two decimal forms of exactAmount.
-std::string exactNet(double gross, double vat);
 
 /// One header row, then one row per booking: record number, date as typed,
 /// receipt number, text, kind, gross amount, VAT key, VAT amount, net
