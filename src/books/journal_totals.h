@@ -6,34 +6,10 @@
 
 #include <string_view>
 
-#include "base/cp437.h"
+#include "books/booking_kinds.h"
 #include "books/month_journal.h"
 
 namespace books {
-
-/// The booking that journal entry writes as record 2 of a month continued
-/// on a fresh diskette: the cash brought forward, listed as a receipt.
-inline constexpr std::string_view kCarryOverText = [] {
-  using namespace base::literals;
-  return "übertrag - Disk"_cp;
-}();
-inline constexpr std::string_view kCarryOverReceiptNo = [] {
-  using namespace base::literals;
-  return "übern"_cp;
-}();
-
-/// Only "E" is a receipt; a booking of any other kind is listed and summed
-/// as an expenditure, so screen and paper always agree.
-inline bool isReceipt(const books::JournalRecord &booking) {
-  return booking.kind == "E";
-}
-
-inline bool isCarryOverBooking(long recordNumber,
-                               const books::JournalRecord &booking) {
-  return recordNumber == books::kFirstBookingRecord && isReceipt(booking) &&
-         booking.text == kCarryOverText &&
-         booking.receiptNo == kCarryOverReceiptNo;
-}
 
 struct JournalTotals {
   double incomeVat = 0;

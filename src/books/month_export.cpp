@@ -257,17 +257,6 @@ const std::string& LedgerExporter::vatAccount(
   return *account;
 }
 
-std::optional<int> costCentreOf(const books::JournalRecord& booking) {
-  if (isReceipt(booking)) return std::nullopt;
-  // The number value, as the printed distribution reads the key; the "*"
-  // mark and a blank key read as 0.
-  double number = base::numberValue(booking.allocationKey);
-  if (number < 1 || number > 99 || number != std::floor(number)) {
-    return std::nullopt;
-  }
-  return static_cast<int>(number);
-}
-
 std::string fieldText(const std::string& cp437) {
   std::size_t end = cp437.find_last_not_of(std::string_view(" \0", 2));
   std::string out;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/booking_kinds.h"
 #include "books/cost_centre_table.h"
 #include "books/journal_totals.h"
 #include "books/month_journal.h"
@@ -28,10 +29,6 @@ struct MonthBookings {
   std::vector<books::JournalRecord> bookings;
   long firstRecord = books::kFirstBookingRecord;
 };
-
-/// The cost centre an expenditure is charged to: the whole number value of
-/// its allocation key from 1 to 99; nothing for a receipt or the "*" mark.
-std::optional<int> costCentreOf(const books::JournalRecord& booking);
 
 /// A text field as UTF-8 without its filling blanks (and zero bytes) at
 /// the end; control bytes appear as the PC screen shows them.

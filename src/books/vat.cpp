@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "books/booking_kinds.h"
+
 namespace books {
 
 namespace {
@@ -43,10 +45,10 @@ double roundToCents(double amount) {
 }
 
 void RunningTotals::add(std::string_view kind, double amount) {
-  if (kind == "A") {
-    expenditures += amount;
-  } else {
+  if (addsToHeaderReceipts(kind)) {
     receipts += amount;
+  } else {
+    expenditures += amount;
   }
 }
 

@@ -31,7 +31,8 @@ struct RunningTotals {
   double receipts = 0;
   double expenditures = 0;
 
-  /// Kind "A" counts as an expenditure, every other kind as a receipt.
+  /// By addsToHeaderReceipts: kind "A" is an expenditure, any other a
+  /// receipt.
   void add(std::string_view kind, double amount);
   double balance() const { return receipts - expenditures; }
 };

@@ -1,10 +1,10 @@
 #include "entry/diskette_continuation.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "books/booking_kinds.h"
 #include "books/month_journal.h"
 #include "ui/error_trap.h"
 
@@ -29,7 +29,6 @@ constexpr int kAnswerColumn = 20;
 constexpr int kNoticeRow = 11;
 
 constexpr int kHeadingContext = 4;
-constexpr long kCarryOverRecord = 2;
 
 void loadHeadings(ui::RunState &state) {
   // Without the heading file the lines held in memory are copied.
@@ -74,41 +73,23 @@ bool waitForFreshDiskette(ui::RunState &state) {
   }
 }
 
-diskette::Record carryOverRecord(const CarryOver &carryOver) {
-  books::JournalRecord booking;
-  booking.date = carryOver.date.substr(0, books::layout::kDateLength);
-  booking.text = std::string(carryOverText());
-  booking.kind = "E";
-  booking.amount = carryOver.totals.balance();
-  booking.receiptNo = std::string(carryOverReceipt());
-  booking.vatKey = "0";
-  booking.allocationKey = "*";
-  booking.vatAmount = 0;
-  diskette::Record record = books::encodeBooking(booking);
-  // The old program never set the assignment of this booking.
-  std::fill_n(record.begin() + books::layout::kAssignment,
-              books::layout::kAssignmentLength, 0);
-  return record;
-}
-
 /// The header and the carry-over booking it counts go onto the disk in
 /// one save, so a failure leaves the month file as it was (or none), never
 /// a header of 3 over an empty record.
 void writeNewMonthFile(ui::RunState &state, const CarryOver &carryOver) {
   books::JournalHeader header;
-  header.nextRecord = kCarryOverRecord + 1;
+  header.nextRecord = books::kCarryOverRecord + 1;
   header.totalReceipts = carryOver.totals.receipts;
   header.totalExpenditures = carryOver.totals.expenditures;
   header.centreCount = static_cast<std::int16_t>(state.centres.centreCount);
   state.diskette.saveRecords(
       books::journalFileName(state.monthName),
-      {books::encodeHeader(header), carryOverRecord(carryOver)});
+      {books::encodeHeader(header),
+       books::encodeBooking(books::carryOverBooking(
+           carryOver.date, carryOver.totals.balance()))});
 }
 
 }  // namespace
-
-std::string_view carryOverText() { return "übertrag - Disk"_cp; }
-std::string_view carryOverReceipt() { return "übern"_cp; }
 
 void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   loadHeadings(state);

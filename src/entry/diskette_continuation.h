@@ -29,10 +29,6 @@ struct CarryOver {
   std::string date;
 };
 
-/// The carry-over booking's texts, as the readers see them.
-std::string_view carryOverText();     // "übertrag - Disk"
-std::string_view carryOverReceipt();  // "übern"
-
 /// Requires: all files closed; state.monthName names the full month and
 /// state.centres holds the count and short names journal entry used.
 void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver);

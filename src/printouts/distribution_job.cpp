@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "base/format_amount.h"
 #include "base/number_text.h"
+#include "books/booking_kinds.h"
 #include "books/month_journal.h"
 
 namespace printouts {
@@ -52,20 +53,12 @@ struct Block {
 
 using CentreSums = std::array<double, books::kMaxCentres + 1>;
 
-/// The cost centre a booking counts for in `block`, if any. The key is read
-/// by its number value, but only a whole number 1 to 16 names a cost
-/// centre: old files hold zeroed keys (value 0) and a key above 16 would
-/// land far outside the table.
+/// The cost centre a booking counts for in `block`, if any.
 std::optional<int> countingCentre(const books::JournalRecord &booking,
                                   const Block &block) {
-  if (booking.kind == "E") return std::nullopt;
-  if (booking.allocationKey == "* ") return std::nullopt;
-  double value = base::numberValue(booking.allocationKey);
-  if (value != std::floor(value) || value < 1 || value > books::kMaxCentres) {
-    return std::nullopt;
-  }
-  int centre = static_cast<int>(value);
-  if (!block.holds(centre)) return std::nullopt;
+  std::optional<int> centre =
+      books::distributedCentreOf(booking, books::kMaxCentres);
+  if (!centre || !block.holds(*centre)) return std::nullopt;
   return centre;
 }
 

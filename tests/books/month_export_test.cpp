@@ -62,20 +62,6 @@ TEST(MonthExportCsv, QuotesLineBreaksAndKeepsLeadingBlanks) {
   EXPECT_EQ("\"a\r\nb\"", books::csvField("a\r\nb"));
 }
 
-TEST(CostCentreOf, ExpendituresByTheNumberValueOfTheirKey) {
-  auto expense = [](std::string_view key) {
-    return fixture::record({"1", "1", "x", "A", 1, "0", 0, key});
-  };
-  EXPECT_EQ(12, books::costCentreOf(expense("12")));
-  EXPECT_EQ(3, books::costCentreOf(expense(" 3")));
-  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("* ")));
-  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("  ")));
-  EXPECT_EQ(std::nullopt, books::costCentreOf(expense("0 ")));
-  // A receipt's key can hold a number left from an earlier pass.
-  EXPECT_EQ(std::nullopt, books::costCentreOf(fixture::record(
-                              {"1", "1", "x", "E", 1, "0", 0, " 3"})));
-}
-
 TEST(MonthExportLedger, TransactionsCarryDateCodeTextAndBalancedPostings) {
   auto out = books::exportLedger(march(), fixture::twoCentres());
   EXPECT_TRUE(out.warnings.empty());
