@@ -168,22 +168,18 @@ std::optional<int> streamExport(ReportContext& context, int month, int year,
   if (!journal) return std::nullopt;
   long last = journal->lastBooking();
   books::LedgerExporter exporter(month, year, centres);
+  books::JournalRecord booking;
   if (ledger) {
     // All warnings come before the export, as when it was made whole.
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-      diskette::Record record =
-          context.diskette.readRecord(books::kJournalFileNumber, r);
-      std::string_view date(
-          reinterpret_cast<const char*>(record.data()) + books::layout::kDate,
-          books::layout::kDateLength);
-      if (auto warning = exporter.dateWarning(date, r)) {
+      journal->readBooking(r, booking);
+      if (auto warning = exporter.dateWarning(booking.date, r)) {
         context.err << "kassabuch: " << *warning << '\n';
       }
     }
   }
   ExportStream stream(context, outputFile);
   if (!ledger) books::appendCsvHeader(stream.text());
-  books::JournalRecord booking;
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
     journal->readBooking(r, booking);
     if (ledger) {
