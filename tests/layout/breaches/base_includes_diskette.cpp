@@ -1,0 +1,2 @@
+// Must not build: base/ is the ground floor and sees nothing above it.
+#include "diskette/data_diskette.h"

@@ -1,0 +1,2 @@
+// Must not build: the printer layer sees only base/.
+#include "ui/run_state.h"
