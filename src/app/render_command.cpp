@@ -1,15 +1,10 @@
 #include "app/render_command.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <iostream>
 
+#include "app/whole_file.h"
 #include "printer/pdf_writer.h"
 #include "printer/print_renderer.h"
 
@@ -24,66 +19,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Writes beside the target and renames, so an interrupted or failed write
-// never leaves half a PDF under the name the user gave, nor destroys an
-// earlier one.
-bool writeWhole(const std::string& path, const std::string& bytes,
-                std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = done == bytes.size();
-  if (!ok) error = strerror(errno);
-  // mkstemp makes the file 0600; a printout is as readable as any file the
-  // user writes.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = strerror(errno);
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = strerror(errno);
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
-bool readWhole(const std::string& path, std::string& bytes,
-               std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 }  // namespace
 
 int runRenderCommand(const std::vector<std::string>& args) {
@@ -95,9 +30,8 @@ int runRenderCommand(const std::vector<std::string>& args) {
   const std::string& pdfPath = args[1];
 
   std::string bytes;
-  std::string error;
-  if (!readWhole(spoolPath, bytes, error)) {
-    return fail("cannot read " + spoolPath + ": " + error);
+  if (int error = readWholeFile(spoolPath, bytes)) {
+    return fail("cannot read " + spoolPath + ": " + strerror(error));
   }
 
   auto sheets = printer::renderPrintStream(bytes);
@@ -109,8 +43,9 @@ int runRenderCommand(const std::vector<std::string>& args) {
   }
   auto pdf = printer::writePdf(sheets);
   if (!pdf) return fail("the PDF could not be made");
-  if (!writeWhole(pdfPath, *pdf, error)) {
-    return fail("cannot write " + pdfPath + ": " + error);
+  // Never half a PDF under the name the user gave, nor an earlier one lost.
+  if (int error = writeWholeFile(pdfPath, *pdf, FileMode::kShared)) {
+    return fail("cannot write " + pdfPath + ": " + strerror(error));
   }
   return 0;
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "app/secret_line.h"
+#include "app/whole_file.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
@@ -97,21 +97,21 @@ int deliver(ReportContext& context, const std::string& outputFile,
     context.out.flush();
     return 0;
   }
-  std::ofstream file(outputFile, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) return noReport(context, "cannot write " + outputFile);
+  if (writeWholeFile(outputFile, text, FileMode::kShared) != 0) {
+    return noReport(context, "cannot write " + outputFile);
+  }
   return 0;
 }
 
 // An export made as the month is read, handed on in large pieces so that
-// neither the month nor its export is held whole.
+// neither the month nor its export is held whole. A file takes the place
+// of the old one only once the export is complete.
 class ExportStream {
  public:
   ExportStream(ReportContext& context, const std::string& outputFile)
       : context_(context), outputFile_(outputFile) {
     if (!outputFile.empty()) {
-      file_.open(outputFile, std::ios::binary | std::ios::trunc);
+      file_ = std::make_unique<ReplacingFile>(outputFile, FileMode::kShared);
     }
     text_.reserve(kPiece + kPiece / 4);
   }
@@ -128,8 +128,9 @@ class ExportStream {
       context_.out.flush();
       return 0;
     }
-    file_.close();
-    if (!file_) return noReport(context_, "cannot write " + outputFile_);
+    if (file_->commit() != 0) {
+      return noReport(context_, "cannot write " + outputFile_);
+    }
     return 0;
   }
 
@@ -137,14 +138,18 @@ class ExportStream {
   static constexpr std::size_t kPiece = 1 << 16;
 
   void handOn() {
-    std::ostream& to = outputFile_.empty() ? context_.out : file_;
-    to.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    if (file_) {
+      file_->write(text_);
+    } else {
+      context_.out.write(text_.data(),
+                         static_cast<std::streamsize>(text_.size()));
+    }
     text_.clear();
   }
 
   ReportContext& context_;
   const std::string& outputFile_;
-  std::ofstream file_;
+  std::unique_ptr<ReplacingFile> file_;
   std::string text_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/password_hash.h"
+#include "app/whole_file.h"
 
 namespace app {
 namespace {
@@ -92,64 +93,29 @@ std::string describe(const std::string& path, int error) {
   return path + ": " + strerror(error);
 }
 
-// Writes `text` to `path` through a temporary file beside it, so the old
-// file stays whole until the new one is complete.
-std::string writeWhole(const std::string& path, std::string_view text) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return "cannot write " + describe(path, errno);
-  fchmod(fd, 0600);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return "cannot write " + describe(path, error);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (fsync(fd) != 0 || ::close(fd) != 0 ||
-      ::rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return "cannot write " + describe(path, error);
-  }
-  return {};
+// The settings hold the password hash: mode 0600, and the old file stays
+// whole until the new one is complete.
+std::string writeSettingsFile(const std::string& path, std::string_view text) {
+  int error = writeWholeFile(path, text, FileMode::kPrivate);
+  return error == 0 ? std::string() : "cannot write " + describe(path, error);
 }
 
 enum class ReadOutcome { kRead, kMissing, kFailed };
 
-ReadOutcome readWhole(const std::string& path, std::string& text,
-                      std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadOutcome::kMissing;
-    error = "cannot read settings " + describe(path, errno);
-    return ReadOutcome::kFailed;
-  }
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read settings " + describe(path, errno);
-      ::close(fd);
-      return ReadOutcome::kFailed;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kLargestFile) {
+ReadOutcome readSettingsFile(const std::string& path, std::string& text,
+                             std::string& error) {
+  switch (int failure = readWholeFile(path, text, kLargestFile)) {
+    case 0:
+      return ReadOutcome::kRead;
+    case ENOENT:
+      return ReadOutcome::kMissing;
+    case EFBIG:
       error = "settings " + path + " is too large to be a settings file";
-      ::close(fd);
       return ReadOutcome::kFailed;
-    }
+    default:
+      error = "cannot read settings " + describe(path, failure);
+      return ReadOutcome::kFailed;
   }
-  ::close(fd);
-  return ReadOutcome::kRead;
 }
 
 // Creates the settings file with the delivered values and `hash`, the
@@ -169,7 +135,7 @@ std::string createDelivered(const std::string& path,
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (spool < 0) return "cannot create " + describe(settings.printer, errno);
   ::close(spool);
-  std::string error = writeWhole(path, settingsText(settings));
+  std::string error = writeSettingsFile(path, settingsText(settings));
   if (!error.empty()) return error;
   notices << "kassabuch: created the settings file " << path
           << "\n  drive A: is the directory " << settings.driveA
@@ -304,7 +270,7 @@ LoadedSettings loadSettings(const std::string& path,
                             std::ostream& notices) {
   LoadedSettings loaded;
   std::string text;
-  switch (readWhole(path, text, loaded.error)) {
+  switch (readSettingsFile(path, text, loaded.error)) {
     case ReadOutcome::kFailed:
       return loaded;
     case ReadOutcome::kMissing: {
@@ -341,7 +307,7 @@ std::string storePasswordHash(const std::string& path,
                               std::string_view hash, std::ostream& notices) {
   std::string text;
   std::string error;
-  switch (readWhole(path, text, error)) {
+  switch (readSettingsFile(path, text, error)) {
     case ReadOutcome::kFailed:
       return error;
     case ReadOutcome::kMissing:
@@ -351,7 +317,7 @@ std::string storePasswordHash(const std::string& path,
   }
   ParsedSettings parsed = parseSettings(text, places.delivered);
   if (!parsed.error.empty()) return "settings " + path + ", " + parsed.error;
-  return writeWhole(path, withPasswordHash(text, hash));
+  return writeSettingsFile(path, withPasswordHash(text, hash));
 }
 
 }  // namespace app

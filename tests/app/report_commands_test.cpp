@@ -19,6 +19,7 @@
 #include "support/month_fixture.h"
 #include "support/printer_text.h"
 #include "support/scripted_backend.h"
+#include "support/temp_directory.h"
 #include "ui/run_state.h"
 
 namespace {
@@ -220,6 +221,22 @@ TEST_F(ReportCommands, OutputFileTakesTheExport) {
             run(app::exportMonth,
                 {"--month", "3", "--output", "/nonexistent/dir/x.csv"}));
   EXPECT_NE(std::string::npos, err.str().find("cannot write"));
+}
+
+TEST_F(ReportCommands, ExportBrokenOffKeepsTheEarlierOutputFile) {
+  support::TempDirectory dir;
+  dir.put("export.csv", "earlier");
+  std::string path = (dir.path() / "export.csv").string();
+  int start = diskette.operationCount();
+  ASSERT_EQ(0, run(app::exportMonth, {"--month", "3"}));
+  int operations = diskette.operationCount() - start;
+  // The drive fails while the last bookings are read.
+  diskette.failAt(operations - 2, base::kDriveNotReady);
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::exportMonth, {"--month", "3", "--output", path}));
+  EXPECT_EQ("earlier", dir.get("export.csv"));
+  EXPECT_EQ(1,
+            std::distance(std::filesystem::directory_iterator(dir.path()), {}));
 }
 
 TEST_F(ReportCommands, VatTableAndCsvOfTheMonth) {

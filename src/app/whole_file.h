@@ -1,0 +1,58 @@
+// Whole files of the host that the program reads or writes in one piece:
+// the settings file, the spool file and PDF of `render`, the export's
+// --output. A file written here takes the place of the old one only when
+// it is complete, so a failure or an interruption leaves the old file as
+// it was and no half-written one under its name. Errors are errno values.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+enum class FileMode {
+  /// 0600: the settings, which hold the password hash.
+  kPrivate,
+  /// 0666 less the umask, as any file the user writes.
+  kShared,
+};
+
+/// Reads all of `path` into `bytes` (replacing them). Returns 0, or the
+/// errno (ENOENT for a missing file, EFBIG when it holds more than
+/// `limit` bytes).
+int readWholeFile(const std::string& path, std::string& bytes,
+                  std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+/// A new file for `path`, written beside it under a temporary name and
+/// renamed over it by commit(); dropped without commit() it is removed
+/// and `path` stays as it was. A symbolic link keeps pointing where it
+/// did, to the new file. Where `path` is not a regular file (a terminal,
+/// /dev/null, a pipe), the bytes go straight into it.
+class ReplacingFile {
+ public:
+  ReplacingFile(const std::string& path, FileMode mode);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  /// Appends `bytes`; after the first failure nothing more is written.
+  void write(std::string_view bytes);
+  /// Flushes the file to the disk and puts it in place. Returns 0 or the
+  /// first errno met since the file was opened.
+  int commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;  // empty when writing straight into the target
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+/// `bytes` as the whole of `path`, through a ReplacingFile. Returns 0 or
+/// the errno.
+int writeWholeFile(const std::string& path, std::string_view bytes,
+                   FileMode mode);
+
+}  // namespace app
