@@ -9,12 +9,66 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kDel = 127;
+constexpr std::uint8_t kEscape = 27;
 
 DecodedKey key(std::uint8_t byte) {
   return {DecodedKey::Kind::kKey, std::string(1, static_cast<char>(byte))};
 }
 
 DecodedKey refused() { return {DecodedKey::Kind::kRefused, {}}; }
+
+DecodedKey specialKey(SpecialKey special) {
+  std::string text(1, '\0');
+  text += static_cast<char>(scanCode(special));
+  return {DecodedKey::Kind::kKey, text};
+}
+
+// The letter after ESC O: the number pad in application keypad mode, and
+// the cursor and function keys that a terminal in application cursor mode
+// sends with the same prefix.
+struct Ss3Key {
+  char letter;
+  char character;  // 0 for a key without a character
+  SpecialKey special;
+};
+
+constexpr Ss3Key kSs3Keys[] = {
+    {'p', '0', {}},
+    {'q', '1', {}},
+    {'r', '2', {}},
+    {'s', '3', {}},
+    {'t', '4', {}},
+    {'u', '5', {}},
+    {'v', '6', {}},
+    {'w', '7', {}},
+    {'x', '8', {}},
+    {'y', '9', {}},
+    {'M', static_cast<char>(kEnter), {}},
+    {'k', '+', {}},
+    {'m', '-', {}},
+    {'j', '*', {}},
+    {'o', '/', {}},
+    {'n', '.', {}},
+    {'l', ',', {}},
+    {'A', 0, SpecialKey::kUp},
+    {'B', 0, SpecialKey::kDown},
+    {'C', 0, SpecialKey::kRight},
+    {'D', 0, SpecialKey::kLeft},
+    {'H', 0, SpecialKey::kHome},
+    {'F', 0, SpecialKey::kEnd},
+    {'P', 0, SpecialKey::kF1},
+    {'Q', 0, SpecialKey::kF2},
+    {'R', 0, SpecialKey::kF3},
+    {'S', 0, SpecialKey::kF4},
+};
+
+// A character key for a code point above 127, or the bell.
+DecodedKey fromCodePoint(char32_t codePoint) {
+  auto byte = base::unicodeToCp437(codePoint);
+  // Control characters have no typed form.
+  if (!byte || *byte < 32) return refused();
+  return key(*byte);
+}
 
 // The smallest code point that needs a sequence of this length; anything
 // below it is an overlong form, which would let one character hide as
@@ -58,6 +112,20 @@ int scanCode(SpecialKey key) {
 }
 
 DecodedKey KeyDecoder::feed(std::uint8_t byte) {
+  if (escape_ == Escape::kAfterEsc) {
+    escape_ = Escape::kNone;
+    if (byte == 'O') {
+      escape_ = Escape::kAfterSs3;
+      return {};
+    }
+    // Alt and a key, or the rest of a sequence the terminal library did
+    // not know: the ESC means nothing to the program, the key does.
+    return feed(byte);
+  }
+  if (escape_ == Escape::kAfterSs3) {
+    escape_ = Escape::kNone;
+    return afterSs3(byte);
+  }
   if (needed_ > 0) {
     if ((byte & 0xC0) == 0x80) {
       codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
@@ -72,6 +140,10 @@ DecodedKey KeyDecoder::feed(std::uint8_t byte) {
     return next;
   }
   if (byte < 0x80) {
+    if (byte == kEscape) {
+      escape_ = Escape::kAfterEsc;
+      return {};
+    }
     if (byte == kEnter || byte == kLineFeed) return key(kEnter);
     if (byte == kBackspace || byte == kDel) return key(kBackspace);
     // Byte 0 alone would read as the start of a key without a character.
@@ -93,20 +165,44 @@ DecodedKey KeyDecoder::feed(std::uint8_t byte) {
   return {};
 }
 
+DecodedKey KeyDecoder::afterSs3(std::uint8_t byte) {
+  for (const Ss3Key& k : kSs3Keys) {
+    if (static_cast<std::uint8_t>(k.letter) != byte) continue;
+    if (k.character != 0) return key(static_cast<std::uint8_t>(k.character));
+    return specialKey(k.special);
+  }
+  // An ESC that cuts the sequence short starts the next one.
+  if (byte == kEscape) escape_ = Escape::kAfterEsc;
+  return refused();
+}
+
 DecodedKey KeyDecoder::finish() {
+  // Code points below 128 only arrive here as overlong forms.
   if (codePoint_ < kSmallest[length_ + 1]) return refused();
-  auto byte = base::unicodeToCp437(codePoint_);
-  // Code points below 128 only arrive here as overlong forms (refused
-  // above); control characters have no typed form.
-  if (!byte || *byte < 32) return refused();
-  return key(*byte);
+  return fromCodePoint(codePoint_);
+}
+
+DecodedKey KeyDecoder::character(char32_t codePoint) {
+  if (codePoint < 0x80) return feed(static_cast<std::uint8_t>(codePoint));
+  needed_ = 0;
+  Escape before = escape_;
+  escape_ = Escape::kNone;
+  if (before == Escape::kAfterSs3) return refused();
+  return fromCodePoint(codePoint);
 }
 
 DecodedKey KeyDecoder::special(SpecialKey special) {
   needed_ = 0;
-  std::string text(1, '\0');
-  text += static_cast<char>(scanCode(special));
-  return {DecodedKey::Kind::kKey, text};
+  escape_ = Escape::kNone;
+  return specialKey(special);
+}
+
+DecodedKey KeyDecoder::flush() {
+  Escape before = escape_;
+  escape_ = Escape::kNone;
+  if (before == Escape::kAfterEsc) return key(kEscape);
+  if (before == Escape::kAfterSs3) return refused();
+  return {};
 }
 
 }  // namespace screen

@@ -1,8 +1,17 @@
 // Typed keys as the Console wants them, from what a terminal delivers: the
-// bytes of UTF-8 characters one at a time, and keys without a character
-// that the terminal library has already recognised (cursor, function keys).
-// Pure: no terminal, nothing thrown. The terminal back end feeds it; tests
-// feed it byte tables.
+// bytes of UTF-8 characters one at a time, characters that the terminal
+// back end has already decoded from another character set, the number
+// pad's sequences, and keys without a character that the terminal library
+// has already recognised (cursor, function keys). Pure: no terminal,
+// nothing thrown. The terminal back end feeds it; tests feed it byte tables.
+//
+// The number pad: in application keypad mode (which the back end switches
+// on, as full-screen programs do) a terminal sends ESC O and one letter for
+// each key of the pad. Each arrives as the character printed on the key:
+// ESC O p to ESC O y the digits 0 to 9, ESC O M Enter, ESC O k + , ESC O m
+// -, ESC O j *, ESC O o /, and the decimal key as the mark it sends: ESC O
+// n ".", ESC O l ",". ESC O A to D, H, F and P to S, the same family for
+// the cursor, Home, End and F1 to F4, give those keys.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +52,14 @@ int scanCode(SpecialKey key);
 
 struct DecodedKey {
   enum class Kind {
-    /// Nothing yet: the byte began or continued a UTF-8 sequence.
+    /// Nothing yet: the byte began or continued a UTF-8 character or an
+    /// escape sequence.
     kPending,
     /// `key` holds one code page 437 byte, or byte 0 and a scan code.
     kKey,
-    /// The character has no code page 437 form, or the bytes were not
-    /// UTF-8: the operator hears the bell and nothing is typed.
+    /// The character has no code page 437 form, the bytes were not UTF-8,
+    /// or the escape sequence is not one of a key: the operator hears the
+    /// bell and nothing is typed.
     kRefused,
   };
   Kind kind = Kind::kPending;
@@ -59,23 +70,39 @@ struct DecodedKey {
   bool operator==(const DecodedKey&) const = default;
 };
 
-/// Assembles UTF-8 characters from single bytes. Enter (CR or LF) arrives
-/// as 13 and Backspace (8 or DEL) as 8, whatever the terminal sends.
+/// Assembles keys from single bytes. Enter (CR or LF) arrives as 13 and
+/// Backspace (8 or DEL) as 8, whatever the terminal sends. ESC followed by
+/// anything but O (Alt and a key) gives that key alone.
 class KeyDecoder {
  public:
   DecodedKey feed(std::uint8_t byte);
-  /// A key without a character; a half-typed UTF-8 sequence before it is
-  /// dropped.
+  /// A character the back end decoded from the terminal's character set
+  /// (not UTF-8). Code points below 128 count as the byte of that value.
+  DecodedKey character(char32_t codePoint);
+  /// A key without a character; a half-typed UTF-8 character or escape
+  /// sequence before it is dropped.
   DecodedKey special(SpecialKey key);
-  /// True while a UTF-8 sequence waits for its continuation bytes.
-  bool pending() const { return needed_ > 0; }
+  /// The terminal sent nothing more after an ESC: a lone ESC is the ESC
+  /// key (byte 27), an ESC O left without its letter is refused. Pending
+  /// when nothing waits.
+  DecodedKey flush();
+  /// True while a UTF-8 character waits for its continuation bytes or an
+  /// escape sequence for its next byte.
+  bool pending() const { return needed_ > 0 || escape_ != Escape::kNone; }
+  /// True while an escape sequence waits: the back end calls flush when
+  /// the terminal then stays silent.
+  bool escapePending() const { return escape_ != Escape::kNone; }
 
  private:
+  enum class Escape { kNone, kAfterEsc, kAfterSs3 };
+
   DecodedKey finish();
+  DecodedKey afterSs3(std::uint8_t byte);
 
   char32_t codePoint_ = 0;
   int needed_ = 0;
   int length_ = 0;
+  Escape escape_ = Escape::kNone;
 };
 
 }  // namespace screen

@@ -68,7 +68,37 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         ByteCase{"BrokenSequenceThenUmlaut", "\xE2\xC3\xA4", {"\x84"}, 1},
         ByteCase{"ByteZeroAloneRefused", std::string(1, '\0'), {}, 1},
-        ByteCase{"ControlCharacterCodePointRefused", "\xC2\x85", {}, 1}),
+        ByteCase{"ControlCharacterCodePointRefused", "\xC2\x85", {}, 1},
+        // The number pad in application keypad mode.
+        ByteCase{"PadDigits",
+                 "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+                 {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                 0},
+        ByteCase{"PadEnterIsEnter", "\x1bOM", {"\r"}, 0},
+        ByteCase{"PadOperators",
+                 "\x1bOk\x1bOm\x1bOj\x1bOo",
+                 {"+", "-", "*", "/"},
+                 0},
+        ByteCase{"PadDecimalKeySendsPointOrComma",
+                 "1\x1bOn5\x1bOl",
+                 {"1", ".", "5", ","},
+                 0},
+        ByteCase{"CursorAndFunctionKeysOfTheSameFamily",
+                 "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF\x1bOP\x1bOS",
+                 {{'\0', 72},
+                  {'\0', 80},
+                  {'\0', 77},
+                  {'\0', 75},
+                  {'\0', 71},
+                  {'\0', 79},
+                  {'\0', 59},
+                  {'\0', 62}},
+                 0},
+        ByteCase{"UnknownPadLetterRefused", "\x1bOZ7", {"7"}, 1},
+        ByteCase{"EscapeCutsPadSequenceShort", "\x1bO\x1bOq", {"1"}, 1},
+        ByteCase{"AltAndLetterGivesTheLetter", "\x1b" "b", {"b"}, 0},
+        ByteCase{"EscapeBreaksUtf8AndStartsASequence", "\xC3\x1bOq", {"1"}, 1},
+        ByteCase{"UnknownCsiLeavesItsText", "\x1b[Z", {"[", "Z"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, HalfTypedCharacterWaits) {
@@ -103,11 +133,57 @@ TEST(KeyDecoder, KeysWithoutCharacterGiveByteZeroAndPcScanCode) {
   }
 }
 
+TEST(KeyDecoder, LoneEscapeIsTheEscapeKeyOnceTheTerminalIsSilent) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Kind::kPending, decoder.feed(27).kind);
+  EXPECT_TRUE(decoder.escapePending());
+  EXPECT_EQ("\x1b", decoder.flush().key);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(Kind::kPending, decoder.flush().kind);  // nothing waits
+
+  decoder.feed(27);
+  decoder.feed('O');
+  EXPECT_EQ(Kind::kRefused, decoder.flush().kind);
+  EXPECT_EQ("q", decoder.feed('q').key);
+}
+
+TEST(KeyDecoder, CharactersFromAnotherCharacterSet) {
+  struct Case {
+    char32_t codePoint;
+    Kind kind;
+    std::string key;
+  };
+  const Case cases[] = {
+      {U'\u00E4', Kind::kKey, "\x84"},  // ä from ISO 8859-1's 0xE4
+      {U'\u00DF', Kind::kKey, "\xE1"},  // ß
+      {U'\u00A7', Kind::kRefused, ""},  // § has no code page 437 form
+      {U'\u0085', Kind::kRefused, ""},  // a control character
+      {U'a', Kind::kKey, "a"},         {U'\r', Kind::kKey, "\r"},
+      {U'\x7f', Kind::kKey, "\b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.codePoint));
+    KeyDecoder decoder;
+    DecodedKey key = decoder.character(c.codePoint);
+    EXPECT_EQ(c.kind, key.kind);
+    EXPECT_EQ(c.key, key.key);
+  }
+  KeyDecoder decoder;  // ESC and the pad's letters come as characters too
+  for (char32_t c : {U'\x1b', U'O', U'u'}) decoder.character(c);
+  EXPECT_FALSE(decoder.pending());
+  decoder.character(U'\x1b');
+  EXPECT_EQ("\x84", decoder.character(U'\u00E4').key);  // Alt and ä
+}
+
 TEST(KeyDecoder, CursorKeyDropsHalfTypedCharacter) {
   KeyDecoder decoder;
   decoder.feed(0xC3);
   decoder.special(SpecialKey::kUp);
   EXPECT_EQ("a", decoder.feed('a').key);
+  decoder.feed(27);
+  decoder.feed('O');
+  decoder.special(SpecialKey::kUp);
+  EXPECT_EQ("q", decoder.feed('q').key);
 }
 
 }  // namespace
