@@ -6,18 +6,33 @@
 #define screen ncurses_screen
 #include <curses.h>
 #undef screen
+#include <langinfo.h>
+#include <linux/kd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <deque>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/local_time.h"
+#include "terminal/glyphs.h"
 
 namespace terminal {
 namespace {
@@ -40,10 +55,23 @@ constexpr int kWaitSliceMs = 100;
 // does not keep a processor busy.
 constexpr int kIdlePollMs = 20;
 
-constexpr const char* kTooSmallNotice[] = {
-    "Das Fenster ist zu klein: das Kassabuch braucht 80 x 25 Zeichen.",
-    "Bitte das Fenster vergr\u00f6\u00dfern; es geht dann von selbst weiter.",
-    "(Terminal too small: 80 x 25 needed.)",
+// The rest of an escape sequence follows at once; an ESC still alone after
+// this long was the Escape key. (Curses has already waited its own escape
+// delay before it hands over the ESC.)
+constexpr int kEscapeWaitMs = 50;
+
+// The number pad's letters after ESC O. Curses knows some of them from
+// terminfo under names that do not say which key they are (vt100 calls
+// ESC O q the upper left key), so they are taken away from curses and
+// reach the key decoder as bytes.
+constexpr std::string_view kPadLetters = "pqrstuvwxyMkmjonl";
+
+using namespace base::literals;
+
+constexpr std::string_view kTooSmallNotice[] = {
+    "Das Fenster ist zu klein: das Kassabuch braucht 80 x 25 Zeichen."_cp,
+    "Bitte das Fenster vergrößern; es geht dann von selbst weiter."_cp,
+    "(Terminal too small: 80 x 25 needed.)"_cp,
 };
 
 // The PC palette's order (black, blue, green, cyan, red, magenta, brown,
@@ -87,6 +115,44 @@ std::optional<screen::SpecialKey> specialKeyOf(int code) {
   return std::nullopt;
 }
 
+bool isLinuxConsole(const char* term) {
+  if (term == nullptr) return false;
+  std::string_view name = term;
+  return name == "linux" || name.starts_with("linux-");
+}
+
+// The characters the font of the Linux console on `fd` has, or an empty
+// set when `fd` is no console (a pseudo-terminal, a remote login) or the
+// kernel will not tell.
+std::unordered_set<char32_t> consoleFontCharacters(int fd) {
+  std::vector<unipair> entries(1024);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    unimapdesc map = {};
+    map.entry_ct = static_cast<unsigned short>(entries.size());
+    map.entries = entries.data();
+    if (ioctl(fd, GIO_UNIMAP, &map) == 0) {
+      std::unordered_set<char32_t> characters;
+      for (unsigned i = 0; i < map.entry_ct && i < entries.size(); ++i) {
+        characters.insert(entries[i].unicode);
+      }
+      return characters;
+    }
+    // Too small a table: the kernel says how many entries there are.
+    if (errno != ENOMEM || map.entry_ct <= entries.size()) break;
+    entries.resize(map.entry_ct);
+  }
+  return {};
+}
+
+bool localeIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+bool inLocaleCharset(char32_t c) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state = {};
+  return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) !=
+         static_cast<std::size_t>(-1);
+}
+
 }  // namespace
 
 struct CursesBackend::Impl {
@@ -95,6 +161,10 @@ struct CursesBackend::Impl {
   struct sigaction previous[kStopSignalCount] = {};
   bool sixteenColours = false;
   bool coloured = false;
+
+  bool utf8 = true;
+  std::mbstate_t inputState = {};
+  std::array<Glyph, 256> glyphs;
 
   screen::KeyDecoder decoder;
   std::deque<std::string> waiting;
@@ -113,43 +183,71 @@ struct CursesBackend::Impl {
     return LINES < screen::kScreenRows || COLS < screen::kScreenColumns;
   }
 
+  void chooseGlyphs(const char* term) {
+    utf8 = localeIsUtf8();
+    ShowsCharacter shows = [this](char32_t c) {
+      return utf8 || inLocaleCharset(c);
+    };
+    if (isLinuxConsole(term)) {
+      auto font = std::make_shared<std::unordered_set<char32_t>>(
+          consoleFontCharacters(STDOUT_FILENO));
+      ShowsCharacter inCharset = shows;
+      shows = [inCharset, font](char32_t c) {
+        if (!inCharset(c)) return false;
+        return font->empty() ? inDebianConsoleFonts(c) : font->contains(c);
+      };
+    }
+    glyphs = terminal::chooseGlyphs(shows);
+  }
+
+  // Pairs are made as colours are first used, so a terminal with 64 pairs
+  // (8 colours) shows the handful the screens use.
   short pairFor(screen::Color colour) const {
+    if (!coloured) return 0;
     int foreground = colour.plainForeground();
-    if (!sixteenColours) foreground &= 7;
-    return static_cast<short>(1 + foreground * 8 + colour.background);
+    short fg = kCursesColour[foreground & 7];
+    if (sixteenColours && foreground >= 8) fg = static_cast<short>(fg + 8);
+    int pair = alloc_pair(fg, kCursesColour[colour.background & 7]);
+    return pair > 0 ? static_cast<short>(pair) : 0;
   }
 
   void setUpColours() {
     if (!has_colors() || start_color() == ERR) return;
-    sixteenColours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
-    coloured = COLOR_PAIRS > 8 * 8;
-    if (!coloured) return;
-    int foregrounds = sixteenColours ? 16 : 8;
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        short fgColour = kCursesColour[fg & 7];
-        if (fg >= 8) fgColour = static_cast<short>(fgColour + 8);
-        init_pair(static_cast<short>(1 + fg * 8 + bg), fgColour,
-                  kCursesColour[bg]);
-      }
-    }
+    coloured = COLORS >= 8 && COLOR_PAIRS > 1;
+    sixteenColours = COLORS >= 16;
   }
 
   void drawCell(int row, int column, const screen::Cell& cell) {
     const screen::Color colour = cell.color;
-    // Hidden text (black on black) goes out as blanks.
-    bool hidden = colour.plainForeground() == colour.background;
-    wchar_t text[2] = {
-        hidden ? L' '
-               : static_cast<wchar_t>(base::cp437ToUnicode(cell.character)),
-        0};
     attr_t attributes = A_NORMAL;
     if (colour.blinks()) attributes |= A_BLINK;
+    // Where only 8 colours exist, bold gives the bright half of the
+    // palette, as it does on every such terminal.
     if (!sixteenColours && colour.plainForeground() >= 8) {
       attributes |= A_BOLD;
     }
+    wchar_t text[CCHARW_MAX + 1] = {L' ', 0};
+    // Hidden text (black on black) goes out as blanks.
+    bool hidden = colour.plainForeground() == colour.background;
+    const Glyph& glyph = glyphs[hidden ? ' ' : cell.character];
+    switch (glyph.kind) {
+      case Glyph::Kind::kCharacter:
+        text[0] = static_cast<wchar_t>(glyph.character);
+        break;
+      case Glyph::Kind::kLine: {
+        attr_t lineAttributes = 0;
+        short unusedPair = 0;
+        getcchar(NCURSES_WACS(glyph.acsLetter), text, &lineAttributes,
+                 &unusedPair, nullptr);
+        attributes |= lineAttributes & A_ALTCHARSET;
+        break;
+      }
+      case Glyph::Kind::kColourCell:
+        attributes |= A_REVERSE;
+        break;
+    }
     cchar_t out;
-    setcchar(&out, text, attributes, coloured ? pairFor(colour) : 0, nullptr);
+    setcchar(&out, text, attributes, pairFor(colour), nullptr);
     // The bottom right cell leaves the cursor nowhere to go; curses still
     // writes it and reports an error, which means nothing here.
     mvadd_wch(row - 1, column - 1, &out);
@@ -178,8 +276,14 @@ struct CursesBackend::Impl {
   void showNotice() {
     erase();
     int row = 0;
-    for (const char* line : kTooSmallNotice) {
-      mvaddnstr(row++, 0, line, COLS);
+    for (std::string_view line : kTooSmallNotice) {
+      if (row >= LINES) break;
+      for (int column = 0; column < COLS && column < int(line.size());
+           ++column) {
+        drawCell(row + 1, column + 1,
+                 screen::Cell{static_cast<std::uint8_t>(line[column]), {}});
+      }
+      ++row;
     }
     move(std::min(row, LINES - 1), 0);
     refresh();
@@ -187,32 +291,63 @@ struct CursesBackend::Impl {
     redrawNeeded = true;
   }
 
-  // Waits up to `ms` for one input event and files it: a key goes to the
-  // waiting keys, a resize redraws.
-  void readInput(int ms) {
-    timeout(ms);
-    int code = getch();
-    if (code == ERR) return;
+  void file(const screen::DecodedKey& key) {
+    if (key.kind == screen::DecodedKey::Kind::kRefused || key.afterBroken)
+      beep();
+    if (key.kind == screen::DecodedKey::Kind::kKey) waiting.push_back(key.key);
+  }
+
+  // A byte of a character set other than UTF-8, decoded by the C library.
+  void takeCharsetByte(std::uint8_t byte) {
+    char c = static_cast<char>(byte);
+    wchar_t wide = 0;
+    std::size_t used = std::mbrtowc(&wide, &c, 1, &inputState);
+    if (used == static_cast<std::size_t>(-2)) return;  // more to come
+    if (used == static_cast<std::size_t>(-1)) {
+      inputState = {};
+      beep();
+      return;
+    }
+    file(decoder.character(static_cast<char32_t>(wide)));
+  }
+
+  void take(int code) {
     if (code == KEY_RESIZE) {
       redrawNeeded = true;
       draw();
       return;
     }
-    screen::DecodedKey key;
     if (code == KEY_ENTER) {
-      key = decoder.feed('\r');
+      file(decoder.feed('\r'));
     } else if (code == KEY_BACKSPACE) {
-      key = decoder.feed('\b');
+      file(decoder.feed('\b'));
     } else if (code >= KEY_MIN) {
       auto special = specialKeyOf(code);
-      if (!special) return;  // a key the program has no use for
-      key = decoder.special(*special);
+      if (special) file(decoder.special(*special));
+      // else a key the program has no use for
+    } else if (utf8) {
+      file(decoder.feed(static_cast<std::uint8_t>(code)));
     } else {
-      key = decoder.feed(static_cast<std::uint8_t>(code));
+      takeCharsetByte(static_cast<std::uint8_t>(code));
     }
-    if (key.kind == screen::DecodedKey::Kind::kRefused || key.afterBroken)
-      beep();
-    if (key.kind == screen::DecodedKey::Kind::kKey) waiting.push_back(key.key);
+  }
+
+  // Waits up to `ms` for one input event and files it: a key goes to the
+  // waiting keys, a resize redraws. An escape sequence is read to its end.
+  void readInput(int ms) {
+    timeout(ms);
+    int code = getch();
+    if (code == ERR) return;
+    take(code);
+    while (decoder.escapePending()) {
+      timeout(kEscapeWaitMs);
+      code = getch();
+      if (code == ERR) {
+        file(decoder.flush());
+        return;
+      }
+      take(code);
+    }
   }
 
   void waitUntilLargeEnough() {
@@ -254,7 +389,12 @@ CursesBackend::CursesBackend(CursesOptions options)
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(25);
+  for (char letter : kPadLetters) {
+    const char sequence[] = {'\x1b', 'O', letter, '\0'};
+    define_key(sequence, 0);
+  }
   impl_->setUpColours();
+  impl_->chooseGlyphs(std::getenv("TERM"));
   curs_set(1);
 }
 
