@@ -21,6 +21,7 @@
 #include "screen/console.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/month_file.h"
 #include "support/scripted_backend.h"
 #include "ui/run_state.h"
 
@@ -49,33 +50,19 @@ namespace {
 
 constexpr int kCentres = 16;
 
-std::string recordBytes(const diskette::Record &r) {
-  return std::string(reinterpret_cast<const char *>(r.data()), r.size());
-}
-
 /// A month of `bookings` records: every fifth a receipt, the others
 /// expenditures spread over the 16 cost centres.
 std::string monthFile(int bookings) {
-  books::JournalHeader header;
-  header.nextRecord = 2.0 + bookings;
-  std::string file = recordBytes(books::encodeHeader(header));
+  std::vector<books::JournalRecord> records;
+  records.reserve(static_cast<std::size_t>(bookings));
   for (int i = 0; i < bookings; ++i) {
-    books::JournalRecord b;
-    b.date = "15.03.  ";
-    b.text = "Ware           ";
-    b.kind = i % 5 == 0 ? "E" : "A";
-    b.amount = 12.34 + i % 1000;
-    std::string receipt = std::to_string(10000 + i % 90000);
-    b.receiptNo = receipt.substr(0, 5);
-    b.vatKey = "2";
+    std::string receipt = std::to_string(10000 + i % 90000).substr(0, 5);
     std::string key = std::to_string(i % kCentres + 1);
-    key.resize(2, ' ');
-    b.allocationKey = key;
-    b.vatAmount = 2.06;
-    b.assignment = "G    ";
-    file += recordBytes(books::encodeBooking(b));
+    records.push_back(
+        fixture::record({"15.03.", receipt, "Ware", i % 5 == 0 ? "E" : "A",
+                         12.34 + i % 1000, "2", 2.06, key, "G"}));
   }
-  return file;
+  return fixture::monthFile(records);
 }
 
 /// Discards the bytes, so the heap shows only what the job holds.

@@ -19,9 +19,9 @@
 #include "printer/printer.h"
 #include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
-#include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/month_file.h"
 #include "support/scripted_backend.h"
 
 namespace {
@@ -48,7 +48,7 @@ class CountingSink : public printer::PrinterSink {
 
 struct Month {
   explicit Month(long bookings) {
-    diskette.setFile("MÄRZ", fixture::monthFile(bookings, true));
+    diskette.setFile("MÄRZ", fixture::cycleMonthFile(bookings, true));
   }
   support::MemoryDiskette diskette;
 };

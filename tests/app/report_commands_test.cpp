@@ -16,7 +16,7 @@
 #include "screen/console.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 #include "support/printer_text.h"
 #include "support/scripted_backend.h"
 #include "support/temp_directory.h"
@@ -31,19 +31,6 @@ const std::string& passwordHash() {
   return hash;
 }
 
-std::string recordBytes(const diskette::Record& record) {
-  return std::string(reinterpret_cast<const char*>(record.data()),
-                     record.size());
-}
-
-std::string monthFile(const std::vector<books::JournalRecord>& bookings) {
-  books::JournalHeader header;
-  header.nextRecord = static_cast<double>(bookings.size() + 2);
-  std::string bytes = recordBytes(books::encodeHeader(header));
-  for (const auto& b : bookings) bytes += recordBytes(books::encodeBooking(b));
-  return bytes;
-}
-
 class PrinterOff : public printer::PrinterSink {
  public:
   void write(std::string_view) override {
@@ -56,7 +43,7 @@ struct CommandFixture : testing::Test {
   CommandFixture() {
     settings.passwordHash = passwordHash();
     settings.driveA = testing::TempDir();
-    diskette.setFile("MÄRZ", monthFile(fixture::marchBookings()));
+    diskette.setFile("MÄRZ", fixture::monthFile(fixture::marchBookings()));
     diskette.setFile("AUFZÄHL", " 2 \r\n");
     diskette.setFile(
         "AUFTEIL",
@@ -193,7 +180,7 @@ TEST_F(ReportCommands, ExportsTheMonthWithTheShortNamesOfTheDrive) {
 TEST_F(ReportCommands, LedgerExportTakesTheYearAndTellsUnreadableDays) {
   auto bookings = fixture::marchBookings();
   bookings.push_back(fixture::record({"32.03.", "1", "x", "E", 1, "0", 0}));
-  diskette.setFile("MÄRZ", monthFile(bookings));
+  diskette.setFile("MÄRZ", fixture::monthFile(bookings));
   diskette.files.erase("KURZ");  // no short names: no cost centres
   ASSERT_EQ(0, run(app::exportMonth,
                    {"--format", "ledger", "--month", "3", "--year", "1991"}));
@@ -291,7 +278,7 @@ TEST_F(ReportCommands, PrintSendsTheDialoguesBytesAsOneJob) {
 }
 
 TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
-  diskette.setFile("MAI", monthFile({}));
+  diskette.setFile("MAI", fixture::monthFile({}));
   EXPECT_EQ(app::kExitNoReport,
             run(app::printMonth, {"journal", "--month", "5"}));
   EXPECT_EQ("kassabuch: no bookings in MAI (month 5)\n", err.str());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "base/format_amount.h"
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 
 namespace {
 

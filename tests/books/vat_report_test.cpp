@@ -4,7 +4,7 @@
 
 #include "base/format_amount.h"
 #include "books/journal_totals.h"
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 
 namespace {
 

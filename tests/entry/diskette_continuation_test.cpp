@@ -9,6 +9,7 @@
 #include "base/device_error.h"
 #include "entry/journal_entry.h"
 #include "support/entry_test_support.h"
+#include "support/month_file.h"
 
 namespace {
 using namespace base::literals;
@@ -27,21 +28,11 @@ std::string monthFileOf(long nextRecord, double receipts, double expenditures,
   header.totalReceipts = receipts;
   header.totalExpenditures = expenditures;
   header.centreCount = 3;
-  diskette::Record first = books::encodeHeader(header);
-  std::string file(first.begin(), first.end());
-  books::JournalRecord booking;
-  booking.date = "1";
-  booking.text = "Miete";
-  booking.kind = "E";
-  booking.amount = 1;
-  diskette::Record common = books::encodeBooking(booking);
-  for (long r = 2; r < nextRecord - 1; ++r) {
-    file.append(common.begin(), common.end());
-  }
-  booking.date = lastDate;
-  diskette::Record last = books::encodeBooking(booking);
-  file.append(last.begin(), last.end());
-  return file;
+  std::vector<books::JournalRecord> bookings(
+      static_cast<std::size_t>(nextRecord - 2),
+      fixture::record({"1", "", "Miete", "E", 1, "", 0}));
+  bookings.back().date = fixture::field(lastDate, books::layout::kDateLength);
+  return fixture::monthFile(bookings, header);
 }
 
 books::JournalHeader headerIn(const std::string& file) {

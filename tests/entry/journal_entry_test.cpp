@@ -8,6 +8,7 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "support/entry_test_support.h"
+#include "support/month_file.h"
 
 namespace {
 using namespace base::literals;
@@ -287,14 +288,9 @@ TEST_F(JournalEntry, StartsFromTheHeaderOfTheMonth) {
   old.nextRecord = 3;
   old.totalReceipts = 500;
   old.totalExpenditures = 120.5;
-  books::JournalRecord first;
-  first.date = "1";
-  first.kind = "E";
-  std::string file;
-  for (auto r : {books::encodeHeader(old), books::encodeBooking(first)}) {
-    file.append(r.begin(), r.end());
-  }
-  drive.setFile("MÄRZ", file);
+  drive.setFile(
+      "MÄRZ",
+      fixture::monthFile({fixture::record({"1", "", "", "E", 0, "", 0})}, old));
   lines({"3", "2", "", "99.5", "0", "", "A", "T", "", "", "J", "E"});
   run();
   EXPECT_EQ("     500.00          ", console.screen().rowText(9).substr(5, 21));

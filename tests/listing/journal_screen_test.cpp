@@ -9,9 +9,9 @@
 #include "base/number_text.h"
 #include "printer/printer.h"
 #include "support/golden_file.h"
-#include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/month_file.h"
 #include "support/scripted_backend.h"
 
 namespace {
@@ -35,7 +35,7 @@ class JournalScreenTest : public testing::Test {
  protected:
   /// Month 3 with `count` bookings, Enter at every page.
   void showMarch(int count, bool withCarryOver) {
-    diskette.setFile("MÄRZ", fixture::monthFile(count, withCarryOver));
+    diskette.setFile("MÄRZ", fixture::cycleMonthFile(count, withCarryOver));
     run();
   }
   void run() {
@@ -111,7 +111,7 @@ TEST_F(JournalScreenTest, TitleBarsAndTextCarryTheirColours) {
 }
 
 TEST_F(JournalScreenTest, FirstPageTitleBarReachesColumn79) {
-  diskette.setFile("MÄRZ", fixture::monthFile(1, false));
+  diskette.setFile("MÄRZ", fixture::cycleMonthFile(1, false));
   backend.line("3");
   backend.line("");
   listing::showJournal(state);
@@ -135,8 +135,8 @@ TEST_F(JournalScreenTest, EveryCarryOverRepeatsThePreviousFoot) {
   // The column totals hold every booking once.
   double sums[4] = {0, 5000, 0, 0};  // the carry-over booking's receipt
   for (int i = 0; i < 52; ++i) {
-    const fixture::Booking &b = fixture::kCycle[i % 8];
-    bool receipt = std::string(b.kind) == "E";
+    const fixture::RecordFields &b = fixture::kCycle[i % 8];
+    bool receipt = b.kind == "E";
     sums[receipt ? 0 : 2] += b.vatAmount;
     sums[receipt ? 1 : 3] += b.amount;
   }
@@ -164,7 +164,7 @@ TEST_F(JournalScreenTest, EndBlockScrollsPastRow24) {
 }
 
 TEST_F(JournalScreenTest, OnlyReceiptsLeaveTheExpenditureColumnsEmpty) {
-  std::string file = fixture::monthFile(1, false);
+  std::string file = fixture::cycleMonthFile(1, false);
   diskette.setFile("MÄRZ", file);
   backend.line("3");
   backend.line("");
@@ -176,11 +176,7 @@ TEST_F(JournalScreenTest, OnlyReceiptsLeaveTheExpenditureColumnsEmpty) {
 }
 
 TEST_F(JournalScreenTest, NegativeBalanceHasItsSignInsideTheField) {
-  books::JournalHeader header;
-  header.nextRecord = 3;
-  std::string file = fixture::recordBytes(books::encodeHeader(header)) +
-                     fixture::recordBytes(books::encodeBooking(
-                         fixture::toRecord(fixture::kCycle[3])));
+  std::string file = fixture::monthFile({fixture::record(fixture::kCycle[3])});
   diskette.setFile("MÄRZ", file);
   backend.line("3");
   backend.line("");
@@ -203,7 +199,7 @@ class JournalScreenEmpty : public JournalScreenTest,
 // write-protected diskette are all months without bookings.
 TEST_P(JournalScreenEmpty, ShowsTheNoEntriesNotice) {
   if (GetParam().fileExists) {
-    diskette.setFile("MÄRZ", fixture::monthFile(0, false));
+    diskette.setFile("MÄRZ", fixture::cycleMonthFile(0, false));
   }
   diskette.writeProtected = GetParam().writeProtected;
   backend.line("3");
@@ -225,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Months, JournalScreenEmpty,
                          });
 
 TEST_F(JournalScreenTest, WriteProtectedDiskLeavesTheFileUntouched) {
-  std::string file = fixture::monthFile(2, false);
+  std::string file = fixture::cycleMonthFile(2, false);
   diskette.setFile("MÄRZ", file);
   diskette.writeProtected = true;
   backend.line("3");

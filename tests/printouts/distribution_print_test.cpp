@@ -15,7 +15,7 @@
 #include "support/dialogue_rig.h"
 #include "support/golden_file.h"
 #include "support/memory_diskette.h"
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 #include "support/printer_text.h"
 #include "support/scripted_backend.h"
 #include "ui/error_trap.h"
@@ -57,16 +57,7 @@ struct PrintFixture : support::DialogueRig {
 
   void setMonth(std::string_view utf8Name,
                 const std::vector<books::JournalRecord> &bookings) {
-    books::JournalHeader header;
-    header.nextRecord = 2.0 + static_cast<double>(bookings.size());
-    auto bytes = [](const diskette::Record &r) {
-      return std::string(reinterpret_cast<const char *>(r.data()), r.size());
-    };
-    std::string file = bytes(books::encodeHeader(header));
-    for (const books::JournalRecord &b : bookings) {
-      file += bytes(books::encodeBooking(b));
-    }
-    diskette.setFile(utf8Name, file);
+    diskette.setFile(utf8Name, fixture::monthFile(bookings));
   }
 
   /// Printer, month and page answers, then the dialogue.
@@ -158,7 +149,8 @@ TEST(DistributionPrint, SmallMonthPrintsAsTheExpectedStream) {
     f.setCentres(c.centres);
     f.setMonth("JÄNNER", smallMonth());
     f.run("1", "7");
-    EXPECT_TRUE(support::matchesGolden(c.file, support::printerText(f.sink.bytes())));
+    EXPECT_TRUE(
+        support::matchesGolden(c.file, support::printerText(f.sink.bytes())));
     EXPECT_EQ(0, f.diskette.openFileCount());
     EXPECT_TRUE(f.backend.pauses.empty());
   }

@@ -15,9 +15,9 @@
 #include "printouts/journal_print_job.h"
 #include "support/dialogue_rig.h"
 #include "support/golden_file.h"
-#include "support/journal_fixture.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/month_file.h"
 #include "support/printer_text.h"
 #include "support/scripted_backend.h"
 
@@ -48,7 +48,7 @@ const std::string kCarryOverLabel =
 class JournalPrintTest : public testing::Test, protected support::DialogueRig {
  protected:
   void printMarch(int count, bool withCarryOver, std::string_view page = "12") {
-    diskette.setFile("MÄRZ", fixture::monthFile(count, withCarryOver));
+    diskette.setFile("MÄRZ", fixture::cycleMonthFile(count, withCarryOver));
     backend.line("").line("3").line(page);
     printouts::printJournal(state);
   }
@@ -65,7 +65,8 @@ class JournalPrintGolden : public JournalPrintTest,
 
 TEST_P(JournalPrintGolden, BytesMatchTheExpectedPrintout) {
   printMarch(GetParam().bookings, GetParam().withCarryOver);
-  EXPECT_TRUE(support::matchesGolden(GetParam().golden, support::printerText(sink.bytes())));
+  EXPECT_TRUE(support::matchesGolden(GetParam().golden,
+                                     support::printerText(sink.bytes())));
   EXPECT_EQ(7, state.errorContext);
   EXPECT_EQ(0, diskette.openFileCount());
   EXPECT_EQ(135, printer.width());
@@ -211,7 +212,7 @@ TEST_F(JournalPrintTest, EmptyMonthAnswerReturnsAfterCondensedPrint) {
 }
 
 TEST_F(JournalPrintTest, WriteProtectedDiskIsPrinted) {
-  std::string file = fixture::monthFile(2, false);
+  std::string file = fixture::cycleMonthFile(2, false);
   diskette.setFile("MÄRZ", file);
   diskette.writeProtected = true;
   backend.line("").line("3").line("1");
@@ -221,7 +222,7 @@ TEST_F(JournalPrintTest, WriteProtectedDiskIsPrinted) {
 }
 
 TEST_F(JournalPrintTest, FailedOpenLeavesContextSevenForTheTrap) {
-  diskette.setFile("MÄRZ", fixture::monthFile(1, false));
+  diskette.setFile("MÄRZ", fixture::cycleMonthFile(1, false));
   backend.line("").line("3").line("1");
   diskette.failAt(1, base::kBadFileName);
   try {
@@ -254,7 +255,7 @@ TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);
-  diskette.setFile("MÄRZ", fixture::monthFile(53, false));
+  diskette.setFile("MÄRZ", fixture::cycleMonthFile(53, false));
   try {
     printouts::printJournalJob(state, "MÄRZ"_cp, 1);
     FAIL() << "the printer failure was lost";
@@ -264,11 +265,8 @@ TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
 }
 
 TEST_F(JournalPrintTest, NegativeBalanceEndsInColumn73) {
-  books::JournalHeader header;
-  header.nextRecord = 3;
-  diskette.setFile("MÄRZ", fixture::recordBytes(books::encodeHeader(header)) +
-                               fixture::recordBytes(books::encodeBooking(
-                                   fixture::toRecord(fixture::kCycle[3]))));
+  diskette.setFile("MÄRZ",
+                   fixture::monthFile({fixture::record(fixture::kCycle[3])}));
   backend.line("").line("3").line("1");
   printouts::printJournal(state);
   std::vector<std::string> lines = linesOf(sink.bytes());
@@ -328,11 +326,11 @@ TEST(PrintJournalJob, PrintsAMonthWithoutAnyScreen) {
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);
-  diskette.setFile("MÄRZ", fixture::monthFile(1, false));
+  diskette.setFile("MÄRZ", fixture::cycleMonthFile(1, false));
   printouts::startCondensedPrint(printer);
   EXPECT_TRUE(printouts::printJournalJob(state, "MÄRZ"_cp, 12));
-  EXPECT_TRUE(
-      support::matchesGolden("journal_print_1.txt", support::printerText(sink.bytes())));
+  EXPECT_TRUE(support::matchesGolden("journal_print_1.txt",
+                                     support::printerText(sink.bytes())));
   EXPECT_EQ(0, backend.presented);
   EXPECT_FALSE(printouts::printJournalJob(state, "APRIL", 1));
 }
