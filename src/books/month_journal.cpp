@@ -49,6 +49,8 @@ void getText(const diskette::Record &record, std::size_t offset,
   std::memcpy(text.data(), record.data() + offset, Length);
 }
 
+}  // namespace
+
 // The readers step from record 2 to nextRecord − 1, and journal entry writes
 // at nextRecord: a 1 would overwrite the header, a fraction or a negative
 // number has no record at all.
@@ -57,8 +59,6 @@ bool sensibleNextRecord(double nextRecord) {
   return nextRecord == std::floor(nextRecord) &&
          nextRecord >= kFirstBookingRecord && nextRecord <= kLastNextRecord;
 }
-
-}  // namespace
 
 diskette::Record encodeHeader(const JournalHeader &header) {
   diskette::Record record{};

@@ -74,6 +74,10 @@ struct JournalRecord {
   std::string assignment;
 };
 
+/// A nextRecord the header can hold: 0 (a new file) or a whole number from
+/// 2 to 6396.
+bool sensibleNextRecord(double nextRecord);
+
 diskette::Record encodeHeader(const JournalHeader& header);
 JournalHeader decodeHeader(const diskette::Record& record);
 diskette::Record encodeBooking(const JournalRecord& booking);
