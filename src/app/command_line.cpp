@@ -4,6 +4,7 @@
 
 #include "app/render_command.h"
 #include "app/report_commands.h"
+#include "app/year_end_commands.h"
 
 namespace app {
 namespace {
@@ -45,6 +46,11 @@ const std::vector<CommandSpec>& commands() {
        "print month N as menu choice 4 or 5 does, as one print job",
        {kMonth, {"--first-page", "P", "the number of the first page"}},
        runPrintCommand},
+      {"check",
+       "",
+       "check the books of month N or of every month file on the drive",
+       {{"--month", "N", "only this month, 1 to 12"}},
+       runCheckCommand},
   };
   return kCommands;
 }
@@ -183,10 +189,11 @@ void printUsage(std::ostream& out) {
     }
     out << "\n      " << command.summary << '\n';
   }
-  out << "\nExit status: 0 done, 2 wrong use or unusable settings, 3 wrong "
-         "password,\n4 the printer never took the closing line, 5 no report "
-         "(no such month,\nnothing to print, printer not ready, drive "
-         "failure), 6 drive A: in use\nby another program.\n";
+  out << "\nExit status: 0 done, 1 check found something, 2 wrong use or "
+         "unusable\nsettings, 3 wrong password, 4 the printer never took the "
+         "closing line,\n5 no report (no such month, nothing to print, "
+         "printer not ready, drive\nfailure), 6 drive A: in use by another "
+         "program.\n";
 }
 
 }  // namespace app

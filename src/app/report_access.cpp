@@ -1,10 +1,19 @@
 #include "app/report_access.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <iostream>
+#include <memory>
 
 #include "app/password_hash.h"
+#include "app/secret_line.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
+#include "base/local_time.h"
+#include "diskette/drive_lock.h"
+#include "diskette/host_diskette.h"
+#include "printer/printer_setting.h"
 
 namespace app {
 
@@ -91,6 +100,49 @@ std::string failureText(const base::DeviceError& error) {
       return "drive A: failed with error " + std::to_string(error.code()) +
              " (" + error.what() + ")";
   }
+}
+
+// --- the process ----------------------------------------------------------
+
+namespace {
+
+int currentYear() { return base::systemLocalTime().year; }
+
+std::optional<std::string> askPassword() {
+  if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
+  return app::readSecretLine(STDIN_FILENO);
+}
+
+}  // namespace
+
+int runReport(const Settings& settings, const CommandArguments& arguments,
+              int (*work)(ReportContext&, const CommandArguments&),
+              bool printing) {
+  std::unique_ptr<printer::PrinterSink> sink;
+  if (printing) {
+    printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
+    if (!choice.sink) {
+      std::cerr << "kassabuch: " << choice.error << '\n';
+      return kExitWrongUse;
+    }
+    sink = std::move(choice.sink);
+  }
+  diskette::HostDiskette diskette(settings.driveA);
+  std::unique_ptr<diskette::DriveLock> lock;
+  ReportContext context{
+      settings,
+      askPassword,
+      [&lock, &settings] {
+        lock = diskette::DriveLock::acquire(settings.driveA);
+        return lock != nullptr;
+      },
+      diskette,
+      sink.get(),
+      std::cout,
+      std::cerr,
+      currentYear(),
+  };
+  return work(context, arguments);
 }
 
 }  // namespace app

@@ -83,4 +83,12 @@ std::string monthText(int month);
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
 
+/// Runs a report command on the drive and printer of the settings (the
+/// printer only when `printing`), with the password asked at the terminal
+/// or read from standard input, reports on standard output and messages
+/// on standard error.
+int runReport(const Settings& settings, const CommandArguments& arguments,
+              int (*work)(ReportContext&, const CommandArguments&),
+              bool printing);
+
 }  // namespace app

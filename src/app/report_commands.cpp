@@ -1,32 +1,25 @@
 #include "app/report_commands.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "app/secret_line.h"
 #include "app/whole_file.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
-#include "base/local_time.h"
 #include "books/cost_centre_table.h"
 #include "books/month_export.h"
 #include "books/month_journal.h"
 #include "books/vat_report.h"
-#include "diskette/drive_lock.h"
-#include "diskette/host_diskette.h"
 #include "printer/printer.h"
-#include "printer/printer_setting.h"
 #include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
 #include "printouts/journal_print_job.h"
@@ -379,47 +372,6 @@ int printMonth(ReportContext& context, const CommandArguments& arguments) {
 }
 
 // --- the process ----------------------------------------------------------
-
-namespace {
-
-int currentYear() { return base::systemLocalTime().year; }
-
-std::optional<std::string> askPassword() {
-  if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
-  return app::readSecretLine(STDIN_FILENO);
-}
-
-int runReport(const Settings& settings, const CommandArguments& arguments,
-              int (*work)(ReportContext&, const CommandArguments&),
-              bool printing) {
-  std::unique_ptr<printer::PrinterSink> sink;
-  if (printing) {
-    printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
-    if (!choice.sink) {
-      std::cerr << "kassabuch: " << choice.error << '\n';
-      return kExitWrongUse;
-    }
-    sink = std::move(choice.sink);
-  }
-  diskette::HostDiskette diskette(settings.driveA);
-  std::unique_ptr<diskette::DriveLock> lock;
-  ReportContext context{
-      settings,
-      askPassword,
-      [&lock, &settings] {
-        lock = diskette::DriveLock::acquire(settings.driveA);
-        return lock != nullptr;
-      },
-      diskette,
-      sink.get(),
-      std::cout,
-      std::cerr,
-      currentYear(),
-  };
-  return work(context, arguments);
-}
-
-}  // namespace
 
 int runExportCommand(const Settings& settings,
                      const CommandArguments& arguments) {

@@ -8,7 +8,7 @@
 #include "base/cp437.h"
 #include "base/format_amount.h"
 #include "base/number_text.h"
-#include "books/journal_totals.h"
+#include "books/booking_kinds.h"
 #include "books/month_export.h"
 #include "books/vat.h"
 
@@ -138,8 +138,8 @@ void MonthCheck::booking(long record, const JournalRecord& booking) {
   checkCostCentre(record, booking);
   checkTexts(record, booking);
   followBalance(record, booking);
-  // As journal entry adds a stored booking to the header's totals.
-  (booking.kind == "A" ? expenditures_ : receipts_) += booking.amount;
+  (addsToHeaderReceipts(booking.kind) ? receipts_ : expenditures_) +=
+      booking.amount;
 }
 
 void MonthCheck::checkDate(long record, const JournalRecord& booking) {

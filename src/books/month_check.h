@@ -90,7 +90,7 @@ class MonthCheck {
   /// A header that cannot be compared with the bookings.
   bool headerDamaged_ = false;
   bool continued_ = false;
-  /// Summed as journal entry sums them into the header.
+  /// Summed by the header's rule.
   double receipts_ = 0;
   double expenditures_ = 0;
 

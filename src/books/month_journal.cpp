@@ -145,9 +145,16 @@ MonthJournal MonthJournal::openExisting(diskette::DataDiskette &diskette,
   return MonthJournal(diskette);
 }
 
+JournalHeader MonthJournal::readHeaderAsStored() {
+  return decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));
+}
+
+long MonthJournal::recordCount() {
+  return diskette_->recordCount(kJournalFileNumber);
+}
+
 JournalHeader MonthJournal::readHeader() {
-  const JournalHeader header =
-      decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));
+  const JournalHeader header = readHeaderAsStored();
   if (!sensibleNextRecord(header.nextRecord)) {
     throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
                             "month file header: next record out of range");

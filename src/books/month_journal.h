@@ -112,6 +112,10 @@ class MonthJournal {
   /// number from 2 to 6396, or a file shorter than nextRecord − 1 records,
   /// throws DeviceError kDamagedMonthFile and the file stays as it is.
   JournalHeader readHeader();
+  /// The header as it stands, unchecked: for the check of the books.
+  JournalHeader readHeaderAsStored();
+  /// How many records the file holds, the header included.
+  long recordCount();
   /// The last booking's record number from a checked header; below 2 when
   /// the month has no bookings.
   long lastBooking();

@@ -18,6 +18,7 @@
 #include "support/memory_printer_sink.h"
 #include "support/month_file.h"
 #include "support/printer_text.h"
+#include "support/report_rig.h"
 #include "support/scripted_backend.h"
 #include "support/temp_directory.h"
 #include "ui/run_state.h"
@@ -25,11 +26,6 @@
 namespace {
 
 using namespace base::literals;
-
-const std::string& passwordHash() {
-  static const std::string hash = app::hashPassword("12345");
-  return hash;
-}
 
 class PrinterOff : public printer::PrinterSink {
  public:
@@ -39,10 +35,8 @@ class PrinterOff : public printer::PrinterSink {
   void endJob(std::string_view) override {}
 };
 
-struct CommandFixture : testing::Test {
+struct CommandFixture : support::ReportRig {
   CommandFixture() {
-    settings.passwordHash = passwordHash();
-    settings.driveA = testing::TempDir();
     diskette.setFile("MÄRZ", fixture::monthFile(fixture::marchBookings()));
     diskette.setFile("AUFZÄHL", " 2 \r\n");
     diskette.setFile(
@@ -50,37 +44,6 @@ struct CommandFixture : testing::Test {
         std::string("Büro\r\nBedarf\r\n\r\nMiete\r\nPacht\r\n\r\n"_cp));
     diskette.setFile("KURZ", std::string("BÜRO\r\nMiete\r\n"_cp));
   }
-
-  int run(int (*command)(app::ReportContext&, const app::CommandArguments&),
-          const app::CommandArguments& arguments) {
-    app::ReportContext context{
-        settings,
-        [this] {
-          ++passwordAsked;
-          return password;
-        },
-        [this] {
-          ++lockTaken;
-          return driveFree;
-        },
-        diskette,
-        printer,
-        out,
-        err,
-        2024,
-    };
-    return command(context, arguments);
-  }
-
-  app::Settings settings;
-  std::optional<std::string> password = "12345";
-  bool driveFree = true;
-  int passwordAsked = 0;
-  int lockTaken = 0;
-  support::MemoryDiskette diskette;
-  support::MemoryPrinterSink sink;
-  printer::PrinterSink* printer = &sink;
-  std::ostringstream out, err;
 };
 
 using ReportCommands = CommandFixture;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "books/vat.h"
-#include "support/month_fixture.h"
+#include "support/month_file.h"
 
 namespace {
 
@@ -19,13 +19,7 @@ struct Month {
   /// The file's length in records; 0 for header and bookings exactly.
   long recordCount = 0;
 
-  void countInHeader() {
-    books::RunningTotals totals;
-    for (const auto& b : bookings) totals.add(b.kind, b.amount);
-    header.nextRecord = static_cast<double>(bookings.size() + 2);
-    header.totalReceipts = totals.receipts;
-    header.totalExpenditures = totals.expenditures;
-  }
+  void countInHeader() { header = fixture::countedHeader(bookings); }
 };
 
 Month cleanMarch() {

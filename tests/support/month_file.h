@@ -15,6 +15,7 @@
 #include "books/booking_kinds.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
+#include "books/vat.h"
 
 namespace fixture {
 
@@ -61,6 +62,19 @@ inline books::JournalRecord carryOver(std::string_view date, double amount) {
 inline std::string recordBytes(const diskette::Record& record) {
   return std::string(reinterpret_cast<const char*>(record.data()),
                      record.size());
+}
+
+/// The header journal entry leaves after storing `bookings`: nextRecord
+/// past them and both totals counted.
+inline books::JournalHeader countedHeader(
+    const std::vector<books::JournalRecord>& bookings) {
+  books::RunningTotals totals;
+  for (const books::JournalRecord& b : bookings) totals.add(b.kind, b.amount);
+  books::JournalHeader header;
+  header.nextRecord = static_cast<double>(bookings.size() + 2);
+  header.totalReceipts = totals.receipts;
+  header.totalExpenditures = totals.expenditures;
+  return header;
 }
 
 /// The bytes of a month file: `header`, then `bookings` from record 2.

@@ -1,0 +1,28 @@
+// The year-end commands, without the dialogues:
+//   check [--month N]
+//   year --year YYYY [--format table|csv]
+// Like the month reports they ask the access password first, hold drive A:
+// for their whole run and only read there. `check` lists its findings as
+// "MONAT, Satz R: sentence" lines and then one line saying what was
+// checked; exit status 0 when nothing was found, 1 when something was.
+// `year` gives the year's statement over the twelve month files, missing
+// months counting as empty. Both exit 5 when there is no month file to
+// read, and with the other statuses of report_access.h.
+#pragma once
+
+#include "app/report_access.h"
+
+namespace app {
+
+inline constexpr int kExitFindings = 1;
+
+int checkBooks(ReportContext& context, const CommandArguments& arguments);
+int reportYear(ReportContext& context, const CommandArguments& arguments);
+
+/// The commands as main() runs them: `arguments` are the words after the
+/// command's name.
+int runCheckCommand(const Settings& settings,
+                    const CommandArguments& arguments);
+int runYearCommand(const Settings& settings, const CommandArguments& arguments);
+
+}  // namespace app

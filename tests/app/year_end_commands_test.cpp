@@ -1,0 +1,133 @@
+#include "app/year_end_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "books/month_journal.h"
+#include "books/vat.h"
+#include "support/month_file.h"
+#include "support/report_rig.h"
+
+namespace {
+
+using namespace base::literals;
+
+std::string monthFile(const std::vector<books::JournalRecord>& bookings) {
+  return fixture::monthFile(bookings, fixture::countedHeader(bookings));
+}
+
+books::JournalRecord receipt(const char* day, double amount) {
+  return fixture::record(
+      {day, "1", "Losung", "E", amount, "2", books::computeVat(amount, "2")});
+}
+
+books::JournalRecord expenditure(const char* day, double amount,
+                                 const char* centre = "1 ") {
+  return fixture::record({day, "2", "Ware", "A", amount, "1",
+                          books::computeVat(amount, "1"), centre});
+}
+
+// Every month: a receipt of 300 on the 2nd, 200 spent on the 20th.
+struct YearEnd : support::ReportRig {
+  YearEnd() {
+    for (int month = 1; month <= 12; ++month) {
+      setMonth(month, {receipt("2", 300), expenditure("20", 200)});
+    }
+    diskette.setFile("AUFZÄHL", " 2 \r\n");
+    diskette.setFile("AUFTEIL",
+                     std::string("Waren\r\n\r\n\r\nBüro\r\n\r\n\r\n"_cp));
+    diskette.setFile("KURZ", std::string("WAREN\r\nBÜRO\r\n"_cp));
+  }
+
+  void setMonth(int month, const std::vector<books::JournalRecord>& bookings) {
+    diskette.files[std::string(books::monthNameOf(month))] =
+        monthFile(bookings);
+  }
+  void dropMonth(int month) {
+    diskette.files.erase(std::string(books::monthNameOf(month)));
+  }
+};
+
+TEST_F(YearEnd, CleanDriveSaysInOneLineWhatWasChecked) {
+  auto before = diskette.files;
+  EXPECT_EQ(0, run(app::checkBooks, {})) << err.str();
+  EXPECT_EQ("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts gefunden.\n",
+            out.str());
+  EXPECT_EQ("", err.str());
+  EXPECT_EQ(before, diskette.files);
+
+  out.str("");
+  EXPECT_EQ(0, run(app::checkBooks, {"--month", "3"}));
+  EXPECT_EQ("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n", out.str());
+}
+
+TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {
+  auto late = receipt("31", 300);
+  late.vatKey = "5";
+  setMonth(4, {receipt("2", 300), expenditure("20", 200, "3 "), late});
+  dropMonth(6);
+  EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {}));
+  EXPECT_EQ(
+      "APRIL, Satz 3: Die Ausgabe hat keine angelegte Kostenstelle (Schlüssel "
+      "„3“, angelegt sind 1 bis 2).\n"
+      "APRIL, Satz 4: Das Datum „31“ nennt keinen Tag des Monats.\n"
+      "APRIL, Satz 4: Den USt-Schlüssel „5“ gibt es nicht (0 bis 3, leer bei "
+      "händischer Umsatzsteuer).\n"
+      "Geprüft: 11 Monatsdateien mit 23 Buchungen (keine Datei für JUNI); 3 "
+      "Befunde.\n",
+      out.str());
+}
+
+TEST_F(YearEnd, CashRunsOnFromTheMonthsBefore) {
+  // January leaves 100 in the till, so February may spend 80 before its
+  // first receipt; March spends 130 of the 120 then left.
+  setMonth(2, {expenditure("1", 80), receipt("2", 300), expenditure("3", 200)});
+  setMonth(3, {expenditure("1", 250), receipt("2", 300)});
+  EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {"--month", "3"}));
+  EXPECT_EQ(
+      "MÄRZ, Satz 2: Der Kassastand steht nach dieser Buchung unter null "
+      "(-130,--).\n"
+      "Geprüft: MÄRZ mit 2 Buchungen; 1 Befund.\n",
+      out.str());
+  out.str("");
+  EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"}));
+}
+
+TEST_F(YearEnd, NoMonthFileExitsFive) {
+  dropMonth(5);
+  EXPECT_EQ(app::kExitNoReport, run(app::checkBooks, {"--month", "5"}));
+  EXPECT_EQ("kassabuch: no journal of MAI (month 5) on drive A:\n", err.str());
+  for (int month = 1; month <= 12; ++month) dropMonth(month);
+  auto before = diskette.files;
+  err.str("");
+  EXPECT_EQ(app::kExitNoReport, run(app::checkBooks, {}));
+  EXPECT_EQ("kassabuch: no month journal on drive A:\n", err.str());
+  EXPECT_EQ(before, diskette.files);
+}
+
+TEST_F(YearEnd, UnreadableCountFileIsAFinding) {
+  diskette.setFile("AUFZÄHL", "viele\r\n");
+  EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {"--month", "1"}));
+  EXPECT_EQ(
+      "AUFZÄHL: Die Zahl der Kostenstellen ist nicht lesbar; die "
+      "Kostenstellen der Ausgaben sind nicht geprüft.\n"
+      "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n",
+      out.str());
+}
+
+TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {
+  const app::CommandArguments wrong[] = {
+      {"--month", "13"}, {"--month"}, {"märz"}, {"--year", "2024"}};
+  for (const auto& arguments : wrong) {
+    EXPECT_EQ(app::kExitWrongUse, run(app::checkBooks, arguments));
+  }
+  EXPECT_EQ(0, passwordAsked);
+  password = "54321";
+  EXPECT_EQ(app::kExitWrongPassword, run(app::checkBooks, {}));
+  driveFree = false;
+  password = "12345";
+  EXPECT_EQ(app::kExitDriveHeld, run(app::checkBooks, {}));
+  EXPECT_EQ(0, diskette.operationCount());
+  EXPECT_EQ("", out.str());
+}
+
+}  // namespace
