@@ -1,13 +1,11 @@
 // kassabuch [--config FILE] [COMMAND ...]: the cash book in the terminal,
 // or one of the commands that work without the dialogues. Start-up
 // problems (a wrong option, a settings file that cannot be used) are told
-// on standard error with exit status 2 before anything is touched; a drive
-// directory that another program holds gives exit status 6.
-#include <langinfo.h>
-#include <locale.h>
+// on standard error with exit status 2 before anything is touched, and so
+// is a terminal that cannot show the screen (TERM dumb, unknown or unset);
+// a drive directory that another program holds gives exit status 6.
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,6 +25,7 @@
 #include "printer/printer_setting.h"
 #include "screen/console.h"
 #include "terminal/curses_backend.h"
+#include "terminal/terminal_check.h"
 #include "ui/run_state.h"
 
 namespace {
@@ -40,13 +39,12 @@ int fail(std::string_view message, int status) {
   return status;
 }
 
-// The terminal back end draws UTF-8; a shell without a locale still gets
-// the right characters.
-bool useUtf8Locale() {
-  setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
-  return setlocale(LC_CTYPE, "C.UTF-8") != nullptr &&
-         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+// The first start's notice would vanish under the screen at once.
+void waitForEnter() {
+  std::cerr << "Press Enter to start the cash book. " << std::flush;
+  char c = 0;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
 }
 
 int setPassword(const std::string& path, const app::SettingsPlaces& places) {
@@ -67,12 +65,12 @@ int setPassword(const std::string& path, const app::SettingsPlaces& places) {
   return 0;
 }
 
-int runCashBook(const app::Settings& settings) {
+int runCashBook(const app::Settings& settings, bool firstStart) {
+  terminal::useTerminalLocale();
+  std::string problem = terminal::terminalProblem();
+  if (!problem.empty()) return fail(problem, kExitUsage);
   printer::PrinterChoice printer = printer::choosePrinter(settings.printer);
   if (!printer.sink) return fail(printer.error, kExitUsage);
-  if (!useUtf8Locale()) {
-    return fail("needs a UTF-8 locale (try LC_ALL=C.UTF-8)", kExitUsage);
-  }
   auto lock = diskette::DriveLock::acquire(settings.driveA);
   if (!lock) {
     return fail(
@@ -83,6 +81,7 @@ int runCashBook(const app::Settings& settings) {
     return fail("the cash book needs a terminal on standard input and output",
                 kExitUsage);
   }
+  if (firstStart) waitForEnter();
   diskette::HostDiskette diskette(settings.driveA);
   printer::Printer printerChannel(*printer.sink);
   int status = kExitFailure;
@@ -151,7 +150,7 @@ int run(int argc, char** argv) {
   app::LoadedSettings loaded = app::loadSettings(path, *places, std::cerr);
   if (!loaded.error.empty()) return fail(loaded.error, kExitUsage);
   if (command != nullptr) return command->run(loaded.settings, line.arguments);
-  return runCashBook(loaded.settings);
+  return runCashBook(loaded.settings, loaded.created);
 }
 
 }  // namespace

@@ -280,6 +280,7 @@ LoadedSettings loadSettings(const std::string& path,
         return loaded;
       }
       loaded.error = createDelivered(path, places, hash, true, notices);
+      loaded.created = loaded.error.empty();
       loaded.settings = places.delivered;
       loaded.settings.passwordHash = hash;
       return loaded;

@@ -58,6 +58,8 @@ struct LoadedSettings {
   Settings settings;
   /// Empty on success, else a message for standard error.
   std::string error;
+  /// The file was missing and has just been made: the notice went out.
+  bool created = false;
 };
 
 /// Reads `path`, or creates it (and the delivered drive directory and

@@ -1,10 +1,16 @@
 // The terminal back end: shows the screen::VirtualScreen through ncursesw and
-// reads the keyboard. Code page 437 cells appear as their Unicode forms in
-// the 16 PC colours (blinking where the foreground says so); cells whose
-// foreground equals their background reach the terminal as blanks, so
-// hidden input (the password) never stands in the terminal's buffer. The
-// screen sits at the top left; a terminal smaller than 80 × 25 shows a
-// notice until it is made larger. Only curses_backend.cpp includes ncurses.
+// reads the keyboard. Code page 437 cells are sent in the locale's
+// character set, each as itself or as the stand-in that glyphs.h chooses
+// (the Linux console's fonts lack the half blocks of the box lines). The
+// 16 PC colours show where the terminal has 16; where it has 8, the bright
+// half is the dark one in bold; without colours only the bold remains.
+// Blinking foregrounds blink. Cells whose foreground equals their
+// background reach the terminal as blanks, so hidden input (the password)
+// never stands in the terminal's buffer. The screen sits at the top left;
+// a terminal smaller than 80 × 25 shows a notice until it is made larger.
+// The terminal is put into application keypad mode; the number pad's keys
+// arrive as the characters printed on them in either mode. Only the
+// sources of this folder include ncurses.
 //
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT do not kill the program: the next key
 // read, screen update or pause throws TerminalSignal, so the program unwinds,
@@ -41,8 +47,8 @@ struct CursesOptions {
 class CursesBackend : public screen::ConsoleBackend {
  public:
   /// Takes over the terminal on standard input and output. Requires: the
-  /// locale's character set is UTF-8. Throws std::runtime_error when the
-  /// terminal cannot be used (an unknown TERM).
+  /// locale set up by useTerminalLocale. Throws std::runtime_error when the
+  /// terminal cannot be used (an unknown TERM; terminalProblem tells first).
   explicit CursesBackend(CursesOptions options);
   ~CursesBackend() override;
   CursesBackend(const CursesBackend&) = delete;

@@ -106,8 +106,9 @@ class Kassabuch:
             raise AssertionError("tmux %s: %s" % (args, run.stderr.decode()))
         return run.stdout.decode("utf-8", "replace")
 
-    def start(self, *args, shell=False):
-        """Starts the program (or, with shell=True, /bin/sh) in the pane.
+    def start(self, *args, shell=False, wrapper=()):
+        """Starts the program (or, with shell=True, /bin/sh) in the pane,
+        behind the `wrapper` command words when given (luit ... --).
         The pane stays after the program ends, so its last screen and exit
         status can be read."""
         status = os.path.join(self.root, "exit-status")
@@ -116,8 +117,10 @@ class Kassabuch:
         else:
             # The shell notes the exit status: tmux's own pane status can
             # stay empty when the pane's output ends before the process.
+            command = " ".join([shlex.quote(w) for w in wrapper] +
+                               [self.command(*args)])
             program = "%s; echo $? > %s.tmp; mv %s.tmp %s" % (
-                self.command(*args), status, status, status)
+                command, status, status, status)
         self.status_file = status
         env = " ".join("%s=%s" % (k, shlex.quote(v))
                        for k, v in self.env.items())
