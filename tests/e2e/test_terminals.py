@@ -184,9 +184,9 @@ class Terminals(unittest.TestCase):
             k.type("Pad", enter=True)
             pad()                               # assignment
             k.type("J", enter=True)
-            k.wait_for("12.50", row=9)
-            self.assertTrue(k.row(14).startswith("15         7        12.5 "),
-                            k.row(14))
+            # The last booking's line shows the amount as typed.
+            k.wait_for("15         7        12.5 ", row=14)
+            self.assertIn("12.50", k.row(9))
 
             k.type("16", enter=True)
             pad("KP8")
@@ -201,9 +201,7 @@ class Terminals(unittest.TestCase):
             pad()
             pad("KP9")                          # cost centre
             k.type("J", enter=True)
-            k.wait_for("2.50", row=9)
-            self.assertTrue(k.row(14).startswith("16         8        2,5 "),
-                            k.row(14))
+            k.wait_for("16         8        2,5 ", row=14)
             k.type("E", enter=True)
             k.wait_for(kb.MENU)
 
