@@ -1,6 +1,7 @@
 #include "printer/command_printer_sink.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 #include "base/device_error.h"
 
@@ -56,6 +59,57 @@ class SigpipeHeld {
 // A printed journal line is some 130 bytes: a write a few hundred lines.
 constexpr std::size_t kGatherLimit = 1 << 16;
 
+// Of what the command says on standard error only the end is kept: the
+// reason for a failure comes last, and a command that talks without end
+// must not fill the memory.
+constexpr std::size_t kErrorTailBytes = 2048;
+constexpr int kErrorLines = 4;
+constexpr std::size_t kErrorLineBytes = 300;
+
+// How long the end of a job waits at a time for the command to finish
+// writing its standard error; a process it left behind may hold the pipe
+// open for ever, and the job is over once the command itself has ended.
+constexpr int kReapPollMilliseconds = 20;
+
+bool setNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// The last lines of the command's standard error, for a person: without
+// blank lines, control bytes (a command's terminal codes would reach the
+// user's terminal) as "?", each line cut to a sensible length.
+std::string lastLines(std::string_view tail, bool cut) {
+  if (cut) {
+    // The first line is only the end of one.
+    std::size_t end = tail.find('\n');
+    tail.remove_prefix(end == std::string_view::npos ? tail.size() : end + 1);
+  }
+  std::vector<std::string> lines;
+  while (!tail.empty()) {
+    std::size_t end = tail.find('\n');
+    std::string_view line = tail.substr(0, end);
+    tail.remove_prefix(end == std::string_view::npos ? tail.size() : end + 1);
+    std::string clean;
+    for (char c : line.substr(0, kErrorLineBytes)) {
+      auto b = static_cast<unsigned char>(c);
+      clean += b == '\t' ? ' ' : (b < 32 || b == 127) ? '?' : c;
+    }
+    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+    if (clean.find_first_not_of(' ') != std::string::npos) {
+      lines.push_back(std::move(clean));
+    }
+  }
+  std::size_t first =
+      lines.size() > kErrorLines ? lines.size() - kErrorLines : 0;
+  std::string out;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    if (!out.empty()) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 CommandPrinterSink::CommandPrinterSink(std::string command)
@@ -63,6 +117,7 @@ CommandPrinterSink::CommandPrinterSink(std::string command)
 
 CommandPrinterSink::~CommandPrinterSink() {
   if (pipe_ >= 0) ::close(pipe_);
+  if (errors_ >= 0) ::close(errors_);
   if (pid_ > 0) {
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -75,24 +130,39 @@ void CommandPrinterSink::write(std::string_view bytes) {
   if (gathered_.size() >= kGatherLimit) drain();
 }
 
+// Standard error is read while the job is written, so that a command
+// that says much before it reads on never waits for the program, nor the
+// program for it.
 void CommandPrinterSink::drain() {
   SigpipeHeld held;
   std::string_view bytes = gathered_;
   while (!bytes.empty()) {
+    pollfd ends[2] = {{pipe_, POLLOUT, 0}, {errors_, POLLIN, 0}};
+    int count = errors_ >= 0 ? 2 : 1;
+    if (::poll(ends, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      failJob(errno);
+    }
+    if (count == 2 && ends[1].revents != 0) readErrors();
+    if (ends[0].revents == 0) continue;
     ssize_t written = ::write(pipe_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (written < 0) {
-      int error = errno;
-      if (error == EPIPE) held.raised();
-      // The job is over: the command is reaped, and the next byte starts
-      // a new run of it.
-      gathered_.clear();
-      finishJob();
-      notReady("printer command " + command_ + ": " + std::strerror(error));
+      if (errno == EPIPE) held.raised();
+      failJob(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   gathered_.clear();
+}
+
+void CommandPrinterSink::failJob(int error) {
+  // The job is over: the command is reaped, and the next byte starts a new
+  // run of it.
+  gathered_.clear();
+  finishJob();
+  failureOutput_ = lastLines(errorTail_, errorTailCut_);
+  notReady("printer command " + command_ + ": " + std::strerror(error));
 }
 
 void CommandPrinterSink::endJob(std::string_view) {
@@ -100,25 +170,63 @@ void CommandPrinterSink::endJob(std::string_view) {
   drain();
   int status = finishJob();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    failureOutput_ = lastLines(errorTail_, errorTailCut_);
     notReady("printer command " + command_ + " failed");
+  }
+  failureOutput_.clear();
+}
+
+void CommandPrinterSink::readErrors() {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(errors_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The end of the pipe, or nothing more for now (EAGAIN).
+      if (n == 0 || errno != EAGAIN) {
+        ::close(errors_);
+        errors_ = -1;
+      }
+      return;
+    }
+    errorTail_.append(buffer, static_cast<std::size_t>(n));
+    if (errorTail_.size() > 2 * kErrorTailBytes) {
+      errorTail_.erase(0, errorTail_.size() - kErrorTailBytes);
+      errorTailCut_ = true;
+    }
   }
 }
 
 void CommandPrinterSink::startJob() {
   int ends[2];
+  int errorEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
     notReady(std::string("pipe: ") + std::strerror(errno));
   }
+  if (::pipe2(errorEnds, O_CLOEXEC) != 0) {
+    int error = errno;
+    ::close(ends[0]);
+    ::close(ends[1]);
+    notReady(std::string("pipe: ") + std::strerror(error));
+  }
+  // Only the program's ends wait for nobody; the command's ends block as
+  // any standard input and error do.
+  if (!setNonBlocking(ends[1]) || !setNonBlocking(errorEnds[0])) {
+    int error = errno;
+    for (int fd : {ends[0], ends[1], errorEnds[0], errorEnds[1]}) ::close(fd);
+    notReady(std::string("pipe: ") + std::strerror(error));
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // dup2 clears close-on-exec on the command's standard input; the write
-  // end and every other descriptor of the program stay closed for it.
+  // dup2 clears close-on-exec on the command's standard input and error;
+  // the program's ends and every other descriptor stay closed for it.
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   // What the command says ("request id is ...") would land in the middle
-  // of the full-screen display.
+  // of the full-screen display; its standard error is kept to tell why a
+  // job failed.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
                                    O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -133,11 +241,17 @@ void CommandPrinterSink::startJob() {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
+  ::close(errorEnds[1]);
   if (error != 0) {
     ::close(ends[1]);
+    ::close(errorEnds[0]);
+    failureOutput_.clear();
     notReady("cannot start " + command_ + ": " + std::strerror(error));
   }
   pipe_ = ends[1];
+  errors_ = errorEnds[0];
+  errorTail_.clear();
+  errorTailCut_ = false;
   pid_ = pid;
 }
 
@@ -145,7 +259,25 @@ int CommandPrinterSink::finishJob() {
   ::close(pipe_);
   pipe_ = -1;
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0) {
+  bool reaped = false;
+  while (errors_ >= 0 && !reaped) {
+    pollfd end = {errors_, POLLIN, 0};
+    if (::poll(&end, 1, kReapPollMilliseconds) > 0) readErrors();
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      reaped = true;
+      // What the command wrote before it ended is in the pipe already.
+      if (errors_ >= 0) readErrors();
+    } else if (done < 0 && errno != EINTR) {
+      status = -1;
+      reaped = true;
+    }
+  }
+  if (errors_ >= 0) {
+    ::close(errors_);
+    errors_ = -1;
+  }
+  while (!reaped && ::waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) {
       status = -1;
       break;

@@ -3,8 +3,9 @@
 // large pieces, all of them by the end of the job). A
 // command that cannot be started, that stops reading, or that exits with a
 // status other than 0 is a printer that is not ready (27); SIGPIPE never
-// reaches the program. The command's own output goes to /dev/null, as it
-// would land on the full-screen display.
+// reaches the program. The command's standard output goes to /dev/null, as
+// it would land on the full-screen display; the last lines of its standard
+// error are kept as the failure output of a job that failed.
 #pragma once
 
 #include <string>
@@ -21,18 +22,27 @@ class CommandPrinterSink : public PrinterSink {
 
   void write(std::string_view bytes) override;
   void endJob(std::string_view label) override;
+  std::string failureOutput() const override { return failureOutput_; }
 
  private:
   void startJob();
   /// Hands the gathered bytes to the command.
   void drain();
+  /// Ends the job that broke off with `error` and throws 27.
+  [[noreturn]] void failJob(int error);
+  /// Takes what the command has written on its standard error so far.
+  void readErrors();
   /// Closes the command's input and waits for it; its wait status.
   int finishJob();
 
   std::string command_;
-  int pipe_ = -1;  // the write end of the command's standard input
+  int pipe_ = -1;    // the write end of the command's standard input
+  int errors_ = -1;  // the read end of its standard error
   int pid_ = -1;
   std::string gathered_;
+  std::string errorTail_;  // the end of the job's standard error
+  bool errorTailCut_ = false;
+  std::string failureOutput_;
 };
 
 }  // namespace printer

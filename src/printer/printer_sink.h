@@ -20,6 +20,16 @@ class PrinterSink {
   /// base::DeviceError 27 when the job could not be delivered; the job is over
   /// either way.
   virtual void endJob(std::string_view label) = 0;
+
+  /// Names the printout of the current job (code page 437, "Kassajournal
+  /// MÄRZ") until it ends, for printers that make documents; the others
+  /// ignore it.
+  virtual void setJobTitle(std::string_view /*title*/) {}
+  /// What the printer itself said about the last job that failed (a print
+  /// command's last lines of standard error, as it wrote them, without
+  /// control characters), for a message that explains the failure; empty
+  /// when it said nothing or the last job went through.
+  virtual std::string failureOutput() const { return {}; }
 };
 
 }  // namespace printer

@@ -84,6 +84,58 @@ TEST_F(CommandPrinterSinkTest, CommandThatStopsReadingFailsTheJobOnly) {
   EXPECT_TRUE(fs::exists(out_));
 }
 
+// The reason a print command gives is its last words on standard error:
+// kept for the job that failed, without what cannot be shown, and only so
+// much of a command that talks without end.
+TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
+  struct ErrorCase {
+    const char* command;
+    std::string said;
+  };
+  const ErrorCase cases[] = {
+      {"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2;"
+       " exit 1",
+       "lp: The printer or class does not exist."},
+      {"seq 1 100 >&2; printf '\\n  \\n' >&2; exit 2", "97\n98\n99\n100"},
+      // Of a line longer than what is kept nothing is told, not even its
+      // end.
+      {"head -c 3000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo last >&2; "
+       "exit 1",
+       "last"},
+      {"for i in 1 2; do head -c 400 /dev/zero | tr '\\0' x >&2; echo >&2; "
+       "done; exit 1",
+       std::string(300, 'x') + "\n" + std::string(300, 'x')},
+      {"printf '\\033[2Jwiped\\tout\\r\\n' >&2; exit 1", "?[2Jwiped out?"},
+      {"kassabuch-no-such-command",
+       "sh: 1: kassabuch-no-such-command: not found"},
+      {"cat > /dev/null; exit 1", ""},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    CommandPrinterSink sink(c.command);
+    EXPECT_EQ(27, runJob(sink, "line\r\n"));
+    EXPECT_EQ(c.said, sink.failureOutput());
+  }
+  // A job that goes through has nothing to explain.
+  CommandPrinterSink sink("read line; echo \"$line\" >&2; test \"$line\" = ok");
+  EXPECT_EQ(27, runJob(sink, "no\n"));
+  EXPECT_EQ("no", sink.failureOutput());
+  EXPECT_EQ(0, runJob(sink, "ok\n"));
+  EXPECT_EQ("", sink.failureOutput());
+}
+
+// A command that says something for every line it reads fills its error
+// pipe long before the job is written; it must not wait for the program
+// while the program waits for it.
+TEST_F(CommandPrinterSinkTest, TalkativeCommandTakesALargeJob) {
+  CommandPrinterSink sink("tee /dev/stderr > '" + out_ + "'");
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i)
+    bytes += "Zeile " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(0, runJob(sink, bytes));
+  EXPECT_EQ(bytes, output());
+}
+
 TEST_F(CommandPrinterSinkTest, LargeJobArrivesWhole) {
   CommandPrinterSink sink("cat > '" + out_ + "'");
   std::string bytes;
