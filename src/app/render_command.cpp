@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/whole_file.h"
+#include "base/local_time.h"
 #include "printer/pdf_writer.h"
 #include "printer/print_renderer.h"
 
@@ -17,6 +18,13 @@ constexpr char kPrefix[] = "kassabuch render: ";
 int fail(const std::string& message) {
   std::cerr << kPrefix << message << "\n";
   return 1;
+}
+
+// A spool file holds whatever was printed into it, often several
+// printouts, so its document is called after the file.
+std::string spoolTitle(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -41,7 +49,8 @@ int runRenderCommand(const std::vector<std::string>& args) {
   if (!printer::pdfSupported()) {
     return fail("this kassabuch was built without PDF support (cairo)");
   }
-  auto pdf = printer::writePdf(sheets);
+  auto pdf = printer::writePdf(
+      sheets, {spoolTitle(spoolPath), base::systemLocalTime()});
   if (!pdf) return fail("the PDF could not be made");
   // Never half a PDF under the name the user gave, nor an earlier one lost.
   if (int error = writeWholeFile(pdfPath, *pdf, FileMode::kShared)) {

@@ -10,8 +10,6 @@
 #include <ctime>
 
 #include "base/device_error.h"
-#include "printer/pdf_writer.h"
-#include "printer/print_renderer.h"
 
 namespace printer {
 namespace {
@@ -77,10 +75,10 @@ bool writeAll(int fd, const std::string& bytes) {
 
 PdfPrinterSink::PdfPrinterSink(std::string directory,
                                std::function<base::LocalTime()> clock)
-    : directory_(std::move(directory)), clock_(std::move(clock)) {}
+    : directory_(std::move(directory)), job_(std::move(clock)) {}
 
 void PdfPrinterSink::write(std::string_view bytes) {
-  if (!jobOpen_) {
+  if (!job_.open()) {
     // The directory is checked at the first byte, as a switched-off
     // printer fails there, so the dialogue stops before it prints on.
     struct stat st;
@@ -91,28 +89,26 @@ void PdfPrinterSink::write(std::string_view bytes) {
     if (::access(directory_.c_str(), W_OK | X_OK) != 0) {
       notReady("cannot write in " + directory_ + ": " + strerror(errno));
     }
-    jobOpen_ = true;
-    jobStart_ = clock_();
   }
-  job_.append(bytes);
+  job_.add(bytes);
+}
+
+void PdfPrinterSink::setJobTitle(std::string_view title) {
+  job_.setTitle(title);
 }
 
 void PdfPrinterSink::endJob(std::string_view label) {
-  if (!jobOpen_) return;
-  std::string job;
-  job.swap(job_);
-  jobOpen_ = false;
-  auto sheets = renderPrintStream(job);
-  if (sheets.empty()) return;
-  auto pdf = writePdf(sheets);
-  if (!pdf) notReady("this build cannot write PDF files");
-  writeFile(label, *pdf);
+  base::LocalTime started = job_.started();
+  std::optional<std::string> pdf = job_.finish(label, PdfPaper::kFanfold);
+  if (pdf) writeFile(label, started, *pdf);
 }
 
-void PdfPrinterSink::writeFile(std::string_view label, const std::string& pdf) {
+void PdfPrinterSink::writeFile(std::string_view label,
+                               const base::LocalTime& started,
+                               const std::string& pdf) {
   std::string base = directory_;
   if (!base.empty() && base.back() != '/') base += '/';
-  base += timeStamp(jobStart_) + "_" + fileLabel(label);
+  base += timeStamp(started) + "_" + fileLabel(label);
   for (int n = 1; n <= kMaxSameSecond; ++n) {
     std::string path = base;
     if (n > 1) {

@@ -1,10 +1,19 @@
 #include "printer/pdf_writer.h"
 
+#include <charconv>
+
+namespace printer {
+
+std::string pdfCreator() { return "kassabuch " KASSABUCH_VERSION; }
+
+}  // namespace printer
+
 #ifdef KASSABUCH_HAVE_CAIRO
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/cp437.h"
@@ -45,6 +54,65 @@ double glyphAdvance(cairo_t* cr) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, "M", &extents);
   return extents.x_advance > 0 ? extents.x_advance / 1000 : 0.6;
+}
+
+// "2026-03-31T18:05:12", the form cairo takes for the creation date.
+std::string isoDate(const base::LocalTime& t) {
+  std::string out;
+  auto add = [&out](int value, int width, char after) {
+    char digits[8];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) {
+      out += '0';
+    }
+    out.append(digits, end);
+    if (after != 0) out += after;
+  };
+  add(t.year, 4, '-');
+  add(t.month, 2, '-');
+  add(t.day, 2, 'T');
+  add(t.hour, 2, ':');
+  add(t.minute, 2, ':');
+  add(t.second, 2, 0);
+  return out;
+}
+
+void describe(cairo_surface_t* surface, const PdfInfo& info) {
+#if CAIRO_VERSION >= CAIRO_VERSION_ENCODE(1, 16, 0)
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 info.title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 pdfCreator().c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                 isoDate(info.created).c_str());
+#else
+  (void)surface;
+  (void)info;
+#endif
+}
+
+struct PageGeometry {
+  double width;   // points
+  double height;  // points
+  double scale;   // of the sheet
+  double left;    // the sheet's top left corner on the page, points
+  double top;
+};
+
+PageGeometry pageGeometry(PdfPaper paper) {
+  constexpr double kSheetWidth = kPdfPageWidthInches * kPointsPerInch;
+  constexpr double kSheetHeight = kPdfPageHeightInches * kPointsPerInch;
+  if (paper == PdfPaper::kFanfold) {
+    return {kSheetWidth, kSheetHeight, 1, 0, 0};
+  }
+  // The whole sheet, its 72 lines and both side margins, within the
+  // printable area, centred; the sheet is a little wider than A4's
+  // proportions, so its width decides.
+  double scale = std::min((kA4WidthPoints - 2 * kA4MarginPoints) / kSheetWidth,
+                          (kA4HeightPoints - 2 * kA4MarginPoints) / kSheetHeight);
+  return {kA4WidthPoints, kA4HeightPoints, scale,
+          (kA4WidthPoints - scale * kSheetWidth) / 2,
+          (kA4HeightPoints - scale * kSheetHeight) / 2};
 }
 
 void drawRun(cairo_t* cr, const PrintRun& run, double advance) {
@@ -92,13 +160,19 @@ void drawRun(cairo_t* cr, const PrintRun& run, double advance) {
 
 bool pdfSupported() { return true; }
 
-std::optional<std::string> writePdf(const std::vector<PrintSheet>& sheets) {
+std::optional<std::string> writePdf(const std::vector<PrintSheet>& sheets,
+                                    const PdfInfo& info, PdfPaper paper) {
   std::string out;
   {
+    PageGeometry page = pageGeometry(paper);
     Surface surface(cairo_pdf_surface_create_for_stream(
-        appendToString, &out, kPdfPageWidthInches * kPointsPerInch,
-        kPdfPageHeightInches * kPointsPerInch));
+        appendToString, &out, page.width, page.height));
+    describe(surface.get(), info);
     Context cr(cairo_create(surface.get()));
+    // The drawing stays in the sheet's points; showing a page keeps the
+    // transformation for the next.
+    cairo_translate(cr.get(), page.left, page.top);
+    cairo_scale(cr.get(), page.scale, page.scale);
     cairo_select_font_face(cr.get(), kFontFamily, CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
@@ -142,7 +216,8 @@ namespace printer {
 
 bool pdfSupported() { return false; }
 
-std::optional<std::string> writePdf(const std::vector<PrintSheet>&) {
+std::optional<std::string> writePdf(const std::vector<PrintSheet>&,
+                                    const PdfInfo&, PdfPaper) {
   return std::nullopt;
 }
 

@@ -34,6 +34,9 @@ class Printer {
   /// The column the next character takes.
   int column() const { return column_; }
 
+  /// Names the printout of the current print job (see
+  /// PrinterSink::setJobTitle).
+  void setJobTitle(std::string_view title) { sink_.setJobTitle(title); }
   /// Ends the print job (see PrinterSink::endJob).
   void endJob(std::string_view label);
 

@@ -2,6 +2,7 @@
 
 #include "printer/command_printer_sink.h"
 #include "printer/file_printer_sink.h"
+#include "printer/pdf_command_printer_sink.h"
 #include "printer/pdf_printer_sink.h"
 #include "printer/pdf_writer.h"
 
@@ -9,18 +10,35 @@ namespace printer {
 namespace {
 constexpr std::string_view kCommandMark = "|";
 constexpr std::string_view kPdfMark = "pdf:";
+constexpr std::string_view kPdfCommandMark = "pdf|";
+
+bool blank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 }  // namespace
 
 PrinterChoice choosePrinter(std::string_view setting) {
   PrinterChoice choice;
   if (setting.starts_with(kCommandMark)) {
     std::string_view command = setting.substr(kCommandMark.size());
-    if (command.find_first_not_of(" \t") == std::string_view::npos) {
+    if (blank(command)) {
       choice.error = "printer \"|\" names no command";
       return choice;
     }
     choice.sink =
         std::make_unique<printer::CommandPrinterSink>(std::string(command));
+    return choice;
+  }
+  if (setting.starts_with(kPdfCommandMark)) {
+    std::string_view command = setting.substr(kPdfCommandMark.size());
+    if (blank(command)) {
+      choice.error = "printer \"pdf|\" names no command";
+    } else if (!printer::pdfSupported()) {
+      choice.error = "printer \"pdf|\" needs a build with cairo";
+    } else {
+      choice.sink = std::make_unique<printer::PdfCommandPrinterSink>(
+          std::string(command));
+    }
     return choice;
   }
   if (setting.starts_with(kPdfMark)) {

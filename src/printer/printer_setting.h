@@ -1,6 +1,7 @@
 // The printer sink that the `printer` setting names: a file or device path
 // (bytes appended), "|command" (the command's standard input receives each
-// print job) or "pdf:DIR" (one PDF per print job).
+// print job), "pdf:DIR" (one PDF per print job) or "pdf|command" (each
+// print job as a PDF on A4 pages on the command's standard input).
 #pragma once
 
 #include <memory>

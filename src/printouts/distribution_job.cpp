@@ -26,6 +26,8 @@ constexpr std::string_view kReceiptLabel = "Beleg";
 constexpr std::string_view kCarryOverHead = "ÜBERTRAG;"_cp;
 constexpr std::string_view kCarryOverFoot = "ÜBERTRAG"_cp;
 constexpr std::string_view kClosingSequence = "\x1b[6w";
+// What a PDF of the printout calls itself, before the month's name.
+constexpr std::string_view kDocumentTitle = "Verteiler der Betriebsausgaben ";
 constexpr int kClosingSequences = 4;
 
 constexpr int kCentresPerBlock = 8;
@@ -211,6 +213,8 @@ DistributionLayout distributionLayout(int centresInBlock,
 DistributionOutcome printDistributionJob(ui::RunState &state,
                                          std::string_view monthName,
                                          double firstPage) {
+  state.printer.setJobTitle(std::string(kDocumentTitle) +
+                            std::string(monthName));
   books::MonthJournal journal =
       books::MonthJournal::openForReading(state.diskette, monthName);
   long lastBooking = journal.lastBooking();

@@ -35,7 +35,8 @@ DistributionLayout distributionLayout(int centresInBlock,
 enum class DistributionOutcome { kPrinted, kNoBookings };
 
 /// Prints the distribution of `monthName` with both blocks starting at page
-/// `firstPage`, then the closing line end and four ESC "[6w". The month
+/// `firstPage`, then the closing line end and four ESC "[6w"; the print job
+/// is named "Verteiler der Betriebsausgaben <month>". The month
 /// file is opened read only (a missing one has no bookings); a month
 /// without bookings prints nothing and says so. All files are closed on
 /// return. Failures throw DeviceError.

@@ -26,6 +26,8 @@ constexpr std::string_view kCarryOverLabel = "ÜBERTRAG"_cp;
 constexpr std::string_view kNetTurnoverLabel = "(Umsatz ohne MWST :";
 constexpr std::string_view kNetTurnoverPicture = "########.## )";
 constexpr std::string_view kBalanceLabel = "SALDO";
+// What a PDF of the printout calls itself, before the month's name.
+constexpr std::string_view kDocumentTitle = "Kassajournal ";
 
 struct ColumnTitle {
   int column;
@@ -206,6 +208,8 @@ class JournalPrintout {
 bool printJournalJob(ui::RunState &state, std::string_view monthName,
                      double firstPage) {
   state.errorContext = kJournalErrorContext;
+  state.printer.setJobTitle(std::string(kDocumentTitle) +
+                            std::string(monthName));
   auto journal = books::MonthJournal::openForReading(state.diskette, monthName);
   JournalPrintout printout(state.printer, monthName, firstPage);
   long last = journal.lastBooking();

@@ -12,6 +12,7 @@
 #include "base/device_error.h"
 #include "printer/pdf_writer.h"
 #include "printer/printer.h"
+#include "support/pdf_info.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -72,6 +73,25 @@ TEST_F(PdfPrinterSinkTest, EachJobIsOneFileNamedByTimeAndDialogue) {
   std::string pdf = contents("2026-03-01_08-05-02_journal_2.pdf");
   EXPECT_EQ("%PDF-", pdf.substr(0, 5));
   EXPECT_NE(std::string::npos, pdf.find("%%EOF"));
+}
+
+// The fanfold sheet as the printer's paper, named after the printout.
+TEST_F(PdfPrinterSinkTest, FileIsTheTitledPrintoutOnFanfoldSheets) {
+  if (!printer::pdfSupported()) GTEST_SKIP() << "built without cairo";
+  if (!support::havePdfInfo()) GTEST_SKIP() << "pdfinfo is missing";
+  auto sink = makeSink();
+  printer::Printer printer(sink);
+  printer.printText("\x0F");
+  printer.setJobTitle("Verteiler der Betriebsausgaben M\x8ERZ");
+  printer.printLine("Seite 1");
+  printer.endJob("distribution");
+  std::string path = (dir_ / "2026-03-01_08-05-02_distribution.pdf").string();
+  EXPECT_EQ("Verteiler der Betriebsausgaben MÄRZ",
+            support::pdfInfo(path, "Title"));
+  EXPECT_EQ(printer::pdfCreator(), support::pdfInfo(path, "Creator"));
+  EXPECT_TRUE(support::pdfInfo(path, "CreationDate")
+                  .starts_with("2026-03-01T08:05:02"));
+  EXPECT_EQ("612 x 864 pts", support::pdfInfo(path, "Page size"));
 }
 
 TEST_F(PdfPrinterSinkTest, JobWithoutPrintableTextMakesNoFile) {

@@ -85,8 +85,10 @@ class PdfWriterTest : public testing::Test {
     if (!path_.empty()) unlink(path_.c_str());
   }
 
-  void render(std::string_view stream) {
-    auto pdf = printer::writePdf(printer::renderPrintStream(stream));
+  void render(std::string_view stream, const printer::PdfInfo& info = {},
+              printer::PdfPaper paper = printer::PdfPaper::kFanfold) {
+    auto pdf =
+        printer::writePdf(printer::renderPrintStream(stream), info, paper);
     ASSERT_TRUE(pdf.has_value());
     path_ = testing::TempDir() + "pdf_writer_test_" + std::to_string(getpid()) +
             ".pdf";
@@ -107,6 +109,41 @@ class PdfWriterTest : public testing::Test {
       result.push_back(lines);
     }
     return result;
+  }
+
+  // What pdfinfo says for `key` ("Title"), blanks after the colon left out.
+  std::string info(const std::string& key) {
+    for (const auto& row : split(runTool("pdfinfo -isodates " + path_), '\n')) {
+      if (row.starts_with(key + ":")) {
+        return row.substr(row.find_first_not_of(' ', key.size() + 1));
+      }
+    }
+    return "(no " + key + ")";
+  }
+
+  // The words of each page with their boxes, in points from the top left.
+  struct Word {
+    std::string text;
+    double xMin, yMin, xMax, yMax;
+  };
+  std::vector<std::vector<Word>> pageWords() {
+    std::vector<std::vector<Word>> pages;
+    for (const auto& row :
+         split(runTool("pdftotext -bbox " + path_ + " -"), '\n')) {
+      Word w;
+      char text[256];
+      if (row.find("<page ") != std::string::npos) {
+        pages.emplace_back();
+      } else if (std::sscanf(row.c_str(),
+                             " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" "
+                             "yMax=\"%lf\">%255[^<]",
+                             &w.xMin, &w.yMin, &w.xMax, &w.yMax, text) == 5 &&
+                 !pages.empty()) {
+        w.text = text;
+        pages.back().push_back(w);
+      }
+    }
+    return pages;
   }
 
   // Per page: its size in points and the sheet line of its topmost word
@@ -327,9 +364,47 @@ TEST_F(PdfWriterTest, FormFeedGivesTheNextPageAndCodePage437Shows) {
   expectPage(pages[1], boxes[1].firstLine, {{1, {{5, "zweites Blatt"}}}});
 }
 
+TEST_F(PdfWriterTest, DocumentNamesItsTitleCreatorAndDate) {
+  ASSERT_NO_FATAL_FAILURE(
+      render("Seite 1\r\n", {"Kassajournal MÄRZ", {2026, 3, 31, 18, 5, 12}}));
+  EXPECT_EQ("Kassajournal MÄRZ", info("Title"));
+  EXPECT_EQ(printer::pdfCreator(), info("Creator"));
+  EXPECT_TRUE(printer::pdfCreator().starts_with("kassabuch "));
+  EXPECT_TRUE(info("CreationDate").starts_with("2026-03-31T18:05:12"))
+      << info("CreationDate");
+}
+
+// An office printer gets A4: the whole 12-inch sheet, its first and its
+// 72nd line and both ends of the 8-inch line, on one page within the
+// margins it can print, and the next sheet on the next page.
+TEST_F(PdfWriterTest, A4PageHoldsTheWholeSheetWithinItsMargins) {
+  std::string sheet = "\x0F" + std::string(136, 'L') + "R\r\n";
+  for (int line = 2; line < 72; ++line) sheet += "\r\n";
+  sheet += "unten\r\n";
+  ASSERT_NO_FATAL_FAILURE(
+      render(sheet + "zwei\r\n", {}, printer::PdfPaper::kA4));
+  EXPECT_EQ("595.276 x 841.89 pts (A4)", info("Page size"));
+  auto pages = pageWords();
+  ASSERT_EQ(2u, pages.size());
+  ASSERT_EQ(2u, pages[0].size());
+  const Word& top = pages[0][0];
+  const Word& bottom = pages[0][1];
+  EXPECT_EQ("unten", bottom.text);
+  EXPECT_EQ(137u, top.text.size());
+  EXPECT_GE(top.xMin, printer::kA4MarginPoints + 0.9 * 18);
+  EXPECT_LE(top.xMax, printer::kA4WidthPoints - printer::kA4MarginPoints);
+  EXPECT_GE(top.yMin, printer::kA4MarginPoints);
+  EXPECT_LE(bottom.yMax, printer::kA4HeightPoints - printer::kA4MarginPoints);
+  // Line 72 stands 71 lines below line 1, at the page's scale.
+  double scale = (printer::kA4WidthPoints - 2 * printer::kA4MarginPoints) / 612;
+  EXPECT_NEAR(71 * kLinePoints * scale, bottom.yMin - top.yMin, 1);
+  ASSERT_EQ(1u, pages[1].size());
+  EXPECT_EQ("zwei", pages[1][0].text);
+}
+
 TEST(PdfWriter, NoSheetsGiveOneBlankPage) {
   if (!printer::pdfSupported()) GTEST_SKIP() << "built without cairo";
-  auto pdf = printer::writePdf({});
+  auto pdf = printer::writePdf({}, {});
   ASSERT_TRUE(pdf.has_value());
   EXPECT_EQ("%PDF-", pdf->substr(0, 5));
   EXPECT_NE(std::string::npos, pdf->find("/Count 1"));

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 
 // Where a job sent through the chosen printer ends up, under the test's
 // directory.
-enum class Lands { kInFile, kInPdf };
+enum class Lands { kInFile, kInPdf, kAsPdfIn };
 
 struct FormCase {
   const char* setting;  // "@" stands for the test's directory
   Lands lands;
-  const char* file;  // the file that receives the bytes (kInFile)
+  const char* file;  // the file that receives the bytes or the PDF
 };
 
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.setting; }
@@ -37,7 +37,7 @@ class PrinterSettingForms : public testing::TestWithParam<FormCase> {
 
 TEST_P(PrinterSettingForms, JobReachesWhatTheSettingNames) {
   const FormCase& c = GetParam();
-  if (c.lands == Lands::kInPdf && !printer::pdfSupported()) {
+  if (c.lands != Lands::kInFile && !printer::pdfSupported()) {
     GTEST_SKIP() << "built without cairo";
   }
   printer::PrinterChoice choice =
@@ -48,6 +48,8 @@ TEST_P(PrinterSettingForms, JobReachesWhatTheSettingNames) {
   choice.sink->endJob("journal");
   if (c.lands == Lands::kInFile) {
     EXPECT_EQ("Seite 1\r\n", temp_.get(c.file));
+  } else if (c.lands == Lands::kAsPdfIn) {
+    EXPECT_EQ("%PDF-", temp_.get(c.file).substr(0, 5));
   } else {
     int pdfs = 0;
     for (const auto& entry : fs::directory_iterator(temp_.path())) {
@@ -68,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest of the line is the command, pipes and all.
         FormCase{"|cat | cat > '@/o u t'", Lands::kInFile, "o u t"},
         FormCase{"pdf:@", Lands::kInPdf, nullptr},
-        FormCase{"pdf:@/", Lands::kInPdf, nullptr}));
+        FormCase{"pdf:@/", Lands::kInPdf, nullptr},
+        FormCase{"pdf|cat > @/out", Lands::kAsPdfIn, "out"},
+        FormCase{"pdf|cat | cat > '@/o u t'", Lands::kAsPdfIn, "o u t"}));
 
 TEST(PrinterSetting, FormWithoutItsTargetIsRefusedWithAReason) {
   struct BadCase {
@@ -78,7 +82,9 @@ TEST(PrinterSetting, FormWithoutItsTargetIsRefusedWithAReason) {
   for (const BadCase& c :
        {BadCase{"|", "printer \"|\" names no command"},
         BadCase{"| \t ", "printer \"|\" names no command"},
-        BadCase{"pdf:", "printer \"pdf:\" names no directory"}}) {
+        BadCase{"pdf:", "printer \"pdf:\" names no directory"},
+        BadCase{"pdf|", "printer \"pdf|\" names no command"},
+        BadCase{"pdf| \t", "printer \"pdf|\" names no command"}}) {
     SCOPED_TRACE(c.setting);
     printer::PrinterChoice choice = printer::choosePrinter(c.setting);
     EXPECT_FALSE(choice.sink);

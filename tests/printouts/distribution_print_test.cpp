@@ -151,6 +151,7 @@ TEST(DistributionPrint, SmallMonthPrintsAsTheExpectedStream) {
     f.run("1", "7");
     EXPECT_TRUE(
         support::matchesGolden(c.file, support::printerText(f.sink.bytes())));
+    EXPECT_EQ("Verteiler der Betriebsausgaben JÄNNER"_cp, f.sink.title());
     EXPECT_EQ(0, f.diskette.openFileCount());
     EXPECT_TRUE(f.backend.pauses.empty());
   }

@@ -67,6 +67,7 @@ TEST_P(JournalPrintGolden, BytesMatchTheExpectedPrintout) {
   printMarch(GetParam().bookings, GetParam().withCarryOver);
   EXPECT_TRUE(support::matchesGolden(GetParam().golden,
                                      support::printerText(sink.bytes())));
+  EXPECT_EQ("Kassajournal MÄRZ"_cp, sink.title());
   EXPECT_EQ(7, state.errorContext);
   EXPECT_EQ(0, diskette.openFileCount());
   EXPECT_EQ(135, printer.width());

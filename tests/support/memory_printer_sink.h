@@ -17,12 +17,16 @@ class MemoryPrinterSink : public printer::PrinterSink {
     if (jobOpen()) jobs_.push_back(label.empty() ? "job" : std::string(label));
     jobStart_ = bytes_.size();
   }
+  void setJobTitle(std::string_view title) override { title_ = title; }
   const std::string& bytes() const { return bytes_; }
   void clear() {
     bytes_.clear();
     jobStart_ = 0;
     jobs_.clear();
+    title_.clear();
   }
+  /// The last title a job was given (code page 437).
+  const std::string& title() const { return title_; }
   /// Labels of the jobs ended so far that held bytes.
   const std::vector<std::string>& jobs() const { return jobs_; }
 
@@ -31,6 +35,7 @@ class MemoryPrinterSink : public printer::PrinterSink {
   std::string bytes_;
   std::size_t jobStart_ = 0;
   std::vector<std::string> jobs_;
+  std::string title_;
 };
 
 }  // namespace support
