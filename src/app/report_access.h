@@ -72,7 +72,13 @@ int withAccess(ReportContext& context, Work work) {
     return work();
   } catch (const base::DeviceError& error) {
     context.diskette.abandonAllFiles();
-    return noReport(context, failureText(error));
+    std::string text = failureText(error);
+    // What a print command said tells the user why it failed.
+    if (error.code() == base::kPrinterNotReady && context.printer != nullptr) {
+      std::string said = context.printer->failureOutput();
+      if (!said.empty()) text += ": " + said;
+    }
+    return noReport(context, text);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/password_hash.h"
 #include "base/device_error.h"
 #include "books/month_export.h"
+#include "printer/command_printer_sink.h"
 #include "printer/printer.h"
 #include "printouts/distribution_print.h"
 #include "printouts/journal_print.h"
@@ -260,6 +261,19 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
             run(app::printMonth, {"journal", "--month", "3"}));
   EXPECT_EQ("kassabuch: the printer is not ready\n", err.str());
   EXPECT_EQ(0, diskette.openFileCount());
+
+  // A print command that fails says why, after the message.
+  err.str("");
+  printer::CommandPrinterSink lp(
+      "cat > /dev/null; echo 'lp: The printer or class does not exist.' >&2; "
+      "exit 1");
+  printer = &lp;
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "3"}));
+  EXPECT_EQ(
+      "kassabuch: the printer is not ready: lp: The printer or class does not "
+      "exist.\n",
+      err.str());
 }
 
 TEST_F(ReportCommands, DriveFailureEndsTheReportWithExitFive) {
