@@ -6,13 +6,19 @@
 // nothing thrown; the texts are UTF-8.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "books/month_export.h"
+#include "books/report_table.h"
 
 namespace books {
+
+/// The labels of the lines of the keys "0" to "3".
+inline constexpr std::array<std::string_view, 4> kVatRateLabels = {
+    "0 %", "10 %", "20 %", "32 %"};
 
 struct VatLine {
   /// "0 %", "10 %", "20 %", "32 %", "händisch" (blank key: VAT typed by
@@ -35,6 +41,19 @@ struct VatReport {
 };
 
 VatReport vatReport(const MonthBookings& month);
+
+/// vatReport one booking at a time: the empty report, then each booking of
+/// the month in record order.
+VatReport emptyVatReport();
+void addToVatReport(VatReport& report, long record,
+                    const books::JournalRecord& booking);
+/// Adds the sums of `other` line by line (by label) and to the total: the
+/// year's VAT as the sum of its months'.
+void addVatReport(VatReport& report, const VatReport& other);
+
+/// The report as a table named "Umsatzsteuer": a row per line, the total
+/// last.
+ReportTable vatReportTable(const VatReport& report);
 
 /// Under the title, a table aligned in columns with the amounts in the
 /// printed form (base::formatAmount), one row per line and the total below a

@@ -1,0 +1,215 @@
+#include "books/year_report.h"
+
+#include <algorithm>
+
+#include "base/blanks.h"
+#include "base/cp437.h"
+#include "books/booking_kinds.h"
+#include "books/month_export.h"
+
+namespace books {
+namespace {
+
+constexpr std::string_view kTitle = "Jahresübersicht ";
+constexpr std::string_view kMissing = " (keine Datei)";
+constexpr std::string_view kTotalLabel = "Summe";
+constexpr std::string_view kNoCentre = "ohne Kostenstelle";
+constexpr std::string_view kNotSetUp = "nicht angelegt";
+
+// The rates whose output VAT has a column of its own in the months' view.
+constexpr std::array<std::size_t, 3> kRatedKeys = {1, 2, 3};
+
+void addFigures(MonthFigures& to, const MonthFigures& from) {
+  to.bookings += from.bookings;
+  to.totals.incomeVat += from.totals.incomeVat;
+  to.totals.incomeGross += from.totals.incomeGross;
+  to.totals.expenseVat += from.totals.expenseVat;
+  to.totals.expenseGross += from.totals.expenseGross;
+  to.totals.broughtForward += from.totals.broughtForward;
+  to.broughtForward += from.broughtForward;
+  to.broughtForwardVat += from.broughtForwardVat;
+  addVatReport(to.vat, from.vat);
+}
+
+double outputVatAt(const MonthFigures& month, std::string_view label) {
+  for (const VatLine& line : month.vat.lines) {
+    if (line.label == label) return line.receiptsVat;
+  }
+  return 0;
+}
+
+std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
+  std::vector<ReportCell> row = {{std::move(name)},
+                                 ReportCell::of(m.receipts()),
+                                 ReportCell::of(m.totals.expenseGross),
+                                 ReportCell::of(m.totals.netTurnover())};
+  double rated = 0;
+  for (std::size_t key : kRatedKeys) {
+    double vat = outputVatAt(m, kVatRateLabels[key]);
+    rated += vat;
+    row.push_back(ReportCell::of(vat));
+  }
+  row.push_back(ReportCell::of(m.outputVat() - rated));
+  row.push_back(ReportCell::of(m.totals.expenseVat));
+  row.push_back(ReportCell::of(m.cash));
+  return row;
+}
+
+ReportTable monthsTable(const YearReport& report) {
+  ReportTable table{"Monate",
+                    {"Monat", "Einnahmen", "Ausgaben", "Umsatz netto"}};
+  for (std::size_t key : kRatedKeys) {
+    table.columns.push_back("USt " + std::string(kVatRateLabels[key]));
+  }
+  table.columns.insert(table.columns.end(),
+                       {"USt übrige", "Vorsteuer", "Kassastand"});
+  for (int month = 1; month <= 12; ++month) {
+    const MonthFigures& m = report.months[month - 1];
+    std::string name = base::cp437ToUtf8(monthNameOf(month));
+    if (!m.present) name += kMissing;
+    table.rows.push_back(monthRow(std::move(name), m));
+  }
+  table.rows.push_back(monthRow(std::string(kTotalLabel), report.total()));
+  return table;
+}
+
+std::string textOf(const std::string& cp437) {
+  return base::trimBlanks(fieldText(cp437));
+}
+
+std::vector<ReportCell> centreRow(std::string number, std::string shortName,
+                                  std::string name, const CentreFigures& c) {
+  return {{std::move(number)},   {std::move(shortName)},
+          {std::move(name)},     ReportCell::of(c.gross),
+          ReportCell::of(c.vat), ReportCell::of(c.gross - c.vat)};
+}
+
+ReportTable centresTable(const YearReport& report) {
+  ReportTable table{"Kostenstellen",
+                    {"Nr", "Kurzname", "Bezeichnung", "Ausgaben brutto",
+                     "Vorsteuer", "Ausgaben netto"}};
+  const CostCentreTable& set = report.centreTable;
+  std::map<int, CentreFigures> rows = report.centres;
+  for (int c = 1; c <= set.centreCount; ++c) rows.try_emplace(c);
+  CentreFigures total;
+  for (const auto& [number, figures] : rows) {
+    total.gross += figures.gross;
+    total.vat += figures.vat;
+    if (number == 0) continue;
+    std::string shortName, name = std::string(kNotSetUp);
+    if (number <= set.centreCount) {
+      const CostCentre& centre = set.centre(number);
+      shortName = textOf(centre.shortName);
+      name.clear();
+      for (const std::string& line : centre.headingLine) {
+        std::string text = textOf(line);
+        if (text.empty()) continue;
+        if (!name.empty()) name += ' ';
+        name += text;
+      }
+    }
+    table.rows.push_back(
+        centreRow(std::to_string(number), shortName, name, figures));
+  }
+  if (auto none = rows.find(0); none != rows.end()) {
+    table.rows.push_back(
+        centreRow("", "", std::string(kNoCentre), none->second));
+  }
+  table.rows.push_back(centreRow(std::string(kTotalLabel), "", "", total));
+  return table;
+}
+
+ReportTable totalsTable(const YearReport& report) {
+  MonthFigures year = report.total();
+  double outputVat = year.outputVat();
+  return {"Jahr",
+          {"Posten", "Betrag"},
+          {{{"Einnahmen ohne Übertrag"}, ReportCell::of(year.receipts())},
+           {{"Umsatzsteuer"}, ReportCell::of(outputVat)},
+           {{"Umsatz netto"}, ReportCell::of(year.totals.netTurnover())},
+           {{"Ausgaben"}, ReportCell::of(year.totals.expenseGross)},
+           {{"Vorsteuer"}, ReportCell::of(year.totals.expenseVat)},
+           {{"USt - VSt"}, ReportCell::of(outputVat - year.totals.expenseVat)},
+           {{"Übertrag (Kassastand vom vollen Datenträger)"},
+            ReportCell::of(year.broughtForward)},
+           {{"Kassastand am Jahresende"}, ReportCell::of(year.cash)}}};
+}
+
+}  // namespace
+
+MonthFigures YearReport::total() const {
+  MonthFigures sum;
+  for (const MonthFigures& m : months) addFigures(sum, m);
+  sum.present = std::any_of(months.begin(), months.end(),
+                            [](const MonthFigures& m) { return m.present; });
+  sum.cash = months.back().cash;
+  return sum;
+}
+
+YearReportBuilder::YearReportBuilder(int year, const CostCentreTable& centres) {
+  report_.year = year;
+  report_.centreTable = centres;
+}
+
+void YearReportBuilder::endMonth() {
+  if (month_ == nullptr) return;
+  addVatReport(report_.vat, month_->vat);
+}
+
+void YearReportBuilder::beginMonth(int month) {
+  endMonth();
+  month_ = &report_.months[month - 1];
+  month_->present = true;
+}
+
+void YearReportBuilder::booking(long record, const JournalRecord& booking) {
+  MonthFigures& m = *month_;
+  ++m.bookings;
+  m.totals.add(record, booking);
+  addToVatReport(m.vat, record, booking);
+  if (isCarryOverBooking(record, booking)) {
+    m.broughtForward += booking.amount;
+    m.broughtForwardVat += booking.vatAmount;
+  }
+  if (!isReceipt(booking)) {
+    CentreFigures& centre = report_.centres[costCentreOf(booking).value_or(0)];
+    centre.gross += booking.amount;
+    centre.vat += booking.vatAmount;
+  }
+}
+
+YearReport YearReportBuilder::finish() {
+  endMonth();
+  month_ = nullptr;
+  double cash = 0;
+  for (MonthFigures& m : report_.months) {
+    cash += m.totals.balance();
+    m.cash = cash;
+  }
+  return std::move(report_);
+}
+
+std::vector<ReportTable> yearTables(const YearReport& report) {
+  ReportTable vat = vatReportTable(report.vat);
+  return {monthsTable(report), centresTable(report), std::move(vat),
+          totalsTable(report)};
+}
+
+std::string yearTable(const YearReport& report) {
+  std::string out = std::string(kTitle) + std::to_string(report.year) + "\n";
+  for (const ReportTable& table : yearTables(report)) {
+    out += "\n" + table.name + "\n\n" + alignedTable(table);
+  }
+  return out;
+}
+
+std::string yearCsv(const YearReport& report) {
+  std::string out;
+  for (const ReportTable& table : yearTables(report)) {
+    if (!out.empty()) out += "\r\n";
+    out += csvTable(table);
+  }
+  return out;
+}
+
+}  // namespace books

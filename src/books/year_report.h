@@ -1,0 +1,93 @@
+// The year's statement over the twelve month files of a diskette: per
+// month the receipts, expenditures, net turnover and VAT per rate, per
+// cost centre the year's expenditures, the VAT per key as the twelve VAT
+// reports add up, the year's totals and the cash at the end of the year.
+// A month without a file counts as empty. Sums are kept as the printed
+// journal keeps its totals (unrounded doubles in record order), so a
+// month's figures are those its journal and its VAT report print. The
+// carry-over booking of a continued month is cash brought forward: it
+// counts in the cash, not in the receipts or the turnover. Pure: no I/O,
+// nothing thrown; texts are UTF-8.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "books/cost_centre_table.h"
+#include "books/journal_totals.h"
+#include "books/month_journal.h"
+#include "books/report_table.h"
+#include "books/vat_report.h"
+
+namespace books {
+
+struct MonthFigures {
+  /// A month file was on the drive.
+  bool present = false;
+  long bookings = 0;
+  /// As the printed journal sums them, the carry-over included.
+  JournalTotals totals;
+  /// The carry-over booking's amount and VAT.
+  double broughtForward = 0;
+  double broughtForwardVat = 0;
+  VatReport vat = emptyVatReport();
+  /// The cash at the month's end: the year's receipts less expenditures
+  /// up to here, the carry-over included.
+  double cash = 0;
+
+  /// The receipts without the carry-over.
+  double receipts() const { return totals.incomeGross - broughtForward; }
+  double outputVat() const { return totals.incomeVat - broughtForwardVat; }
+};
+
+struct CentreFigures {
+  double gross = 0;
+  double vat = 0;
+};
+
+struct YearReport {
+  int year = 2000;
+  /// January to December.
+  std::array<MonthFigures, 12> months;
+  /// By cost-centre number; 0 holds the expenditures without one.
+  std::map<int, CentreFigures> centres;
+  /// The cost centres set up on the drive, with their names.
+  CostCentreTable centreTable;
+  /// The twelve months' VAT reports added up.
+  VatReport vat = emptyVatReport();
+
+  /// The sum of the months' figures.
+  MonthFigures total() const;
+};
+
+/// Collects the year month by month and booking by booking.
+class YearReportBuilder {
+ public:
+  YearReportBuilder(int year, const CostCentreTable& centres);
+
+  /// The month whose bookings follow; a month never begun has no file.
+  /// Requires: months in ascending order, each once.
+  void beginMonth(int month);
+  void booking(long record, const JournalRecord& booking);
+  YearReport finish();
+
+ private:
+  void endMonth();
+
+  YearReport report_;
+  MonthFigures* month_ = nullptr;
+};
+
+/// The views of the year, each a table with its total row: "Monate",
+/// "Kostenstellen", "Umsatzsteuer" and "Jahr".
+std::vector<ReportTable> yearTables(const YearReport& report);
+
+/// Under a title, each view under its name, aligned for the terminal.
+/// Lines end in LF.
+std::string yearTable(const YearReport& report);
+/// Each view as csv, an empty line between them. Rows end in CR LF.
+std::string yearCsv(const YearReport& report);
+
+}  // namespace books

@@ -1,0 +1,123 @@
+#include "books/year_report.h"
+
+#include <gtest/gtest.h>
+
+#include "support/golden_file.h"
+#include "support/month_file.h"
+
+namespace {
+
+using namespace base::literals;
+using fixture::record;
+
+books::CostCentreTable centres() {
+  books::CostCentreTable table;
+  table.centreCount = 2;
+  table.centre(1).headingLine = {"Waren", "Einkauf", ""};
+  table.centre(1).shortName = "WAREN";
+  table.centre(2).headingLine = {"B\x81ro", "", ""};
+  table.centre(2).shortName = "B\x9aRO";
+  return table;
+}
+
+// January and December as usual, March continued on a fresh diskette with
+// 500 brought forward; the other months have no file. December's rent
+// leaves the cash below zero.
+books::YearReport year() {
+  books::YearReportBuilder builder(2024, centres());
+  auto month = [&builder](int number,
+                          const std::vector<books::JournalRecord>& bookings) {
+    builder.beginMonth(number);
+    long r = books::kFirstBookingRecord;
+    for (const auto& b : bookings) builder.booking(r++, b);
+  };
+  month(1, {record({"2", "1", "Losung", "E", 1200, "2", 200}),
+            record({"3", "2", "Ware", "A", 240, "2", 40, "1 "}),
+            record({"4", "3", "Porto", "A", 55, "1", 5, "* "}),
+            record({"5", "4", "Zeitung", "E", 110, "1", 10})});
+  month(3, {fixture::carryOver("28.03.", 500),
+            record({"29", "5", "Losung", "E", 132, "3", 32}),
+            record({"30", "6", "Reparatur", "A", 100, "0", 0, "7 "}),
+            record({"31", "7", "Trinkgeld", "E", 50, " ", 8.33})});
+  month(12, {record({"1", "8", "Miete", "A", 2000, "2", 333.33, "2 "})});
+  return builder.finish();
+}
+
+TEST(YearReport, MonthsCountTheCarryOverAsCashNotAsReceipts) {
+  books::YearReport report = year();
+  const auto& january = report.months[0];
+  const auto& march = report.months[2];
+  EXPECT_TRUE(january.present);
+  EXPECT_FALSE(report.months[1].present);
+  EXPECT_DOUBLE_EQ(1310, january.receipts());
+  EXPECT_DOUBLE_EQ(295, january.totals.expenseGross);
+  EXPECT_DOUBLE_EQ(182, march.receipts());
+  EXPECT_DOUBLE_EQ(40.33, march.outputVat());
+  EXPECT_DOUBLE_EQ(141.67, march.totals.netTurnover());
+  EXPECT_DOUBLE_EQ(1015, january.cash);
+  EXPECT_DOUBLE_EQ(1015, report.months[1].cash);
+  EXPECT_DOUBLE_EQ(1597, march.cash);
+  EXPECT_DOUBLE_EQ(-403, report.months[11].cash);
+
+  books::MonthFigures total = report.total();
+  EXPECT_EQ(9, total.bookings);
+  EXPECT_DOUBLE_EQ(500, total.broughtForward);
+  // The cash is what was brought forward, plus receipts, less expenditures.
+  EXPECT_DOUBLE_EQ(500 + 1492 - 2395, total.cash);
+}
+
+TEST(YearReport, CostCentresSumTheYearsExpenditures) {
+  books::YearReport report = year();
+  struct Expected {
+    int number;
+    double gross, vat;
+  };
+  const Expected expected[] = {
+      {0, 55, 5}, {1, 240, 40}, {2, 2000, 333.33}, {7, 100, 0}};
+  ASSERT_EQ(std::size(expected), report.centres.size());
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.number);
+    EXPECT_DOUBLE_EQ(e.gross, report.centres.at(e.number).gross);
+    EXPECT_DOUBLE_EQ(e.vat, report.centres.at(e.number).vat);
+  }
+}
+
+TEST(YearReport, VatIsTheSumOfTheMonthsReports) {
+  books::YearReport report = year();
+  books::VatReport sum = books::emptyVatReport();
+  for (const auto& m : report.months) books::addVatReport(sum, m.vat);
+  EXPECT_EQ(books::vatTable(sum, ""), books::vatTable(report.vat, ""));
+  // The carry-over keeps its own line, the hand-typed VAT too.
+  EXPECT_NE(
+      std::string::npos,
+      books::vatTable(report.vat, "").find("\nÜbertrag            500,--  "));
+}
+
+TEST(YearReport, TableShowsEachViewAligned) {
+  EXPECT_TRUE(
+      support::matchesGolden("year_table.txt", books::yearTable(year())));
+}
+
+TEST(YearReport, CsvHasEachViewWithCentsAndADecimalComma) {
+  std::string csv = books::yearCsv(year());
+  EXPECT_TRUE(csv.starts_with(
+      "Monat;Einnahmen;Ausgaben;Umsatz netto;USt 10 %;USt 20 %;USt 32 %;"
+      "USt übrige;Vorsteuer;Kassastand\r\n"
+      "JÄNNER;1310,00;295,00;1100,00;10,00;200,00;0,00;0,00;45,00;1015,00\r\n"
+      "FEBRUAR (keine Datei);0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;1015,00"
+      "\r\n"))
+      << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("Summe;1492,00;2395,00;1241,67;10,00;200,00;32,00;8,33;"
+                     "378,33;-403,00\r\n\r\nNr;Kurzname;Bezeichnung;"))
+      << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\n1;WAREN;Waren Einkauf;240,00;40,00;200,00\r\n"));
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\n7;;nicht angelegt;100,00;0,00;100,00\r\n"
+                     ";;ohne Kostenstelle;55,00;5,00;50,00\r\n"
+                     "Summe;;;2395,00;378,33;2016,67\r\n"));
+  EXPECT_TRUE(csv.ends_with("Kassastand am Jahresende;-403,00\r\n")) << csv;
+}
+
+}  // namespace
