@@ -51,6 +51,12 @@ const std::vector<CommandSpec>& commands() {
        "check the books of month N or of every month file on the drive",
        {{"--month", "N", "only this month, 1 to 12"}},
        runCheckCommand},
+      {"year",
+       "",
+       "the year's statement: months, cost centres, VAT, the closing cash",
+       {{"--year", "YYYY", "the year the twelve month files hold", true},
+        {"--format", "table|csv", "a table (the default) or csv"}},
+       runYearCommand},
   };
   return kCommands;
 }

@@ -8,6 +8,7 @@
 #include "books/cost_centre_table.h"
 #include "books/month_check.h"
 #include "books/month_journal.h"
+#include "books/year_report.h"
 
 namespace app {
 namespace {
@@ -154,6 +155,104 @@ int checkBooks(ReportContext& context, const CommandArguments& arguments) {
     context.out.flush();
     return findings == 0 ? 0 : kExitFindings;
   });
+}
+
+namespace {
+
+// --- year -----------------------------------------------------------------
+
+constexpr std::string_view kYearOption = "--year";
+constexpr std::string_view kFormatOption = "--format";
+
+// All that the drive holds of the cost centres; missing files leave what
+// they would have given empty.
+books::CostCentreTable centreNames(diskette::DataDiskette& diskette) {
+  books::CostCentreTable centres;
+  auto load = [&diskette](auto step) {
+    try {
+      step();
+    } catch (const base::DeviceError& error) {
+      diskette.closeAllFiles();
+      if (error.code() != base::kFileNotFound) throw;
+    }
+  };
+  load([&] { centres.loadCount(diskette); });
+  load([&] { centres.loadHeadingsByCount(diskette); });
+  load([&] { centres.loadShortNamesByCount(diskette); });
+  return centres;
+}
+
+// The year's figures; nullopt and the exit status in `status` when a
+// month cannot be read.
+std::optional<books::YearReport> readYear(ReportContext& context, int year,
+                                          int& status) {
+  books::YearReportBuilder builder(year, centreNames(context.diskette));
+  bool any = false;
+  books::JournalRecord booking;
+  for (int month = 1; month <= 12; ++month) {
+    std::optional<books::MonthJournal> journal =
+        openMonth(context.diskette, books::monthNameOf(month));
+    if (!journal) continue;
+    long last = 0;
+    try {
+      last = journal->lastBooking();
+    } catch (const base::DeviceError& error) {
+      if (error.code() != base::kDamagedMonthFile) throw;
+      context.diskette.closeAllFiles();
+      status = noReport(context, "the journal of " + monthText(month) +
+                                     " on drive A: is damaged; 'kassabuch "
+                                     "check --month " +
+                                     std::to_string(month) + "' tells more");
+      return std::nullopt;
+    }
+    any = true;
+    builder.beginMonth(month);
+    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+      journal->readBooking(r, booking);
+      builder.booking(r, booking);
+    }
+    journal->close();
+  }
+  if (!any) {
+    status = noReport(context, "no month journal on drive A:");
+    return std::nullopt;
+  }
+  return builder.finish();
+}
+
+}  // namespace
+
+int reportYear(ReportContext& context, const CommandArguments& arguments) {
+  CommandOptions options = parseCommandOptions(*findCommand("year"), arguments);
+  if (!options.error.empty()) return wrongUse(context, options.error);
+  if (!options.words.empty()) {
+    return wrongUse(context, "year: unexpected " + options.words.front());
+  }
+  if (!options.has(kYearOption)) {
+    return wrongUse(context, "year: --year YYYY is needed");
+  }
+  std::optional<int> year =
+      wholeNumber(options.valueOr(kYearOption, ""), 1, 9999);
+  if (!year) return wrongUse(context, "year: --year takes 1 to 9999");
+  std::string format = options.valueOr(kFormatOption, "table");
+  if (format != "table" && format != "csv") {
+    return wrongUse(context, "year: --format takes table or csv");
+  }
+
+  return withAccess(context, [&] {
+    int status = 0;
+    std::optional<books::YearReport> report = readYear(context, *year, status);
+    if (!report) return status;
+    context.out << (format == "csv" ? books::yearCsv(*report)
+                                    : books::yearTable(*report));
+    context.out.flush();
+    return 0;
+  });
+}
+
+int runYearCommand(const Settings& settings,
+                   const CommandArguments& arguments) {
+  return runReport(settings, arguments, reportYear, false);
 }
 
 int runCheckCommand(const Settings& settings,

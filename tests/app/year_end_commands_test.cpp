@@ -130,4 +130,67 @@ TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {
   EXPECT_EQ("", out.str());
 }
 
+// --- year -----------------------------------------------------------------
+
+TEST_F(YearEnd, YearAddsUpTheTwelveMonthsAndNamesTheMissingOnes) {
+  // The drive holds June to December: June was continued on it with the
+  // 2500 the full diskette had left.
+  for (int month = 1; month <= 5; ++month) dropMonth(month);
+  setMonth(6, {fixture::carryOver("15.06.", 2500), receipt("20", 300),
+               expenditure("25", 200)});
+  auto before = diskette.files;
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024"})) << err.str();
+  std::string table = out.str();
+  EXPECT_TRUE(table.starts_with("Jahresübersicht 2024\n")) << table;
+  EXPECT_NE(std::string::npos, table.find("\nMAI (keine Datei)  "));
+  EXPECT_NE(std::string::npos, table.find("\nJUNI   "));
+  // Seven months of 100 more, on top of what June brought forward.
+  EXPECT_TRUE(table.ends_with(
+      "\nÜbertrag (Kassastand vom vollen Datenträger)  2.500,--\n"
+      "------------------------------------------------------\n"
+      "Kassastand am Jahresende                      3.200,--\n"))
+      << table;
+  EXPECT_EQ(before, diskette.files);
+
+  out.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year=2024", "--format", "csv"}));
+  EXPECT_TRUE(out.str().ends_with(";3200,00\r\n")) << out.str();
+  EXPECT_NE(std::string::npos,
+            out.str().find("\r\nJUNI;300,00;200,00;250,00;0,00;50,00;"));
+}
+
+TEST_F(YearEnd, DamagedMonthIsNamedAndEndsTheYear) {
+  diskette.files["MAI"].resize(diskette::kRecordSize * 2);
+  EXPECT_EQ(app::kExitNoReport, run(app::reportYear, {"--year", "2024"}));
+  EXPECT_EQ(
+      "kassabuch: the journal of MAI (month 5) on drive A: is damaged; "
+      "'kassabuch check --month 5' tells more\n",
+      err.str());
+  EXPECT_EQ("", out.str());
+  for (int month = 1; month <= 12; ++month) dropMonth(month);
+  err.str("");
+  EXPECT_EQ(app::kExitNoReport, run(app::reportYear, {"--year", "2024"}));
+  EXPECT_EQ("kassabuch: no month journal on drive A:\n", err.str());
+}
+
+TEST_F(YearEnd, YearNeedsItsYearAndAKnownFormat) {
+  struct Case {
+    app::CommandArguments arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "year: --year YYYY is needed"},
+      {{"--year", "24x"}, "year: --year takes 1 to 9999"},
+      {{"--year", "2024", "--format", "xls"}, "year: --format takes"},
+      {{"--year", "2024", "--month", "3"}, "unknown option --month"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    err.str("");
+    EXPECT_EQ(app::kExitWrongUse, run(app::reportYear, c.arguments));
+    EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+  }
+  EXPECT_EQ(0, passwordAsked);
+}
+
 }  // namespace
