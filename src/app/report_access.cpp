@@ -96,6 +96,14 @@ std::string failureText(const base::DeviceError& error) {
       return "the month's journal on drive A: is damaged";
     case base::kDamagedCountFile:
       return "the cost-centre count on drive A: is damaged";
+    case base::kDamagedFile:
+      return "the file " + base::cp437ToUtf8(error.fileName()) +
+             " on drive A: is not a plain file (a link, a directory or a "
+             "device) and is left as it is";
+    case base::kDriveInUse:
+      return "drive A: is in use by another program";
+    case base::kDiskFull:
+      return "drive A: is full";
     default:
       return "drive A: failed with error " + std::to_string(error.code()) +
              " (" + error.what() + ")";

@@ -27,6 +27,12 @@ enum ErrorCode : int {
   // sensibly; the trap shows a message and keeps the file as it is.
   kDamagedMonthFile = 100,
   kDamagedCountFile = 101,
+  // Something other than a plain file of the program's where a file of
+  // drive A: should be (a link, a directory, a FIFO, a device); the error
+  // names the file.
+  kDamagedFile = 102,
+  // Another program holds the drive directory; nothing was touched.
+  kDriveInUse = 103,
 };
 
 class DeviceError : public std::runtime_error {
@@ -35,11 +41,20 @@ class DeviceError : public std::runtime_error {
   /// text); it is never shown on the program's screen.
   DeviceError(int code, const std::string& detail)
       : std::runtime_error(detail), code_(code) {}
+  /// `fileName`: the file of drive A: the failure concerns, as the
+  /// diskette names it (code page 437, without "A:").
+  DeviceError(int code, const std::string& detail, std::string fileName)
+      : std::runtime_error(detail),
+        code_(code),
+        fileName_(std::move(fileName)) {}
 
   int code() const { return code_; }
+  /// Empty when the failure names no file.
+  const std::string& fileName() const { return fileName_; }
 
  private:
   int code_;
+  std::string fileName_;
 };
 
 }  // namespace base

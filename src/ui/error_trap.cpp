@@ -59,6 +59,15 @@ constexpr std::array kTrapTable = {
     TrapRow{ErrorCode::kDamagedCountFile,
             kAnyContext,
             {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
+    TrapRow{ErrorCode::kDamagedFile,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDamagedFile}},
+    TrapRow{ErrorCode::kDriveInUse,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDriveInUse}},
+    TrapRow{ErrorCode::kDiskFull,
+            kAnyContext,
+            {TrapOutcome::kMainMenu, TrapMessage::kDiskFull}},
 };
 
 constexpr TrapDecision kUnexpectedDecision{TrapOutcome::kMainMenu,
@@ -74,13 +83,17 @@ constexpr std::string_view kNoDistributionText = "NOCH KEIN VERTEILER ANGELEGT";
 constexpr std::string_view kDamagedFileText = "DATEI ";
 constexpr std::string_view kIsDamagedText = " IST BESCHÄDIGT"_cp;
 constexpr std::string_view kCountFileName = "AUFZÄHL"_cp;
+constexpr std::string_view kDriveInUseText =
+    "DISKETTE WIRD VON EINEM ANDEREN PROGRAMM BENUTZT";
+constexpr std::string_view kDiskFullText = "DATENDISKETTE IST VOLL";
 constexpr std::string_view kUnexpectedText = "UNERWARTETER FEHLER NR.";
 
 void showCentred(screen::Console& console, const std::string& text) {
   showCentredMessage(console, text, kLongPause);
 }
 
-void showTrapMessage(RunState& state, TrapMessage message, int code) {
+void showTrapMessage(RunState& state, TrapMessage message,
+                     const base::DeviceError& error) {
   screen::Console& console = state.console;
   switch (message) {
     case TrapMessage::kNone:
@@ -106,11 +119,21 @@ void showTrapMessage(RunState& state, TrapMessage message, int code) {
                                std::string(kCountFileName) +
                                std::string(kIsDamagedText));
       return;
+    case TrapMessage::kDamagedFile:
+      showCentred(console, std::string(kDamagedFileText) + error.fileName() +
+                               std::string(kIsDamagedText));
+      return;
+    case TrapMessage::kDriveInUse:
+      showCentred(console, std::string(kDriveInUseText));
+      return;
+    case TrapMessage::kDiskFull:
+      showCentred(console, std::string(kDiskFullText));
+      return;
     case TrapMessage::kUnexpected:
       // The old trap drew an empty box and stopped there; naming the code
       // tells the user something went wrong and what to report.
-      showCentred(console,
-                  std::string(kUnexpectedText) + base::numberText(code));
+      showCentred(console, std::string(kUnexpectedText) +
+                               base::numberText(error.code()));
       return;
   }
 }
@@ -139,7 +162,7 @@ TrapOutcome handleTrap(RunState& state, const base::DeviceError& error) {
   state.diskette.abandonAllFiles();
   TrapDecision decision = decideTrap(error.code(), state.errorContext);
   if (decision.outcome == TrapOutcome::kGoOn) decision = kUnexpectedDecision;
-  showTrapMessage(state, decision.message, error.code());
+  showTrapMessage(state, decision.message, error);
   return decision.outcome;
 }
 

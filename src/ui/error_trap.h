@@ -26,6 +26,9 @@ enum class TrapMessage {
   kNoDistribution,
   kDamagedMonthFile,
   kDamagedCountFile,
+  kDamagedFile,  // names the file the error names
+  kDriveInUse,
+  kDiskFull,
   kUnexpected,
 };
 

@@ -54,7 +54,9 @@ TEST(DecideTrap, CodeAndContextGiveTheOutcome) {
       {64, 1, kUnexpected},
       {57, 0, kUnexpected},
       {62, 1, kUnexpected},
-      {61, 3, kUnexpected},
+      {61, 3, {TrapOutcome::kMainMenu, TrapMessage::kDiskFull}},
+      {102, 1, {TrapOutcome::kMainMenu, TrapMessage::kDamagedFile}},
+      {103, 7, {TrapOutcome::kMainMenu, TrapMessage::kDriveInUse}},
       {0, 0, kUnexpected},
       {100, 2, {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
       {101, 1, {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
@@ -125,7 +127,40 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{53, 5, 24, "NOCH KEIN VERTEILER ANGELEGT", 8000,
                                 TrapOutcome::kMainMenu},
                     MessageCase{57, 0, 26, "UNERWARTETER FEHLER NR. 57", 8000,
+                                TrapOutcome::kMainMenu},
+                    // A full drive was "UNERWARTETER FEHLER NR. 61".
+                    MessageCase{61, 1, 28, "DATENDISKETTE IST VOLL", 8000,
                                 TrapOutcome::kMainMenu}));
+
+// Files the program did not write, and a drive another program holds, are
+// told in the box's message row; the longer text starts at its left edge.
+TEST(HandleTrap, DamagedFilesAndAHeldDriveAreToldByName) {
+  struct Case {
+    DeviceError error;
+    const char* text;
+    int column;
+  };
+  const Case cases[] = {
+      {DeviceError(102, "link", std::string("MÄRZ"_cp)),
+       "DATEI MÄRZ IST BESCHÄDIGT", 26},
+      {DeviceError(102, "fifo", std::string("AUFZÄHL"_cp)),
+       "DATEI AUFZÄHL IST BESCHÄDIGT", 25},
+      {DeviceError(103, "held"),
+       "DISKETTE WIRD VON EINEM ANDEREN PROGRAMM BENUTZT", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TrapFixture f;
+    f.state.monthName = "MAI";
+    f.state.errorContext = 1;
+    EXPECT_EQ(TrapOutcome::kMainMenu, ui::handleTrap(f.state, c.error));
+    std::string text = base::utf8ToCp437(c.text).value();
+    EXPECT_EQ(text,
+              f.console.screen().rowText(15).substr(c.column - 1, text.size()));
+    EXPECT_EQ((Color{14, 4}), f.console.screen().cell(15, c.column).color);
+    EXPECT_EQ(std::vector<int>{8000}, f.backend.pauses);
+  }
+}
 
 TEST(HandleTrap, BadNameWhilePrintingTheJournalReturnsSilently) {
   TrapFixture f;
