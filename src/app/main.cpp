@@ -16,7 +16,6 @@
 #include "app/secret_line.h"
 #include "app/settings.h"
 #include "base/device_error.h"
-#include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
@@ -71,8 +70,8 @@ int runCashBook(const app::Settings& settings, bool firstStart) {
   if (!problem.empty()) return fail(problem, kExitUsage);
   printer::PrinterChoice printer = printer::choosePrinter(settings.printer);
   if (!printer.sink) return fail(printer.error, kExitUsage);
-  auto lock = diskette::DriveLock::acquire(settings.driveA);
-  if (!lock) {
+  diskette::HostDiskette diskette(settings.driveA);
+  if (!diskette.holdDrive()) {
     return fail(
         "drive A: (" + settings.driveA + ") is in use by another program",
         kExitDriveInUse);
@@ -82,7 +81,6 @@ int runCashBook(const app::Settings& settings, bool firstStart) {
                 kExitUsage);
   }
   if (firstStart) waitForEnter();
-  diskette::HostDiskette diskette(settings.driveA);
   printer::Printer printerChannel(*printer.sink);
   int status = kExitFailure;
   std::string failure;

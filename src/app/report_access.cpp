@@ -11,7 +11,6 @@
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/local_time.h"
-#include "diskette/drive_lock.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer_setting.h"
 
@@ -136,14 +135,10 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
     sink = std::move(choice.sink);
   }
   diskette::HostDiskette diskette(settings.driveA);
-  std::unique_ptr<diskette::DriveLock> lock;
   ReportContext context{
       settings,
       askPassword,
-      [&lock, &settings] {
-        lock = diskette::DriveLock::acquire(settings.driveA);
-        return lock != nullptr;
-      },
+      [&diskette] { return diskette.holdDrive(); },
       diskette,
       sink.get(),
       std::cout,

@@ -1,26 +1,39 @@
-// The advisory lock that keeps a second program off the same drive
-// directory: flock on the directory itself, so nothing is written onto the
-// diskette for it.
+// The advisory lock that keeps a second program off the drive directory
+// this program reads and writes: flock on the directory itself, so nothing
+// is written onto the diskette for it. The lock follows the directory: a
+// directory that takes the path's place (another diskette moved in, a file
+// system mounted over it, a drive that was missing at start) is locked when
+// it is first used, and the one held before is let go.
 #pragma once
 
-#include <memory>
-#include <string>
+#include <sys/types.h>
 
 namespace diskette {
 
 class DriveLock {
  public:
-  /// Takes the lock, or returns nullptr when another program holds it.
-  /// A directory that cannot be opened gives a lock that holds nothing, so
-  /// the drive-not-ready message comes from the first file operation.
-  static std::unique_ptr<DriveLock> acquire(const std::string& directory);
+  /// Holds nothing yet.
+  DriveLock() = default;
   ~DriveLock();
   DriveLock(const DriveLock&) = delete;
   DriveLock& operator=(const DriveLock&) = delete;
 
+  /// Makes the lock hold the directory open as `directoryFd` (the caller
+  /// keeps its descriptor): nothing changes when it holds that directory
+  /// already; otherwise the directory is locked without waiting and the
+  /// one held before let go. False when another program holds it; the lock
+  /// then keeps what it held. A file system without locks (some network
+  /// mounts) cannot keep a second program off; that directory counts as
+  /// held.
+  bool holdOn(int directoryFd);
+
+  /// Whether a directory is held now.
+  bool holdsAny() const { return fd_ >= 0; }
+
  private:
-  explicit DriveLock(int fd) : fd_(fd) {}
-  int fd_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace diskette

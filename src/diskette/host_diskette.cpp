@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "base/device_error.h"
+#include "diskette/drive_lock.h"
 #include "diskette/host_names.h"
 #include "diskette/text_reader.h"
 
@@ -30,7 +34,9 @@ constexpr std::size_t kWriteBlock = 1 << 16;
 // The highest record number whose offset fits an off_t.
 constexpr long kLastRecordNumber = LONG_MAX / static_cast<long>(kRecordSize);
 constexpr int kBadRecordNumber = 63;
-constexpr const char* kTempSuffix = ".kbtmp";
+constexpr std::string_view kTempSuffix = ".kbtmp";
+// Files the program creates on the drive are the user's books: private.
+constexpr mode_t kNewFileMode = 0600;
 
 class Fd {
  public:
@@ -62,6 +68,79 @@ class Fd {
 
 [[noreturn]] void throwCode(int code, const std::string& what) {
   throw base::DeviceError(code, what);
+}
+
+[[noreturn]] void throwDamaged(const std::string& diskName,
+                               const std::string& why) {
+  throw base::DeviceError(base::ErrorCode::kDamagedFile,
+                          hostSpelling(diskName) + ": " + why, diskName);
+}
+
+// The file systems of the kernel's own objects: a directory there holds
+// no files of the user's, so it is no diskette.
+bool isPseudoFileSystem(int directoryFd) {
+  struct statfs fs;
+  if (::fstatfs(directoryFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case NSFS_MAGIC:
+    case SELINUX_MAGIC:
+    case BINFMTFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the entry is, or nullopt when there is none.
+std::optional<struct stat> entryStatus(int dirFd, const std::string& entry) {
+  struct stat st;
+  if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    return st;
+  }
+  if (errno == ENOENT) return std::nullopt;
+  throwHost(errno, entry);
+}
+
+// A name no other save can have chosen: the host's random bytes, spelled
+// in letters.
+std::string uniqueTag() {
+  unsigned char random[8] = {};
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) !=
+      static_cast<ssize_t>(sizeof random)) {
+    // Early at boot: the clock and the process still make a fresh name,
+    // and O_EXCL refuses one that is taken.
+    unsigned long seed = static_cast<unsigned long>(::time(nullptr)) ^
+                         static_cast<unsigned long>(::getpid()) << 16;
+    for (unsigned char& b : random) b = static_cast<unsigned char>(seed >>= 3);
+  }
+  std::string tag;
+  for (unsigned char b : random)
+    tag += "abcdefghijklmnopqrstuvwxyz012345"[b % 32];
+  return tag;
+}
+
+// Whether `entry` is a temporary file of a save of `hostName`: today's
+// ".NAME.TAG.kbtmp" or the fixed ".NAME.kbtmp" of earlier versions.
+bool isTemporaryOf(std::string_view entry, const std::string& hostName) {
+  std::string front = "." + hostName;
+  if (!entry.starts_with(front) || !entry.ends_with(kTempSuffix)) {
+    return false;
+  }
+  std::string_view middle = entry.substr(
+      front.size(), entry.size() - front.size() - kTempSuffix.size());
+  return middle.empty() || (middle.size() > 1 && middle[0] == '.' &&
+                            middle.find('.', 1) == std::string_view::npos);
 }
 
 }  // namespace
@@ -96,16 +175,35 @@ struct HostDiskette::Impl {
   std::string directory;
   HostCalls& calls;
   std::array<OpenFile, 3> files;
+  // Set once the program holds the drive against other programs; the lock
+  // then follows whatever directory the path leads to.
+  bool holding = false;
+  DriveLock lock;
 
   // The directory is opened afresh for each operation, so a directory
-  // moved into place (another diskette) is seen at once.
-  Fd openDirectory() const {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+  // moved into place (another diskette) is seen at once, and it is locked
+  // before anything in it is read or written.
+  Fd openDirectory() {
+    Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
       throwCode(base::ErrorCode::kDriveNotReady,
                 directory + ": " + std::strerror(errno));
     }
-    return Fd(fd);
+    if (isPseudoFileSystem(dir.get())) {
+      throwCode(base::ErrorCode::kDriveNotReady,
+                directory + ": not a directory of files");
+    }
+    if (holding && !lock.holdOn(dir.get())) {
+      throwCode(base::ErrorCode::kDriveInUse,
+                directory + ": in use by another program");
+    }
+    return dir;
+  }
+
+  // Everything in the directory is made to last a power cut: after a file
+  // was created, renamed or removed.
+  void syncDirectory(int dirFd) {
+    if (calls.syncDirectory(dirFd) != 0) throwHost(errno, directory);
   }
 
   // The entry that holds `diskName`, when there is one.
@@ -113,25 +211,20 @@ struct HostDiskette::Impl {
                                        const std::string& diskName) const {
     std::string spelled = hostSpelling(diskName);
     struct stat st;
-    if (::fstatat(dirFd, spelled.c_str(), &st, 0) == 0) return spelled;
+    // A link is found as what it is, so it is never followed.
+    if (::fstatat(dirFd, spelled.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      return spelled;
+    }
     if (errno == ENAMETOOLONG) throwHost(errno, spelled);
     // A directory that cannot be searched is a drive that cannot be read.
     if (errno != ENOENT) {
       throwCode(base::ErrorCode::kDriveNotReady,
                 spelled + ": " + std::strerror(errno));
     }
-    int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scanFd < 0) return std::nullopt;
-    DIR* scan = ::fdopendir(scanFd);
-    if (scan == nullptr) {
-      ::close(scanFd);
-      return std::nullopt;
-    }
     std::optional<std::string> best;
     NameMatch bestMatch = NameMatch::kNone;
-    while (const dirent* entry = ::readdir(scan)) {
-      std::string_view name(entry->d_name);
-      if (name.empty() || name[0] == '.') continue;
+    forEachEntry(dirFd, [&](std::string_view name) {
+      if (name.empty() || name[0] == '.') return;
       NameMatch match = matchHostName(name, diskName);
       // Ties go to the smallest name, so the choice never depends on the
       // order the host lists its entries in.
@@ -140,8 +233,7 @@ struct HostDiskette::Impl {
         bestMatch = match;
         best = std::string(name);
       }
-    }
-    ::closedir(scan);
+    });
     return best;
   }
 
@@ -172,19 +264,61 @@ struct HostDiskette::Impl {
     return *diskName;
   }
 
-  // Opens an existing entry, refusing what is not a plain file (a FIFO
-  // would block, a directory cannot be read as a file).
-  Fd openEntry(int dirFd, const std::string& entry, int flags) {
-    int fd = calls.openAt(dirFd, entry.c_str(), flags | O_CLOEXEC | O_NONBLOCK,
-                          0666);
+  // Opens the entry that stands for `diskName` (or, with O_CREAT, creates
+  // it). Only a plain file of its own is opened: a link is never followed
+  // (it could lead anywhere on the machine), a FIFO would block, a device
+  // could do anything when opened, and a file with a second name would
+  // change under that name too when written; each is a damaged file and
+  // is left as it is.
+  Fd openEntry(int dirFd, const std::string& entry, const std::string& diskName,
+               int flags) {
+    std::optional<struct stat> before = entryStatus(dirFd, entry);
+    if (before && !S_ISREG(before->st_mode)) {
+      throwDamaged(diskName, "not a plain file");
+    }
+    if (!before && (flags & O_CREAT) == 0) throwHost(ENOENT, entry);
+    int fd =
+        calls.openAt(dirFd, entry.c_str(),
+                     flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kNewFileMode);
+    if (fd < 0 && errno == ELOOP) throwDamaged(diskName, "a symbolic link");
     if (fd < 0) throwHost(errno, entry);
     Fd file(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0) throwHost(errno, entry);
-    if (!S_ISREG(st.st_mode)) {
-      throwCode(base::ErrorCode::kDeviceIoError, entry + ": not a plain file");
+    if (!S_ISREG(st.st_mode)) throwDamaged(diskName, "not a plain file");
+    if ((flags & O_ACCMODE) != O_RDONLY && st.st_nlink > 1) {
+      throwDamaged(diskName, "a file with another name (a hard link)");
     }
+    if (!before) syncDirectory(dirFd);
     return file;
+  }
+
+  // Calls `visit` with the name of every entry of the directory.
+  template <typename Visit>
+  static void forEachEntry(int dirFd, Visit&& visit) {
+    int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scanFd < 0) return;
+    DIR* scan = ::fdopendir(scanFd);
+    if (scan == nullptr) {
+      ::close(scanFd);
+      return;
+    }
+    while (const dirent* entry = ::readdir(scan)) {
+      visit(std::string_view(entry->d_name));
+    }
+    ::closedir(scan);
+  }
+
+  // What a save of `hostName` that was cut short left behind goes with the
+  // next save of that file.
+  void removeLeftovers(int dirFd, const std::string& hostName) {
+    std::vector<std::string> leftovers;
+    forEachEntry(dirFd, [&](std::string_view name) {
+      if (isTemporaryOf(name, hostName)) leftovers.emplace_back(name);
+    });
+    for (const std::string& name : leftovers) {
+      calls.removeAt(dirFd, name.c_str());
+    }
   }
 
   std::string readAll(int fd, const std::string& entry) {
@@ -231,26 +365,29 @@ struct HostDiskette::Impl {
     OpenFile save;
     save.kind = Kind::kOutput;
     save.hostName = entry.value_or(hostSpelling(diskName));
-    if (entry) {
-      struct stat st;
-      if (::fstatat(dir.get(), entry->c_str(), &st, 0) != 0) {
-        throwHost(errno, *entry);
-      }
-      if (!S_ISREG(st.st_mode)) {
-        throw base::DeviceError(base::ErrorCode::kDeviceIoError,
-                                *entry + ": not a file");
-      }
+    if (std::optional<struct stat> st =
+            entry ? entryStatus(dir.get(), *entry) : std::nullopt) {
+      // The rename would put the save in a link's place, but a link, a
+      // directory or a device there is not the program's file to replace.
+      if (!S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
       if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
         throwHost(errno, *entry);
       }
-      save.oldMode = st.st_mode & 07777;
+      save.oldMode = st->st_mode & 07777;
     }
-    save.tempName = "." + save.hostName + kTempSuffix;
-    int fd = calls.openAt(dir.get(), save.tempName.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0666);
-    if (fd < 0) throwHost(errno, save.tempName);
-    save.fd = Fd(fd);
+    removeLeftovers(dir.get(), save.hostName);
+    // Created anew under a name nobody could have planted a link at.
+    for (int attempt = 0; !save.fd.valid(); ++attempt) {
+      save.tempName =
+          "." + save.hostName + "." + uniqueTag() + std::string(kTempSuffix);
+      int fd = calls.openAt(
+          dir.get(), save.tempName.c_str(),
+          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
+      if (fd < 0 && (errno != EEXIST || attempt == 8)) {
+        throwHost(errno, save.tempName);
+      }
+      save.fd = Fd(fd);
+    }
     save.dir = std::move(dir);
     return save;
   }
@@ -280,9 +417,7 @@ struct HostDiskette::Impl {
       discardOutput(f);
       throw;
     }
-    if (calls.syncDirectory(f.dir.get()) != 0) {
-      throwHost(errno, directory);
-    }
+    syncDirectory(f.dir.get());
   }
 
   static void discardOutput(OpenFile& f) noexcept {
@@ -322,6 +457,12 @@ HostDiskette::HostDiskette(std::string directory, HostCalls& calls)
 
 HostDiskette::~HostDiskette() { abandonAllFiles(); }
 
+bool HostDiskette::holdDrive() {
+  impl_->holding = true;
+  Fd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return !dir.valid() || impl_->lock.holdOn(dir.get());
+}
+
 void HostDiskette::openSequential(int fileNumber, char mode,
                                   std::string_view name) {
   Impl::OpenFile& f = impl_->freeSlot(fileNumber);
@@ -335,7 +476,7 @@ void HostDiskette::openSequential(int fileNumber, char mode,
   if (mode == 'I') {
     if (!entry)
       throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-    Fd fd = impl_->openEntry(dir.get(), *entry, O_RDONLY);
+    Fd fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
     opened.kind = Impl::Kind::kInput;
     opened.hostName = *entry;
     opened.reader.emplace(impl_->readAll(fd.get(), *entry));
@@ -359,11 +500,11 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
     throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   }
   if (opened.readOnly && entry) {
-    opened.fd = impl_->openEntry(dir.get(), *entry, O_RDONLY);
+    opened.fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
   } else {
     try {
-      opened.fd =
-          impl_->openEntry(dir.get(), opened.hostName, O_RDWR | O_CREAT);
+      opened.fd = impl_->openEntry(dir.get(), opened.hostName, diskName,
+                                   O_RDWR | O_CREAT);
     } catch (const base::DeviceError& error) {
       // A missing file on a write-protected drive reads as empty.
       if (!opened.readOnly ||

@@ -3,6 +3,16 @@
 // raw code page 437 spelling, case-insensitively, and under its first eight
 // characters ("SEPTEMBE"), so a copy of an old data diskette works as it
 // is. Record files are read through a buffer, not a system call a record.
+//
+// Only plain files of the drive's own are opened: a symbolic link, a
+// directory, a FIFO or a device where a file should be, and a record file
+// with a second name (a hard link) opened for writing, throw kDamagedFile
+// naming the file and are left as they are. Saves go through temporary
+// files with fresh names, created exclusively; what a cut-off save left is
+// removed by the next save of that file. Files the program creates are
+// 0600; a saved file keeps its mode. After a file was created or renamed,
+// the directory is synced too. A directory on one of the kernel's pseudo
+// file systems (/proc) is no diskette: not ready (71).
 #pragma once
 
 #include <memory>
@@ -21,6 +31,16 @@ class HostDiskette : public DataDiskette {
   explicit HostDiskette(std::string directory,
                         HostCalls& calls = systemHostCalls());
   ~HostDiskette() override;
+
+  /// From now on the drive is held against other programs: the directory
+  /// in use is locked (DriveLock), and each time the directory is opened
+  /// again the lock moves with it, so another diskette moved into place or
+  /// a file system mounted over the path is locked before it is used. An
+  /// operation on a directory that another program holds throws
+  /// kDriveInUse and touches nothing. Returns false when another program
+  /// holds the directory there now; a missing directory is locked when it
+  /// is first used.
+  bool holdDrive();
 
   void openSequential(int fileNumber, char mode,
                       std::string_view name) override;
