@@ -1,7 +1,8 @@
 // Any bytes as a month file: the header and booking decoders, the MBF
 // conversion and the amount texts, then the file read as the readers do.
-// A file the program did not write may be refused (kDamagedMonthFile) but
-// never crashes, hangs or reads beyond what its header allows.
+// A file the program did not write may be refused (kDamagedMonthFile, or
+// kDamagedFile for a length of part records) but never crashes, hangs or reads
+// beyond what its header allows.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -59,19 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   support::MemoryDiskette diskette;
   diskette.files["M\x8ERZ"] = bytes;
-  books::MonthJournal journal =
-      books::MonthJournal::openForReading(diskette, "M\x8ERZ");
   try {
+    books::MonthJournal journal =
+        books::MonthJournal::openForReading(diskette, "M\x8ERZ");
     const long last = journal.lastBooking();
     check(last < 2 || last <= books::kLastBookingRecord);
     check(last < 2 || static_cast<std::size_t>(last - 1) * 128 < size);
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
       checkRecord(diskette.readRecord(books::kJournalFileNumber, r));
     }
+    journal.close();
   } catch (const base::DeviceError &error) {
-    check(error.code() == base::ErrorCode::kDamagedMonthFile);
+    // A length of part records is refused when the file is opened.
+    check(error.code() == base::ErrorCode::kDamagedMonthFile ||
+          (error.code() == base::ErrorCode::kDamagedFile && size % 128 != 0));
+    diskette.abandonAllFiles();
   }
-  journal.close();
   check(diskette.files["M\x8ERZ"] == bytes);
   return 0;
 }

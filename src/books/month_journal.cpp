@@ -154,10 +154,28 @@ long MonthJournal::recordCount() {
 }
 
 JournalHeader MonthJournal::readHeader() {
-  const JournalHeader header = readHeaderAsStored();
+  const diskette::Record headerRecord =
+      diskette_->readRecord(kJournalFileNumber, kHeaderRecord);
+  const JournalHeader header = decodeHeader(headerRecord);
   if (!sensibleNextRecord(header.nextRecord)) {
     throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
                             "month file header: next record out of range");
+  }
+  // "No bookings" over more than a header is someone else's file (any data
+  // with a zero at byte 7 reads so), and journal entry would write over
+  // it. A month begun here holds its header alone, or, when its first
+  // booking was cut off before the header was written, a header never
+  // written (zero bytes) and that one record, which entry takes again.
+  if (header.nextRecord == 0) {
+    const long records = diskette_->recordCount(kJournalFileNumber);
+    const bool neverWritten =
+        std::all_of(headerRecord.begin(), headerRecord.end(),
+                    [](std::uint8_t b) { return b == 0; });
+    if (records > kFirstBookingRecord ||
+        (records == kFirstBookingRecord && !neverWritten)) {
+      throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
+                              "month file without bookings holds more");
+    }
   }
   // Missing bookings would read as zero records and list as empty lines.
   if (header.nextRecord != 0 && diskette_->recordCount(kJournalFileNumber) <

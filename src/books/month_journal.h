@@ -109,8 +109,10 @@ class MonthJournal {
                                    std::string_view monthName);
 
   /// The header, checked: a nextRecord that is neither 0 nor a whole
-  /// number from 2 to 6396, or a file shorter than nextRecord − 1 records,
-  /// throws DeviceError kDamagedMonthFile and the file stays as it is.
+  /// number from 2 to 6396, a file shorter than nextRecord − 1 records, or
+  /// a nextRecord of 0 over more than the header (but for the one booking
+  /// of a first save cut off before its header), throws DeviceError
+  /// kDamagedMonthFile and the file stays as it is.
   JournalHeader readHeader();
   /// The header as it stands, unchecked: for the check of the books.
   JournalHeader readHeaderAsStored();

@@ -517,6 +517,10 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
     struct stat st;
     if (::fstat(opened.fd.get(), &st) != 0) throwHost(errno, opened.hostName);
     opened.size = st.st_size;
+    // Whatever this file is, it was not written record by record.
+    if (opened.size % static_cast<off_t>(kRecordSize) != 0) {
+      throwDamaged(diskName, "not a whole number of records");
+    }
   }
   f = std::move(opened);
 }

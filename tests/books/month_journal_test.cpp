@@ -207,12 +207,14 @@ TEST_F(MonthJournalTest, FullFileIsAcceptedUpToTheLastRecord) {
   EXPECT_EQ(6395, journal.lastBooking());
 }
 
-TEST_F(MonthJournalTest, LastRecordMayBeShortOfItsFullLength) {
-  // The partial record reads with zero bytes where the file ends.
-  std::string file = bytesOf(books::encodeHeader({3, 0, 0, 0}));
-  file += std::string(128 + 55, 'x');
-  diskette.setFile("MÄRZ", file);
-  EXPECT_EQ(2, MonthJournal::openForReading(diskette, march).lastBooking());
+// A month whose first booking was cut off before its header was written:
+// the header is still zero bytes; the month counts as empty, and entry
+// writes its first booking there again.
+TEST_F(MonthJournalTest, FirstBookingCutOffBeforeItsHeaderLeavesAnEmptyMonth) {
+  diskette.setFile("MÄRZ", std::string(128, '\0') + kBookingFixture);
+  MonthJournal journal = MonthJournal::openForEntry(diskette, march);
+  EXPECT_EQ(0.0, journal.readHeader().nextRecord);
+  EXPECT_LT(journal.lastBooking(), books::kFirstBookingRecord);
 }
 
 struct DamagedCase {
@@ -269,7 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"beyond the last record", 6397, 6397},
                     DamagedCase{"huge", 1e30, 5},
                     DamagedCase{"file shorter than the header says", 5, 3},
-                    DamagedCase{"header alone for one booking", 3, 1}));
+                    DamagedCase{"header alone for one booking", 3, 1},
+                    // Ten megabytes of other data with a zero at byte 7 were
+                    // taken as an empty month and written over.
+                    DamagedCase{"no bookings over a booking", 0, 2},
+                    DamagedCase{"no bookings over many records", 0, 80000}));
 
 // A copy of an old data diskette: raw code page 437 names, "SEPTEMBE" cut
 // to eight characters, lower case. It is read as it is and left as it was.

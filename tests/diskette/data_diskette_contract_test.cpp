@@ -132,15 +132,27 @@ TYPED_TEST(DataDisketteContract, RecordFilesAreCreatedEmptyAndReadZerosBeyond) {
   EXPECT_EQ(std::string(256, '\0') + std::string(128, '\x33'),
             this->drive.get("APRIL"));
 
-  // A short last record counts and reads filled with zeros.
-  this->drive.put("MAI", std::string(128, 'a') + "bc");
-  disk.openRecordFile(2, "A:MAI", RecordAccess::kReadOnly);
-  EXPECT_EQ(2, disk.recordCount(2));
-  Record expected{};
-  expected[0] = 'b';
-  expected[1] = 'c';
-  EXPECT_EQ(expected, disk.readRecord(2, 2));
+  disk.openRecordFile(2, "A:APRIL", RecordAccess::kReadOnly);
   EXPECT_EQ(54, codeOf([&] { disk.writeRecord(2, 1, Record{}); }));
+}
+
+// Whatever a file of a length that is no whole number of records is, it
+// was not written record by record; it used to be read zero-padded and
+// written over.
+TYPED_TEST(DataDisketteContract, RecordFileOfPartRecordsIsDamaged) {
+  this->drive.put("MÄRZ", std::string(128, 'a') + "bc");
+  auto& disk = this->disk();
+  for (RecordAccess access : {RecordAccess::kReadWrite, RecordAccess::kReadOnly,
+                              RecordAccess::kReadExisting}) {
+    try {
+      disk.openRecordFile(1, "A:MÄRZ"_cp, access);
+      ADD_FAILURE() << "opened";
+    } catch (const base::DeviceError& error) {
+      EXPECT_EQ(base::ErrorCode::kDamagedFile, error.code());
+      EXPECT_EQ("MÄRZ"_cp, error.fileName());
+    }
+  }
+  EXPECT_EQ(std::string(128, 'a') + "bc", this->drive.get("MÄRZ"));
 }
 
 TYPED_TEST(DataDisketteContract, MissingFilesAreNotFoundAndNotCreated) {

@@ -153,6 +153,7 @@ TEST_F(HostileDrive, LinksAndOtherEntriesAreDamagedFilesLeftAsTheyAre) {
 // month would change the file outside too. Read, or replaced by a rename,
 // nothing outside changes.
 TEST_F(HostileDrive, HardLinkedMonthIsNotWrittenInPlace) {
+  root_.put("outside", std::string(128, 'o'));
   fs::create_hard_link(outsidePath(), drive_ / "MÄRZ");
   HostDiskette disk(drive());
   EXPECT_EQ((Failure{102, std::string("MÄRZ"_cp)}), failureOf([&] {
@@ -161,7 +162,7 @@ TEST_F(HostileDrive, HardLinkedMonthIsNotWrittenInPlace) {
   disk.openRecordFile(1, "A:MÄRZ"_cp, RecordAccess::kReadOnly);
   disk.closeAllFiles();
   disk.saveRecords("A:MÄRZ"_cp, {filled('n')});
-  EXPECT_EQ("not the program's", outside());
+  EXPECT_EQ(std::string(128, 'o'), outside());
   EXPECT_EQ(std::string(128, 'n'), get("MÄRZ"));
 }
 

@@ -121,6 +121,9 @@ void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
   if (!exists && access == diskette::RecordAccess::kReadExisting) {
     throw DeviceError(ErrorCode::kFileNotFound, key);
   }
+  if (exists && files[key].size() % diskette::kRecordSize != 0) {
+    throw DeviceError(ErrorCode::kDamagedFile, "no whole records", key);
+  }
   if (!exists && !(readOnly && writeProtected)) {
     checkWritable();
     files[key];
