@@ -233,7 +233,8 @@ std::string settingsText(const Settings& settings) {
   text += std::string(kDriveKey) + " = " + settings.driveA + "\n";
   text +=
       "\n# Where printed lines go: a file or device (appended), \"|command\"\n"
-      "# (run once per print job) or \"pdf:DIR\" (one PDF per print job).\n";
+      "# (run once per print job), \"pdf:DIR\" (one PDF per print job) or\n"
+      "# \"pdf|command\" (each print job as a PDF on A4 to the command).\n";
   text += std::string(kPrinterKey) + " = " + settings.printer + "\n";
   text +=
       "\n# Microseconds per pause count; the messages stay 7000 or 8000 "
