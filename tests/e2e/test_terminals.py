@@ -127,7 +127,7 @@ class Terminals(unittest.TestCase):
             with self.subTest(term=term), kb.Kassabuch(BINARY) as k:
                 k.env["TERM"] = term
                 k.start()
-                rows = k.wait_for(PASSWORD_BOX)
+                rows = k.wait_for("Geben Sie Ihr Paßwort ein:", row=20)
                 ends = ("█", "█") if term == "linux" else ("▌", "▐")
                 self.assertEqual(ends[0] + "╔" + "═" * 66 + "╗" + ends[1],
                                  rows[10][5:75])
