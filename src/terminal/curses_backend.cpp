@@ -278,8 +278,8 @@ struct CursesBackend::Impl {
     int row = 0;
     for (std::string_view line : kTooSmallNotice) {
       if (row >= LINES) break;
-      for (int column = 0; column < COLS && column < int(line.size());
-           ++column) {
+      for (int column = 0;
+           column < COLS && column < static_cast<int>(line.size()); ++column) {
         drawCell(row + 1, column + 1,
                  screen::Cell{static_cast<std::uint8_t>(line[column]), {}});
       }

@@ -48,8 +48,8 @@ std::string terminalProblem() {
     return "unknown terminal type TERM=" + term + kWhatWorks;
   }
   const char* cursorAddress = tigetstr("cup");
-  bool placesCursor = cursorAddress != nullptr &&
-                      cursorAddress != reinterpret_cast<char*>(-1);
+  bool placesCursor =
+      cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   if (!placesCursor) {
     return "the terminal type TERM=" + term + " cannot place the cursor" +
