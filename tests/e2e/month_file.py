@@ -60,11 +60,30 @@ def header(next_record, receipts=0.0, expenditures=0.0, centres=0):
     return bytes(record)
 
 
-def write_month(drive, month_name, bookings, centres=0):
+def unmbf(data):
+    """The value of the 8 bytes `data`, as mbf() wrote it."""
+    if data[7] == 0:
+        return 0.0
+    fraction = int.from_bytes(bytes(data[:6]) + bytes([data[6] & 0x7F]),
+                              "little")
+    bits = ((data[6] >> 7) << 63) | ((data[7] - 129 + 1023) << 52) | (
+        fraction >> 3)
+    return struct.unpack("<d", struct.pack("<Q", bits))[0]
+
+
+def write_month(drive, month_name, bookings, centres=0, counted=False):
     """The month file `month_name` (UTF-8, "MÄRZ") in the drive directory,
-    its header pointing past the last booking."""
+    its header pointing past the last booking; with `counted`, the header
+    holds the totals as journal entry adds them up."""
+    receipts = expenditures = 0.0
+    if counted:
+        for b in bookings:
+            if b[23:24] == b"A":
+                expenditures += unmbf(b[24:32])
+            else:
+                receipts += unmbf(b[24:32])
     with open(os.path.join(drive, month_name), "wb") as f:
-        f.write(header(len(bookings) + 2, centres=centres))
+        f.write(header(len(bookings) + 2, receipts, expenditures, centres))
         for b in bookings:
             f.write(b)
 
@@ -90,6 +109,37 @@ def busy_month(count, seed=1):
         cents = rng.randint(1, 250000)
         amount = cents / 100 * (-1 if i % 97 == 0 else 1)
         out.append(booking("%d.03." % (1 + i % 31), str(i % 100000),
+                           "Buchung %d" % i, kind, amount, key,
+                           vat_of(amount, key),
+                           "%d " % (1 + i % 3) if kind == "A" else "  ",
+                           "G" if i % 2 else "W"))
+    return out
+
+
+MONTHS = ["JÄNNER", "FEBRUAR", "MÄRZ", "APRIL", "MAI", "JUNI", "JULI",
+          "AUGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER"]
+DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+
+
+def clean_month(month, count, seed=1):
+    """`count` bookings of month 1 to 12 that a check finds nothing in:
+    days in order, VAT as the key gives it, cost centres 1 to 3, and the
+    cash never below zero, the first booking of January being the cash
+    the year begins with."""
+    rng = random.Random(seed * 100 + month)
+    out = []
+    for i in range(count):
+        kind = "A" if i % 3 == 2 else "E"
+        key = "0123"[i % 4]
+        if kind == "E":
+            cents = rng.randint(1, 250000)
+        else:
+            cents = rng.randint(1, 100000) * (-1 if i % 97 == 2 else 1)
+        if month == 1 and i == 0:
+            kind, cents = "E", 500000
+        amount = cents / 100
+        day = 1 + i * DAYS[month - 1] // count
+        out.append(booking("%d.%02d." % (day, month), str(i % 100000),
                            "Buchung %d" % i, kind, amount, key,
                            vat_of(amount, key),
                            "%d " % (1 + i % 3) if kind == "A" else "  ",

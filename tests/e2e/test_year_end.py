@@ -1,0 +1,141 @@
+"""The year-end commands of the real binary on a drive of twelve months:
+`check` finds nothing on the clean drive and exits 1 on a seeded fault,
+and the figures of `year` are the sums of what the twelve `vat` and
+`export` runs of the same drive print. Neither touches the drive."""
+
+import csv
+import io
+import os
+import subprocess
+import sys
+from decimal import Decimal
+
+import kb
+import month_file
+
+BOOKINGS = 150
+
+
+def run(k, *args, password=kb.PASSWORD):
+    return subprocess.run(
+        [k.binary, "--config", k.config, *args],
+        input=(password + "\n").encode(), capture_output=True, env=k.env,
+        timeout=120)
+
+
+def drive_state(k):
+    return sorted((name, os.stat(os.path.join(k.drive, name)).st_mtime_ns)
+                  for name in os.listdir(k.drive))
+
+
+def fill_drive(k):
+    for month, name in enumerate(month_file.MONTHS, start=1):
+        month_file.write_month(k.drive, name,
+                               month_file.clean_month(month, BOOKINGS),
+                               centres=3, counted=True)
+    month_file.write_centres(k.drive, ["WAREN", "BÜRO", "MIETE"])
+
+
+def rows(text, separator=";"):
+    return list(csv.reader(io.StringIO(text), delimiter=separator))
+
+
+def amount(text):
+    """A csv amount with a decimal comma, exactly."""
+    return Decimal(text.replace(",", "."))
+
+
+def views(year_csv):
+    """The year's csv as {first header cell: [rows]}, one per view."""
+    out = {}
+    for block in year_csv.split("\r\n\r\n"):
+        table = rows(block)
+        out[table[0][0]] = table
+    return out
+
+
+def clean_drive_checked(k):
+    before = drive_state(k)
+    result = run(k, "check")
+    assert result.returncode == 0, (result.stdout, result.stderr)
+    assert result.stdout.decode() == (
+        "Geprüft: 12 Monatsdateien mit 1.800 Buchungen; nichts gefunden.\n"
+    ), result.stdout
+    assert drive_state(k) == before
+
+
+def year_is_the_sum_of_the_months(k):
+    before = drive_state(k)
+    result = run(k, "year", "--year", "2024", "--format", "csv")
+    assert result.returncode == 0, result.stderr
+    year = views(result.stdout.decode("utf-8"))
+    months = year["Monat"]
+    columns = months[0]
+    cash = Decimal(0)
+    vat_total = {}
+    for month in range(1, 13):
+        exported = rows(run(k, "export", "--month", str(month)).stdout
+                        .decode("utf-8"))
+        head, bookings = exported[0], [r for r in exported[1:] if r]
+        kind, gross = head.index("Art"), head.index("Betrag")
+        receipts = sum(amount(b[gross]) for b in bookings if b[kind] == "E")
+        spent = sum(amount(b[gross]) for b in bookings if b[kind] != "E")
+        cash += receipts - spent
+        row = dict(zip(columns, months[month]))
+        assert row["Monat"] == month_file.MONTHS[month - 1], row
+        assert amount(row["Einnahmen"]) == receipts.quantize(Decimal("0.01"))
+        assert amount(row["Ausgaben"]) == spent.quantize(Decimal("0.01"))
+        assert amount(row["Kassastand"]) == cash.quantize(Decimal("0.01"))
+
+        vat = {r[0]: r for r in rows(run(k, "vat", "--month", str(month),
+                                         "--format", "csv").stdout
+                                     .decode("utf-8"))[1:]}
+        for rate in ("10 %", "20 %", "32 %"):
+            assert amount(row["USt " + rate]) == amount(vat[rate][2]), rate
+        assert amount(row["Vorsteuer"]) == amount(vat["Summe"][4])
+        for label, line in vat.items():
+            sums = vat_total.setdefault(label, [Decimal(0)] * 5)
+            for i in range(5):
+                sums[i] += amount(line[i + 1])
+
+    # The year's VAT per key: every line the sum of the months' lines.
+    for line in year["USt-Satz"][1:]:
+        assert [amount(a) for a in line[1:]] == vat_total[line[0]], line
+    totals = {r[0]: amount(r[1]) for r in year["Posten"][1:]}
+    assert totals["Kassastand am Jahresende"] == cash, (totals, cash)
+    centres = year["Nr"]
+    assert sum(amount(r[3]) for r in centres[1:-1]) == amount(
+        centres[-1][3]) == totals["Ausgaben"]
+    assert drive_state(k) == before
+
+    table = run(k, "year", "--year", "2024")
+    assert table.returncode == 0, table.stderr
+    assert table.stdout.decode().startswith("Jahresübersicht 2024\n")
+
+
+def seeded_fault_found(k):
+    bookings = month_file.clean_month(7, BOOKINGS)
+    date = bookings[9][:8].decode().strip()
+    bookings[9] = month_file.booking(date, "X1", "Falsch", "E", 100, "1", 9.50)
+    month_file.write_month(k.drive, "JULI", bookings, centres=3, counted=True)
+    result = run(k, "check", "--month", "7")
+    assert result.returncode == 1, (result.stdout, result.stderr)
+    lines = result.stdout.decode().splitlines()
+    assert lines == [
+        "JULI, Satz 11: Die Umsatzsteuer 9,50 weicht um mehr als einen Cent "
+        "von 9,09 ab, die der Schlüssel 1 für 100,-- ergibt.",
+        "Geprüft: JULI mit 150 Buchungen; 1 Befund."], lines
+    wrong = run(k, "check", password="54321")
+    assert wrong.returncode == 3 and wrong.stdout == b"", wrong
+
+
+def main(binary):
+    with kb.Kassabuch(binary) as k:
+        fill_drive(k)
+        clean_drive_checked(k)
+        year_is_the_sum_of_the_months(k)
+        seeded_fault_found(k)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
