@@ -147,7 +147,26 @@ std::string createDelivered(const std::string& path,
   return {};
 }
 
+// "~/" at the start of a path means the home directory, as in a shell.
+std::string expandedPath(const std::string& path, const std::string& home) {
+  if (home.empty() || !path.starts_with("~/")) return path;
+  return home + path.substr(1);
+}
+
 }  // namespace
+
+Settings withHomeExpanded(Settings settings, const std::string& home) {
+  settings.driveA = expandedPath(settings.driveA, home);
+  constexpr std::string_view kPdf = "pdf:";
+  if (settings.printer.starts_with(kPdf)) {
+    settings.printer = std::string(kPdf) +
+                       expandedPath(settings.printer.substr(kPdf.size()), home);
+  } else {
+    // A "|command" is the shell's to read, "~" and all.
+    settings.printer = expandedPath(settings.printer, home);
+  }
+  return settings;
+}
 
 Environment processEnvironment() {
   return [](const char* name) -> std::optional<std::string> {
@@ -165,6 +184,7 @@ std::optional<SettingsPlaces> deliveredPlaces(const Environment& environment) {
   if (config.empty()) config = home + "/.config";
   if (data.empty()) data = home + "/.local/share";
   SettingsPlaces places;
+  places.home = home;
   places.settingsFile = config + "/kassabuch/settings";
   places.delivered.driveA = data + "/kassabuch/A";
   places.delivered.printer = data + "/kassabuch/LPT1.prn";
@@ -275,6 +295,15 @@ LoadedSettings loadSettings(const std::string& path,
     case ReadOutcome::kFailed:
       return loaded;
     case ReadOutcome::kMissing: {
+      // A mistyped --config must not make a second cash book with the
+      // delivered password.
+      if (path != places.settingsFile) {
+        loaded.error = "the settings file " + path +
+                       " does not exist; nothing was created (make it with: "
+                       "kassabuch --config " +
+                       path + " --set-password)";
+        return loaded;
+      }
       std::string hash = app::hashPassword(app::kDeliveredPassword);
       if (hash.empty()) {
         loaded.error = "cannot hash the delivered password (out of memory?)";
@@ -294,7 +323,7 @@ LoadedSettings loadSettings(const std::string& path,
     loaded.error = "settings " + path + ", " + parsed.error;
     return loaded;
   }
-  loaded.settings = parsed.settings;
+  loaded.settings = withHomeExpanded(parsed.settings, places.home);
   if (!parsed.hasPasswordHash) {
     loaded.settings.passwordHash = app::hashPassword(app::kDeliveredPassword);
     if (loaded.settings.passwordHash.empty()) {

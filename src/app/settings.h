@@ -34,6 +34,8 @@ Environment processEnvironment();
 /// $XDG_DATA_HOME/kassabuch/LPT1.prn, with ~/.config and ~/.local/share
 /// where the variables are unset, empty or not absolute.
 struct SettingsPlaces {
+  /// The home directory; "~/" in the settings' paths stands for it.
+  std::string home;
   std::string settingsFile;
   Settings delivered;  // without passwordHash, which is made on demand
 };
@@ -62,8 +64,14 @@ struct LoadedSettings {
   bool created = false;
 };
 
-/// Reads `path`, or creates it (and the delivered drive directory and
-/// spool file) when it does not exist, telling `notices` so once. A file
+/// `settings` with a leading "~/" of drive_a and of a file or pdf:
+/// printer made `home`; a |command is left to the shell.
+Settings withHomeExpanded(Settings settings, const std::string& home);
+
+/// Reads `path`, with "~/" in its paths expanded. The default settings
+/// file (places.settingsFile) is created when it does not exist, with the
+/// delivered drive directory and spool file, and `notices` told so once;
+/// any other missing file is an error and nothing is created. A file
 /// without password_hash gets the delivered password's hash in memory.
 LoadedSettings loadSettings(const std::string& path,
                             const SettingsPlaces& places,

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "app/password_hash.h"
 
@@ -213,6 +215,70 @@ TEST_F(SettingsFileTest, FileWithoutHashTakesTheDeliveredPassword) {
   ASSERT_EQ("", loaded.error);
   EXPECT_TRUE(app::verifyPassword(loaded.settings.passwordHash, "12345"));
   EXPECT_EQ(0, loaded.settings.pauseCountUs);
+}
+
+// Every path below `root`, so that a test can say nothing was made.
+std::vector<std::string> treeOf(const std::string& root) {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(SettingsFileTest, MissingFileElsewhereIsRefusedAndNothingMade) {
+  std::ostringstream notices;
+  std::vector<std::string> before = treeOf(root_);
+  std::string typo = root_ + "/home/.config/kasabuch/settings";
+  app::LoadedSettings loaded = app::loadSettings(typo, places_, notices);
+  EXPECT_EQ("the settings file " + typo +
+                " does not exist; nothing was created (make it with: "
+                "kassabuch --config " +
+                typo + " --set-password)",
+            loaded.error);
+  EXPECT_EQ(before, treeOf(root_));
+  EXPECT_EQ("", notices.str());
+
+  // --set-password still makes the file it is given.
+  ASSERT_EQ("", app::storePasswordHash(typo, places_,
+                                       app::hashPassword("54321"), notices));
+  EXPECT_TRUE(fs::is_regular_file(typo));
+}
+
+TEST(SettingsHome, LeadingTildeIsTheHomeDirectory) {
+  struct HomeCase {
+    const char* driveA;
+    const char* printer;
+    const char* expectedDrive;
+    const char* expectedPrinter;
+  };
+  const HomeCase cases[] = {
+      {"~/kasse/A", "~/LPT1.prn", "/home/k/kasse/A", "/home/k/LPT1.prn"},
+      {"/srv/A", "pdf:~/pdf", "/srv/A", "pdf:/home/k/pdf"},
+      {"~", "|lp -d x ~/y", "~", "|lp -d x ~/y"},
+      {"~other/A", "/dev/usb/lp0", "~other/A", "/dev/usb/lp0"},
+      {"A/~/x", "pdf:/p/~/q", "A/~/x", "pdf:/p/~/q"},
+  };
+  for (const HomeCase& c : cases) {
+    SCOPED_TRACE(c.driveA);
+    app::Settings settings{c.driveA, c.printer, 500, ""};
+    app::Settings expanded = app::withHomeExpanded(settings, "/home/k");
+    EXPECT_EQ(c.expectedDrive, expanded.driveA);
+    EXPECT_EQ(c.expectedPrinter, expanded.printer);
+  }
+}
+
+TEST_F(SettingsFileTest, TildeInTheFileIsTheHomeOfTheEnvironment) {
+  std::string path = root_ + "/settings";
+  std::ofstream(path) << "drive_a = ~/Kasse/A\nprinter = pdf:~/Belege\n";
+  std::ostringstream notices;
+  app::LoadedSettings loaded = app::loadSettings(path, places_, notices);
+  ASSERT_EQ("", loaded.error);
+  EXPECT_EQ(root_ + "/home/Kasse/A", loaded.settings.driveA);
+  EXPECT_EQ("pdf:" + root_ + "/home/Belege", loaded.settings.printer);
+  // The file keeps what the user wrote.
+  EXPECT_EQ("drive_a = ~/Kasse/A\nprinter = pdf:~/Belege\n", read(path));
 }
 
 }  // namespace

@@ -272,9 +272,13 @@ class Terminals(unittest.TestCase):
     def test_first_start_notice_waits_for_enter(self):
         with kb.Kassabuch(BINARY) as k:
             os.remove(k.config)
+            # Only the default settings file is made on a first start.
+            k.config = os.path.join(k.env["XDG_CONFIG_HOME"], "kassabuch",
+                                    "settings")
             k.start()
-            rows = k.wait_for("Press Enter")
-            screen = "\n".join(rows)
+            k.wait_for("Press Enter")
+            # Wrapped lines joined: the path is longer than a row.
+            screen = k.tmux("capture-pane", "-p", "-J")
             self.assertIn("created the settings file " + k.config, screen)
             self.assertIn("the password is the delivered one", screen)
             time.sleep(0.5)
