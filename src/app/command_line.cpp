@@ -79,7 +79,8 @@ CommandOptions parseCommandOptions(const CommandSpec& command,
   CommandOptions options;
   for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
     std::string_view word = arguments[i];
-    if (!word.starts_with("-")) {
+    // "-" alone names standard input or output.
+    if (!word.starts_with("-") || word == "-") {
       options.words.emplace_back(word);
       continue;
     }
@@ -163,10 +164,124 @@ CommandLine parseCommandLine(const CommandArguments& words) {
   line.command = findCommand(commandName);
   if (line.command == nullptr) {
     line.error = "unknown command " + std::string(commandName);
-  } else {
+    return line;
+  }
+  // COMMAND --help answers whatever else stands there.
+  line.help = std::any_of(
+      line.arguments.begin(), line.arguments.end(),
+      [](const std::string& word) { return word == "--help" || word == "-h"; });
+  if (!line.help) {
     line.error = parseCommandOptions(*line.command, line.arguments).error;
   }
   return line;
+}
+
+namespace {
+
+struct ExitStatus {
+  std::string_view code;
+  std::string_view meaning;
+};
+
+// Every exit status the program has, for --help and COMMAND --help.
+constexpr ExitStatus kExitStatuses[] = {
+    {"0", "done"},
+    {"1",
+     "an unexpected failure; render: no PDF made;\ncheck: findings in the "
+     "books"},
+    {"2", "wrong use or unusable settings; nothing was touched"},
+    {"3", "a wrong password (the commands that ask for it)"},
+    {"4", "the printer never took the closing line and a key was\npressed"},
+    {"5",
+     "no report: no such month, nothing to print, no cost\ncentres, the "
+     "printer or drive A: not ready, a drive\nor file failure"},
+    {"6", "drive A: is in use by another program"},
+    {"128+N", "ended by signal N, the terminal restored"},
+};
+
+// The command's name, words and options, one item each.
+std::vector<std::string> synopsis(const CommandSpec& command) {
+  std::vector<std::string> items{std::string(command.name)};
+  if (!command.words.empty()) items.emplace_back(command.words);
+  for (const OptionSpec& option : command.options) {
+    std::string item(option.name);
+    if (!option.value.empty()) item += " " + std::string(option.value);
+    items.push_back(option.required ? item : "[" + item + "]");
+  }
+  return items;
+}
+
+// `items` after `lead`, broken between items before column 80; the lines
+// after the first start at `indent`.
+void printWrapped(std::string_view lead, const std::vector<std::string>& items,
+                  std::size_t indent, std::ostream& out) {
+  constexpr std::size_t kWidth = 79;
+  out << lead;
+  std::size_t column = lead.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    bool first = i == 0;
+    if (!first && column + 1 + items[i].size() > kWidth) {
+      out << '\n' << std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      out << ' ';
+      ++column;
+    }
+    out << items[i];
+    column += items[i].size();
+  }
+  out << '\n';
+}
+
+// "  NAME   help" with the help in its own column from `column`, below the
+// name when the name is longer; a line break in `help` starts a line in
+// that column.
+void printEntry(std::string_view name, std::string_view help,
+                std::size_t column, std::ostream& out) {
+  out << "  " << name;
+  if (name.size() + 4 > column) {
+    out << '\n' << std::string(column, ' ');
+  } else {
+    out << std::string(column - 2 - name.size(), ' ');
+  }
+  for (char c : help) {
+    out << c;
+    if (c == '\n') out << std::string(column, ' ');
+  }
+  out << '\n';
+}
+
+void printOptionLine(std::string_view name, std::string_view help,
+                     std::ostream& out) {
+  printEntry(name, help, 24, out);
+}
+
+void printExitStatuses(std::ostream& out) {
+  out << "\nExit status:\n";
+  for (const ExitStatus& status : kExitStatuses) {
+    printEntry(status.code, status.meaning, 10, out);
+  }
+}
+
+}  // namespace
+
+void printCommandUsage(const CommandSpec& command, std::ostream& out) {
+  std::vector<std::string> items = synopsis(command);
+  if (command.usesSettings) items.insert(items.begin(), "[--config FILE]");
+  printWrapped("Usage: kassabuch ", items, 8, out);
+  out << "\nkassabuch " << command.name << ": " << command.summary << ".\n";
+  if (!command.usesSettings) out << "It needs no settings.\n";
+  out << "\nOptions:\n";
+  for (const OptionSpec& option : command.options) {
+    std::string name(option.name);
+    if (!option.value.empty()) name += " " + std::string(option.value);
+    printOptionLine(name, option.help, out);
+  }
+  if (command.usesSettings) {
+    printOptionLine("--config FILE", "the settings file", out);
+  }
+  printOptionLine("--help", "show this help", out);
+  printExitStatuses(out);
 }
 
 void printUsage(std::ostream& out) {
@@ -176,7 +291,7 @@ void printUsage(std::ostream& out) {
          "Without a command, runs the cash book in this terminal (80 x 25).\n"
          "\n"
          "Options:\n"
-         "  --config FILE    the settings file (default:\n"
+         "  --config FILE    the settings file, which must exist (default:\n"
          "                   $XDG_CONFIG_HOME/kassabuch/settings, created "
          "when missing)\n"
          "  --set-password   read a new five-character access password from\n"
@@ -186,20 +301,11 @@ void printUsage(std::ostream& out) {
          "  --version        show the version\n";
   out << "\nCommands:\n";
   for (const CommandSpec& command : commands()) {
-    out << "  " << command.name;
-    if (!command.words.empty()) out << ' ' << command.words;
-    for (const OptionSpec& option : command.options) {
-      out << (option.required ? " " : " [") << option.name;
-      if (!option.value.empty()) out << ' ' << option.value;
-      if (!option.required) out << ']';
-    }
-    out << "\n      " << command.summary << '\n';
+    printWrapped("  ", synopsis(command), 6, out);
+    out << "      " << command.summary << '\n';
   }
-  out << "\nExit status: 0 done, 1 check found something, 2 wrong use or "
-         "unusable\nsettings, 3 wrong password, 4 the printer never took the "
-         "closing line,\n5 no report (no such month, nothing to print, "
-         "printer not ready, drive\nfailure), 6 drive A: in use by another "
-         "program.\n";
+  out << "\n'kassabuch COMMAND --help' shows the options of one command.\n";
+  printExitStatuses(out);
 }
 
 }  // namespace app

@@ -72,7 +72,8 @@ struct CommandOptions {
 
 /// Pure. Options of `command` as "--name VALUE" or "--name=VALUE" (a flag
 /// takes no value); each at most once; any other word starting with "-"
-/// is wrong use. `--config` must already be taken out.
+/// but "-" itself (standard input or output) is wrong use. `--config` must
+/// already be taken out.
 CommandOptions parseCommandOptions(const CommandSpec& command,
                                    const CommandArguments& arguments);
 
@@ -81,7 +82,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool setPassword = false;
-  /// nullptr for the cash book itself.
+  /// nullptr for the cash book itself. With `help`, the command whose
+  /// usage is asked for.
   const CommandSpec* command = nullptr;
   /// The command's words after its name, without --config.
   CommandArguments arguments;
@@ -94,5 +96,7 @@ CommandLine parseCommandLine(const CommandArguments& words);
 
 /// The text of `kassabuch --help`.
 void printUsage(std::ostream& out);
+/// The text of `kassabuch COMMAND --help`.
+void printCommandUsage(const CommandSpec& command, std::ostream& out);
 
 }  // namespace app

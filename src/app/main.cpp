@@ -127,7 +127,11 @@ int run(int argc, char** argv) {
     return kExitUsage;
   }
   if (line.help) {
-    app::printUsage(std::cout);
+    if (line.command != nullptr) {
+      app::printCommandUsage(*line.command, std::cout);
+    } else {
+      app::printUsage(std::cout);
+    }
     return 0;
   }
   if (line.version) {

@@ -1,6 +1,7 @@
 #include "app/render_command.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -13,6 +14,7 @@ namespace app {
 namespace {
 
 constexpr char kUsage[] = "usage: kassabuch render SPOOLFILE OUTPUT.pdf\n";
+constexpr std::string_view kStandardStream = "-";
 constexpr char kPrefix[] = "kassabuch render: ";
 
 int fail(const std::string& message) {
@@ -38,7 +40,9 @@ int runRenderCommand(const std::vector<std::string>& args) {
   const std::string& pdfPath = args[1];
 
   std::string bytes;
-  if (int error = readWholeFile(spoolPath, bytes)) {
+  if (int error = spoolPath == kStandardStream
+                      ? readWholeStream(STDIN_FILENO, bytes)
+                      : readWholeFile(spoolPath, bytes)) {
     return fail("cannot read " + spoolPath + ": " + strerror(error));
   }
 
@@ -52,6 +56,12 @@ int runRenderCommand(const std::vector<std::string>& args) {
   auto pdf = printer::writePdf(
       sheets, {spoolTitle(spoolPath), base::systemLocalTime()});
   if (!pdf) return fail("the PDF could not be made");
+  if (pdfPath == kStandardStream) {
+    std::cout.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    std::cout.flush();
+    if (!std::cout) return fail("cannot write the PDF to standard output");
+    return 0;
+  }
   // Never half a PDF under the name the user gave, nor an earlier one lost.
   if (int error = writeWholeFile(pdfPath, *pdf, FileMode::kShared)) {
     return fail("cannot write " + pdfPath + ": " + strerror(error));

@@ -2,7 +2,8 @@
 // form of the printer setting, as PDF sheets that look like the paper the
 // printer would have fed out (one sheet per 72 lines or form feed, so pages
 // that are not 72 lines long drift down the sheets as on the printer).
-// Any bytes are accepted; a file without printable text is refused.
+// Any bytes are accepted; a file without printable text is refused. "-"
+// as SPOOLFILE reads standard input, as OUTPUT.pdf writes standard output.
 #pragma once
 
 #include <string>

@@ -85,12 +85,13 @@ std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
   }
 }
 
-std::string failureText(const base::DeviceError& error) {
+std::string failureText(const Settings& settings,
+                        const base::DeviceError& error) {
   switch (error.code()) {
     case base::kPrinterNotReady:
-      return "the printer is not ready";
+      return "the printer (" + settings.printer + ") is not ready";
     case base::kDriveNotReady:
-      return "drive A: is not ready";
+      return "drive A: (" + settings.driveA + ") is not ready";
     case base::kDamagedMonthFile:
       return "the month's journal on drive A: is damaged";
     case base::kDamagedCountFile:

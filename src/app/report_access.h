@@ -60,8 +60,10 @@ int noReport(ReportContext& context, std::string_view message);
 /// 0 when the password is right and the drive is held, else the exit
 /// status, its reason told.
 int takeAccess(ReportContext& context);
-/// A device failure as a sentence for the error stream.
-std::string failureText(const base::DeviceError& error);
+/// A device failure as a sentence for the error stream; a drive or printer
+/// that is not ready is named by the path or command tried.
+std::string failureText(const Settings& settings,
+                        const base::DeviceError& error);
 
 /// Runs `work` once access is taken; a device failure closes the files and
 /// ends it with kExitNoReport.
@@ -72,7 +74,7 @@ int withAccess(ReportContext& context, Work work) {
     return work();
   } catch (const base::DeviceError& error) {
     context.diskette.abandonAllFiles();
-    std::string text = failureText(error);
+    std::string text = failureText(context.settings, error);
     // What a print command said tells the user why it failed.
     if (error.code() == base::kPrinterNotReady && context.printer != nullptr) {
       std::string said = context.printer->failureOutput();

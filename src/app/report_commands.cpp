@@ -1,6 +1,5 @@
 #include "app/report_commands.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -211,7 +210,9 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
   if (format != "csv" && format != "ledger") {
     return wrongUse(context, "export: --format takes csv or ledger");
   }
+  // "-" is standard output, as without --output.
   std::string outputFile = options.valueOr(kOutputOption, "");
+  if (outputFile == "-") outputFile.clear();
   if (!outputFile.empty() && insideDrive(outputFile, context.settings.driveA)) {
     return wrongUse(context, "export: --output must not lie on drive A:");
   }

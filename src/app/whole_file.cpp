@@ -35,6 +35,12 @@ int readWholeFile(const std::string& path, std::string& bytes,
                   std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  int error = readWholeStream(fd, bytes, limit);
+  ::close(fd);
+  return error;
+}
+
+int readWholeStream(int fd, std::string& bytes, std::size_t limit) {
   bytes.clear();
   char buffer[65536];
   int error = 0;
@@ -52,7 +58,6 @@ int readWholeFile(const std::string& path, std::string& bytes,
       break;
     }
   }
-  ::close(fd);
   return error;
 }
 

@@ -25,6 +25,11 @@ enum class FileMode {
 int readWholeFile(const std::string& path, std::string& bytes,
                   std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+/// Reads `fd` to its end, as readWholeFile; `fd` stays open.
+int readWholeStream(
+    int fd, std::string& bytes,
+    std::size_t limit = std::numeric_limits<std::size_t>::max());
+
 /// A new file for `path`, written beside it under a temporary name and
 /// renamed over it by commit(); dropped without commit() it is removed
 /// and `path` stays as it was. A symbolic link keeps pointing where it

@@ -54,6 +54,16 @@ TEST(CommandLine, Table) {
       {{"export", "--month=3", "--month", "4"},
        "export: --month is given twice"},
       {{"print", "journal", "--year", "1990"}, "print: unknown option --year"},
+      {{"render", "-", "out.pdf"},
+       "",
+       std::nullopt,
+       "render",
+       {"-", "out.pdf"}},
+      {{"export", "--month=3", "--output", "-"},
+       "",
+       std::nullopt,
+       "export",
+       {"--month=3", "--output", "-"}},
       // Program options after the command belong to the command.
       {{"vat", "--version"}, "vat: unknown option --version"},
   };
@@ -73,6 +83,20 @@ TEST(CommandLine, Table) {
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverFollows) {
   EXPECT_TRUE(app::parseCommandLine({"--help", "ledger"}).help);
+  EXPECT_EQ(nullptr, app::parseCommandLine({"--help", "vat"}).command);
+  // COMMAND --help asks for that command's usage, even among wrong words.
+  for (const app::CommandArguments& words : std::vector<app::CommandArguments>{
+           {"export", "--help"},
+           {"export", "--bogus", "-h"},
+           {"--config", "k", "export", "--month", "--help"}}) {
+    app::CommandLine line = app::parseCommandLine(words);
+    EXPECT_EQ("", line.error);
+    EXPECT_TRUE(line.help);
+    ASSERT_NE(nullptr, line.command);
+    EXPECT_EQ("export", line.command->name);
+  }
+  EXPECT_EQ("unknown command ledger",
+            app::parseCommandLine({"ledger", "--help"}).error);
   EXPECT_TRUE(app::parseCommandLine({"-h"}).help);
   app::CommandLine version = app::parseCommandLine({"--version", "vat", "-q"});
   EXPECT_TRUE(version.version);
@@ -99,6 +123,8 @@ TEST(CommandOptions, ValuesFlagsAndWords) {
       {{"--quiet", "--quiet"}, "sample: --quiet is given twice"},
       {{"--level"}, "sample: --level needs a value"},
       {{"--levels=3"}, "sample: unknown option --levels=3"},
+      {{"-", "--level", "-"}, "", {{"--level", "-"}}, {"-"}},
+      {{"-q"}, "sample: unknown option -q"},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.words.front());

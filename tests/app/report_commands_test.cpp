@@ -172,6 +172,11 @@ TEST_F(ReportCommands, OutputFileTakesTheExport) {
             run(app::exportMonth,
                 {"--month", "3", "--output", "/nonexistent/dir/x.csv"}));
   EXPECT_NE(std::string::npos, err.str().find("cannot write"));
+
+  // "-" is standard output, never a file of that name.
+  ASSERT_EQ(0, run(app::exportMonth, {"--month", "3", "--output=-"}));
+  EXPECT_TRUE(out.str().starts_with("Satz;Datum;"));
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(ReportCommands, ExportBrokenOffKeepsTheEarlierOutputFile) {
@@ -257,9 +262,10 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
   err.str("");
   PrinterOff off;
   printer = &off;
+  settings.printer = "|lp -d kasse";
   EXPECT_EQ(app::kExitNoReport,
             run(app::printMonth, {"journal", "--month", "3"}));
-  EXPECT_EQ("kassabuch: the printer is not ready\n", err.str());
+  EXPECT_EQ("kassabuch: the printer (|lp -d kasse) is not ready\n", err.str());
   EXPECT_EQ(0, diskette.openFileCount());
 
   // A print command that fails says why, after the message.
@@ -271,15 +277,16 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
   EXPECT_EQ(app::kExitNoReport,
             run(app::printMonth, {"journal", "--month", "3"}));
   EXPECT_EQ(
-      "kassabuch: the printer is not ready: lp: The printer or class does not "
-      "exist.\n",
+      "kassabuch: the printer (|lp -d kasse) is not ready: lp: The printer or "
+      "class does not exist.\n",
       err.str());
 }
 
 TEST_F(ReportCommands, DriveFailureEndsTheReportWithExitFive) {
   diskette.driveReady = false;
   EXPECT_EQ(app::kExitNoReport, run(app::exportMonth, {"--month", "3"}));
-  EXPECT_EQ("kassabuch: drive A: is not ready\n", err.str());
+  EXPECT_EQ("kassabuch: drive A: (" + settings.driveA + ") is not ready\n",
+            err.str());
   EXPECT_TRUE(out.str().empty());
 }
 

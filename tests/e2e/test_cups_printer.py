@@ -305,8 +305,8 @@ def missing_queue(k, env):
     result = print_journal(k, "|lp -d kb-no-such-queue", env)
     assert result.returncode == 5, result
     message = result.stderr.decode("utf-8")
-    assert message.startswith("kassabuch: the printer is not ready: lp: "), \
-        message
+    assert message.startswith("kassabuch: the printer (|lp -d kb-no-such-queue)"
+                              " is not ready: lp: "), message
     print("kassabuch said: " + message.strip())
 
 
