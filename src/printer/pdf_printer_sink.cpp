@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <ctime>
 
 #include "base/device_error.h"
+#include "printer/time_text.h"
 
 namespace printer {
 namespace {
@@ -20,32 +20,6 @@ constexpr int kMaxSameSecond = 1000;
 
 [[noreturn]] void notReady(const std::string& what) {
   throw base::DeviceError(base::ErrorCode::kPrinterNotReady, what);
-}
-
-void appendNumber(std::string& out, int value, int width) {
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) {
-    out += '0';
-  }
-  out.append(digits, end);
-}
-
-// "2026-03-31_18-05-12"
-std::string timeStamp(const base::LocalTime& t) {
-  std::string s;
-  appendNumber(s, t.year, 4);
-  s += '-';
-  appendNumber(s, t.month, 2);
-  s += '-';
-  appendNumber(s, t.day, 2);
-  s += '_';
-  appendNumber(s, t.hour, 2);
-  s += '-';
-  appendNumber(s, t.minute, 2);
-  s += '-';
-  appendNumber(s, t.second, 2);
-  return s;
 }
 
 // Labels come from the program, but a file name must never climb out of
@@ -108,12 +82,11 @@ void PdfPrinterSink::writeFile(std::string_view label,
                                const std::string& pdf) {
   std::string base = directory_;
   if (!base.empty() && base.back() != '/') base += '/';
-  base += timeStamp(started) + "_" + fileLabel(label);
+  base += timeText(started, '_', '-') + "_" + fileLabel(label);
   for (int n = 1; n <= kMaxSameSecond; ++n) {
     std::string path = base;
     if (n > 1) {
-      path += '_';
-      appendNumber(path, n, 1);
+      path += '_' + std::to_string(n);
     }
     path += ".pdf";
     int fd =

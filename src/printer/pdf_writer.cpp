@@ -1,7 +1,5 @@
 #include "printer/pdf_writer.h"
 
-#include <charconv>
-
 namespace printer {
 
 std::string pdfCreator() { return "kassabuch " KASSABUCH_VERSION; }
@@ -17,6 +15,7 @@ std::string pdfCreator() { return "kassabuch " KASSABUCH_VERSION; }
 #include <memory>
 
 #include "base/cp437.h"
+#include "printer/time_text.h"
 
 namespace printer {
 namespace {
@@ -56,27 +55,6 @@ double glyphAdvance(cairo_t* cr) {
   return extents.x_advance > 0 ? extents.x_advance / 1000 : 0.6;
 }
 
-// "2026-03-31T18:05:12", the form cairo takes for the creation date.
-std::string isoDate(const base::LocalTime& t) {
-  std::string out;
-  auto add = [&out](int value, int width, char after) {
-    char digits[8];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) {
-      out += '0';
-    }
-    out.append(digits, end);
-    if (after != 0) out += after;
-  };
-  add(t.year, 4, '-');
-  add(t.month, 2, '-');
-  add(t.day, 2, 'T');
-  add(t.hour, 2, ':');
-  add(t.minute, 2, ':');
-  add(t.second, 2, 0);
-  return out;
-}
-
 void describe(cairo_surface_t* surface, const PdfInfo& info) {
 #if CAIRO_VERSION >= CAIRO_VERSION_ENCODE(1, 16, 0)
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
@@ -84,7 +62,7 @@ void describe(cairo_surface_t* surface, const PdfInfo& info) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  pdfCreator().c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 isoDate(info.created).c_str());
+                                 timeText(info.created, 'T', ':').c_str());
 #else
   (void)surface;
   (void)info;
