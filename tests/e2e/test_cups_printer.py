@@ -11,6 +11,8 @@ it:
 - `pdf|lp -d kb-pdf` delivers a PDF (through a PDF printer driver of
   cups-filters where that is installed, else a second raw queue) whose
   text shows the journal's sheets and figures on A4 pages;
+- menu choice 4 prints through `pdf|lp -d kb-pdf` with the screen kept
+  clean, and the end of work's closing line sends no job;
 - `|lp -d` a queue that does not exist fails the job, and the command
   says why after its own message.
 
@@ -161,7 +163,8 @@ class Scheduler:
                 "-v", "kbfile:" + os.path.join(self.out, name), *driver)
 
     def delivered(self, name, timeout=60):
-        """The bytes the one job on queue `name` delivered, once done."""
+        """The job id and bytes of the one job on queue `name`, once it is
+        done; its file is taken away for the next."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             done = [f for f in os.listdir(self.out)
@@ -169,8 +172,11 @@ class Scheduler:
             pending = self.lp("lpstat", "-o", name, check=False).stdout
             if done and not pending.strip():
                 assert len(done) == 1, done
-                with open(os.path.join(self.out, done[0]), "rb") as f:
-                    return done[0].rsplit("-", 1)[1], f.read()
+                path = os.path.join(self.out, done[0])
+                with open(path, "rb") as f:
+                    data = f.read()
+                os.remove(path)
+                return done[0].rsplit("-", 1)[1], data
             time.sleep(0.2)
         raise AssertionError("no job arrived on %s; the log:\n%s" % (
             name, self.error_log()))
@@ -240,6 +246,11 @@ def main(binary):
             raw_queue(scheduler, k, env)
             pdf_queue(scheduler, k, env)
             missing_queue(k, env)
+        with kb.Kassabuch(binary, printer="pdf|lp -d kb-pdf") as k:
+            month_file.write_month(k.drive, "MÄRZ", [month_file.booking(
+                "01.03.", "1", "Tageslosung", "E", 1200, "2", 200)])
+            k.env["CUPS_SERVER"] = scheduler.socket
+            dialogue(scheduler, k)
         print(open(os.path.join(scheduler.log, "page_log")).read()
               if os.path.exists(os.path.join(scheduler.log, "page_log"))
               else "(no page_log)")
@@ -299,6 +310,23 @@ def pdf_queue(scheduler, k, env):
     assert "ÜBERTRAG" in sheets[0] and "SALDO" in sheets[1], text
     # 30 receipts of 10, 12 ... 68 and 30 expenditures of 11 ... 69.
     assert "1.170,--" in sheets[1] and "1.200,--" in sheets[1], sheets[1]
+
+
+def dialogue(scheduler, k):
+    k.start()
+    k.log_in()
+    k.print_month("4", month="3", first_page="1")
+    screen = "\n".join(k.screen())
+    assert "request id" not in screen, screen
+    k.type("0")
+    assert k.wait_exit(timeout=30) == 0
+    job, delivered = scheduler.delivered("kb-pdf")
+    show_log(scheduler, "kb-pdf", job)
+    assert b"%PDF-" in delivered[:1024], delivered[:200]
+    # The closing line made no second job.
+    time.sleep(1)
+    assert not os.listdir(scheduler.out), os.listdir(scheduler.out)
+    assert not scheduler.lp("lpstat", "-o", "kb-pdf").stdout.strip()
 
 
 def missing_queue(k, env):
