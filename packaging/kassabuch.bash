@@ -33,7 +33,7 @@ _kassabuch() {
     --format)
       case $command in
         export) words="csv ledger" ;;
-        vat) words="table csv" ;;
+        vat | year) words="table csv" ;;
       esac
       COMPREPLY=($(compgen -W "$words" -- "$cur"))
       return
@@ -44,7 +44,10 @@ _kassabuch() {
   esac
 
   case $command in
-    "") words="--config --set-password --help --version render export vat print" ;;
+    "")
+      words="--config --set-password --help --version"
+      words+=" render export vat print check year"
+      ;;
     render)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
@@ -52,6 +55,8 @@ _kassabuch() {
     export) words="--month --year --format --output --config --help" ;;
     vat) words="--month --format --config --help" ;;
     print) words="journal distribution --month --first-page --config --help" ;;
+    check) words="--month --config --help" ;;
+    year) words="--year --format --config --help" ;;
     *) return ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))

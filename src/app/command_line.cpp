@@ -189,7 +189,9 @@ constexpr ExitStatus kExitStatuses[] = {
     {"1",
      "an unexpected failure; render: no PDF made;\ncheck: findings in the "
      "books"},
-    {"2", "wrong use or unusable settings; nothing was touched"},
+    {"2",
+     "wrong use, unusable settings or a terminal that cannot\nshow the "
+     "screen; nothing was touched"},
     {"3", "a wrong password (the commands that ask for it)"},
     {"4", "the printer never took the closing line and a key was\npressed"},
     {"5",
