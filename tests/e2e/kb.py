@@ -70,13 +70,17 @@ def _environment(root):
 
 class Kassabuch:
     def __init__(self, binary, printer=None, pause_count_us=0,
-                 password=PASSWORD, width=80, height=25, extra_settings=""):
+                 password=PASSWORD, width=80, height=25, extra_settings="",
+                 drive=None):
+        """`drive`: another program's drive directory to share; by default
+        a fresh one of its own."""
         self.binary = os.path.abspath(binary)
         self.root = tempfile.mkdtemp(prefix="kb-e2e-")
         self.env = _environment(self.root)
         os.makedirs(self.env["HOME"])
-        self.drive = os.path.join(self.root, "A")
-        os.makedirs(self.drive)
+        self.drive = drive or os.path.join(self.root, "A")
+        if drive is None:
+            os.makedirs(self.drive)
         self.printer = printer or os.path.join(self.root, "LPT1.prn")
         self.config = os.path.join(self.root, "settings")
         self.width, self.height = width, height
