@@ -130,6 +130,20 @@ void CostCentreTable::saveHeadings(diskette::DataDiskette &diskette) const {
   diskette.closeFile(kFile);
 }
 
+void CostCentreTable::saveCountAndHeadings(
+    diskette::DataDiskette &diskette) const {
+  constexpr int kHeadingFile = kFile + 1;
+  diskette.openSequential(kHeadingFile, 'O', headingFileName());
+  for (int n = 1; n <= placesOf(centreCount); ++n) {
+    for (const std::string &text : centre(n).headingLine) {
+      diskette.writeTextLine(kHeadingFile, text);
+    }
+  }
+  diskette.openSequential(kFile, 'O', countFileName());
+  diskette.writeTextLine(kFile, base::numberItem(centreCount));
+  diskette.closeTogether({kHeadingFile, kFile});
+}
+
 void CostCentreTable::saveShortNames(diskette::DataDiskette &diskette) const {
   diskette.openSequential(kFile, 'O', shortNameFileName());
   for (int n = 1; n <= placesOf(centreCount); ++n) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,12 @@ class DataDiskette {
   /// Closes one file; an output file's new contents take the old one's
   /// place in one step. Closing a number that is not open does nothing.
   virtual void closeFile(int fileNumber) = 0;
+  /// Closes several files as one save: the new contents of every output
+  /// file among them are written and on the disk before the first of them
+  /// takes its old file's place, and they take their places in the order
+  /// given. A failure before the first one is in place leaves every old
+  /// file; each later one is a file that a reader finds old or new whole.
+  virtual void closeTogether(std::initializer_list<int> fileNumbers) = 0;
   /// closeFile for every open file.
   virtual void closeAllFiles() = 0;
   /// Closes every file after a failure: sequential output not yet closed

@@ -399,25 +399,39 @@ struct HostDiskette::Impl {
     return false;
   }
 
-  // Puts a save in place: everything written and on the disk, then the
-  // rename over the old file, then the directory entry on the disk. Until
-  // the rename the old file is untouched; a failure before it removes the
-  // temporary file.
-  void commitOutput(OpenFile f) {
+  // Puts saves in place: everything written and on the disk first, then
+  // each renamed over its old file in the given order, then the directory
+  // entries on the disk. Until its rename an old file is untouched; a
+  // failure removes the temporary files not yet in place.
+  void commitOutputs(std::vector<OpenFile> saves) {
+    std::size_t placed = 0;
     try {
-      flushPending(f);
-      if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
-      syncFile(f.fd.get(), f.tempName);
-      f.fd.reset();
-      if (calls.renameAt(f.dir.get(), f.tempName.c_str(), f.dir.get(),
-                         f.hostName.c_str()) != 0) {
-        throwHost(errno, f.hostName);
+      for (OpenFile& f : saves) {
+        flushPending(f);
+        if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
+        syncFile(f.fd.get(), f.tempName);
+        f.fd.reset();
+      }
+      for (; placed < saves.size(); ++placed) {
+        OpenFile& f = saves[placed];
+        if (calls.renameAt(f.dir.get(), f.tempName.c_str(), f.dir.get(),
+                           f.hostName.c_str()) != 0) {
+          throwHost(errno, f.hostName);
+        }
       }
     } catch (const base::DeviceError&) {
-      discardOutput(f);
+      for (std::size_t i = placed; i < saves.size(); ++i) {
+        discardOutput(saves[i]);
+      }
       throw;
     }
-    syncDirectory(f.dir.get());
+    for (OpenFile& f : saves) syncDirectory(f.dir.get());
+  }
+
+  void commitOutput(OpenFile f) {
+    std::vector<OpenFile> one;
+    one.push_back(std::move(f));
+    commitOutputs(std::move(one));
   }
 
   static void discardOutput(OpenFile& f) noexcept {
@@ -609,6 +623,17 @@ void HostDiskette::closeFile(int fileNumber) {
   Impl::OpenFile f = std::move(impl_->files[fileNumber - 1]);
   impl_->files[fileNumber - 1] = Impl::OpenFile{};
   if (f.kind == Impl::Kind::kOutput) impl_->commitOutput(std::move(f));
+}
+
+void HostDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
+  std::vector<Impl::OpenFile> saves;
+  for (int n : fileNumbers) {
+    if (n < 1 || n > 3) continue;
+    Impl::OpenFile f = std::move(impl_->files[n - 1]);
+    impl_->files[n - 1] = Impl::OpenFile{};
+    if (f.kind == Impl::Kind::kOutput) saves.push_back(std::move(f));
+  }
+  impl_->commitOutputs(std::move(saves));
 }
 
 void HostDiskette::closeAllFiles() {

@@ -56,6 +56,7 @@ class HostDiskette : public DataDiskette {
   long recordCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
+  void closeTogether(std::initializer_list<int> fileNumbers) override;
   void closeAllFiles() override;
   void abandonAllFiles() noexcept override;
   void resetDiskette() override;

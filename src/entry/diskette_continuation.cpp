@@ -99,8 +99,7 @@ void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   // The cost-centre files first: a failure among them leaves the new
   // diskette without a month file, which a second attempt simply writes.
   state.centres.saveShortNames(state.diskette);
-  state.centres.saveCount(state.diskette);
-  state.centres.saveHeadings(state.diskette);
+  state.centres.saveCountAndHeadings(state.diskette);
   writeNewMonthFile(state, carryOver);
 }
 

@@ -167,20 +167,9 @@ int runPage(ui::RunState &state, int pageNumber, bool &endMark) {
   return lastEntered;
 }
 
-/// In the order the files have always been written: the heading file is
-/// begun first and finished after the count. The diskette puts each new
-/// file in place when it is closed.
+/// The count and the headings change together; see saveCountAndHeadings.
 void saveCentres(ui::RunState &state) {
-  constexpr int kHeadingFile = 3;
-  diskette::DataDiskette &diskette = state.diskette;
-  diskette.openSequential(kHeadingFile, 'O', books::headingFileName());
-  state.centres.saveCount(diskette);
-  for (int n = 1; n <= state.centres.centreCount; ++n) {
-    for (const std::string &line : state.centres.centre(n).headingLine) {
-      diskette.writeTextLine(kHeadingFile, line);
-    }
-  }
-  diskette.closeFile(kHeadingFile);
+  state.centres.saveCountAndHeadings(state.diskette);
 }
 
 }  // namespace

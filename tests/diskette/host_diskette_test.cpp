@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -378,6 +379,53 @@ TEST_F(HostDisketteTest, ResetReadsADiskettePutInPlaceAfresh) {
   EXPECT_EQ(52, codeOf([&] { disk.readTextLine(1); }));
   disk.openSequential(1, 'I', "A:KURZ");
   EXPECT_EQ("second diskette", disk.readTextLine(1));
+}
+
+}  // namespace
+
+namespace {
+
+// Two files saved as one: a full drive while the second is written leaves
+// both old files; once both are written they take their places in the
+// order given, the first already new while the second is still old.
+TEST_F(HostDisketteTest, FilesClosedTogetherAreAllWrittenBeforeOneIsReplaced) {
+  put("AUFTEIL", "old heading\r\n");
+  put("AUFZÄHL", " 1 \r\n");
+  auto save = [&](HostDiskette& disk) {
+    disk.openSequential(3, 'O', "A:AUFTEIL");
+    disk.writeTextLine(3, "old heading");
+    disk.writeTextLine(3, "new heading");
+    disk.openSequential(2, 'O', "A:AUFZÄHL"_cp);
+    disk.writeTextLine(2, " 2 ");
+    disk.closeTogether({3, 2});
+  };
+  {
+    HostDiskette disk(drive_.string(), host_);
+    int writes = 0;
+    host_.before = [&](Step step) {
+      if (step == Step::kWrite && ++writes == 2) host_.failNext(step, ENOSPC);
+    };
+    EXPECT_EQ(61, codeOf([&] { save(disk); }));
+    EXPECT_EQ("old heading\r\n", get("AUFTEIL"));
+    EXPECT_EQ(" 1 \r\n", get("AUFZÄHL"));
+    EXPECT_EQ((std::set<std::string>{"AUFTEIL", "AUFZÄHL"}), entries());
+  }
+  HostDiskette disk(drive_.string(), host_);
+  std::vector<std::pair<std::string, std::string>> atRename;
+  host_.before = [&](Step step) {
+    if (step == Step::kRename)
+      atRename.emplace_back(get("AUFTEIL"), get("AUFZÄHL"));
+  };
+  host_.log.clear();
+  save(disk);
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
+                {"old heading\r\n", " 1 \r\n"},
+                {"old heading\r\nnew heading\r\n", " 1 \r\n"}}),
+            atRename);
+  EXPECT_EQ(" 2 \r\n", get("AUFZÄHL"));
+  auto firstRename =
+      std::find(host_.log.begin(), host_.log.end(), Step::kRename);
+  EXPECT_EQ(2, std::count(host_.log.begin(), firstRename, Step::kSyncFile));
 }
 
 }  // namespace

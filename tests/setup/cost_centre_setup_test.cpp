@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -225,6 +226,12 @@ class OpenCloseLog : public diskette::DataDiskette {
   }
   long recordCount(int n) override { return drive_.recordCount(n); }
   void flushToDisk(int n) override { drive_.flushToDisk(n); }
+  void closeTogether(std::initializer_list<int> numbers) override {
+    std::string line = "close together";
+    for (int n : numbers) line += " " + names_[n];
+    log.push_back(line);
+    drive_.closeTogether(numbers);
+  }
   void closeAllFiles() override { drive_.closeAllFiles(); }
   void abandonAllFiles() noexcept override { drive_.abandonAllFiles(); }
   void resetDiskette() override { drive_.resetDiskette(); }
@@ -239,7 +246,7 @@ class OpenCloseLog : public diskette::DataDiskette {
   std::string names_[4];
 };
 
-TEST(CostCentreSetup, SavesTheCountInsideTheOpenedHeadingFile) {
+TEST(CostCentreSetup, SavesTheHeadingsAndTheCountAsOneHeadingsFirst) {
   SetupFixture f;
   f.setFiles(1);
   OpenCloseLog drive(f.diskette);
@@ -249,10 +256,48 @@ TEST(CostCentreSetup, SavesTheCountInsideTheOpenedHeadingFile) {
   const std::string count(books::countFileName());
   EXPECT_EQ((std::vector<std::string>{
                 "I A:AUFTEIL", "close A:AUFTEIL",  // the table is loaded
-                "O A:AUFTEIL", "O " + count, "close " + count,
-                "close A:AUFTEIL",  // saved
+                "O A:AUFTEIL", "O " + count,
+                "close together A:AUFTEIL " + count,  // saved
                 "I A:KURZ", "close A:KURZ", "O A:KURZ", "close A:KURZ"}),
             drive.log);
+}
+
+// The count file was put in place before the heading file: a save cut off
+// between the two (2 of 79 random kills) left a count of 2 beside one
+// heading, and journal entry offered a cost centre without heading or
+// short name. Whatever moment the save is stopped at, a reader finds the
+// heading lines of every cost centre the count names.
+TEST(CostCentreSetup, CutOffBetweenTheTwoFilesLeavesEveryCountedHeading) {
+  for (bool cutOff : {false, true}) {
+    SCOPED_TRACE(cutOff ? "cut off before the count" : "whole save");
+    SetupFixture f;
+    f.setFiles(1);
+    std::vector<std::string> seen;
+    f.diskette.onReplace = [&](const std::string &name) {
+      books::CostCentreTable reader;
+      reader.loadCount(f.diskette);
+      std::string headings = f.diskette.file("AUFTEIL").value();
+      auto lines = std::count(headings.begin(), headings.end(), '\n');
+      EXPECT_GE(lines, 3 * reader.centreCount) << "before " << name;
+      seen.push_back(name);
+      if (cutOff && name == "AUFZ\x8EHL") {
+        throw base::DeviceError(base::ErrorCode::kDeviceIoError, "killed");
+      }
+    };
+    f.lines({"Werbung", "Inserate", "", "*", "J", "J", "", ""});
+    try {
+      setup::setUpCostCentres(f.state);
+      EXPECT_FALSE(cutOff);
+    } catch (const base::DeviceError &) {
+      EXPECT_TRUE(cutOff);
+    }
+    EXPECT_EQ((std::vector<std::string>{"AUFTEIL", "AUFZ\x8EHL"}),
+              std::vector<std::string>(seen.begin(), seen.begin() + 2));
+    EXPECT_EQ(cutOff ? " 1 \r\n" : " 2 \r\n", f.diskette.file("AUFZÄHL"));
+    EXPECT_EQ(crlfLines({headingOf(1, 1), headingOf(1, 2), headingOf(1, 3),
+                         "Werbung", "Inserate", ""}),
+              f.diskette.file("AUFTEIL"));
+  }
 }
 
 TEST(CostCentreSetup, AnythingButYesToTheSaveQuestionWritesNothing) {

@@ -222,10 +222,27 @@ void MemoryDiskette::closeFile(int fileNumber) {
     f = OpenFile{};
     step();
     checkWritable();
+    if (onReplace) onReplace(pending.name);
     files[pending.name] = pending.data;
     return;
   }
   f = OpenFile{};
+}
+
+void MemoryDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
+  std::vector<OpenFile> saves;
+  for (int n : fileNumbers) {
+    if (n < 1 || n > 3) continue;
+    if (open_[n - 1].kind == Kind::kOutput) saves.push_back(open_[n - 1]);
+    open_[n - 1] = OpenFile{};
+  }
+  if (saves.empty()) return;
+  step();
+  checkWritable();
+  for (const OpenFile& save : saves) {
+    if (onReplace) onReplace(save.name);
+    files[save.name] = save.data;
+  }
 }
 
 void MemoryDiskette::closeAllFiles() {

@@ -26,6 +26,10 @@ class MemoryDiskette : public diskette::DataDiskette {
   bool writeProtected = false;
   /// Called by resetDiskette, e.g. to put another diskette in the drive.
   std::function<void()> onReset;
+  /// Called right before a saved file takes its old one's place, with its
+  /// name: a test looks at the drive between the files of one save, or
+  /// stops the save there by throwing (as a kill would).
+  std::function<void(const std::string& name)> onReplace;
 
   /// The `operations`-th operation from now (1 = the next one) throws
   /// `code` instead of doing its work.
@@ -52,6 +56,7 @@ class MemoryDiskette : public diskette::DataDiskette {
   long recordCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
+  void closeTogether(std::initializer_list<int> fileNumbers) override;
   void closeAllFiles() override;
   void abandonAllFiles() noexcept override;
   void resetDiskette() override;
