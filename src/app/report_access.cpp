@@ -137,14 +137,9 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
   }
   diskette::HostDiskette diskette(settings.driveA);
   ReportContext context{
-      settings,
-      askPassword,
-      [&diskette] { return diskette.holdDrive(); },
-      diskette,
-      sink.get(),
-      std::cout,
-      std::cerr,
-      currentYear(),
+      settings,  askPassword,   [&diskette] { return diskette.holdDrive(); },
+      diskette,  sink.get(),    std::cout,
+      std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
   };
   return work(context, arguments);
 }

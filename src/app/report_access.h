@@ -42,8 +42,10 @@ struct ReportContext {
   printer::PrinterSink* printer = nullptr;
   std::ostream& out;
   std::ostream& err;
-  /// The year of the ledger export's dates without --year.
+  /// The year of the exports' dates without --year.
   int currentYear = 2000;
+  /// Whether `out` is a terminal, where no workbook's bytes belong.
+  bool outIsTerminal = false;
 };
 
 /// The decimal whole number `text` is, when it lies from low to high.

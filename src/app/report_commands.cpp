@@ -11,13 +11,17 @@
 #include <string_view>
 
 #include "app/whole_file.h"
+#include "app/xlsx_workbook.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
+#include "books/ledger_journal.h"
 #include "books/month_export.h"
 #include "books/month_journal.h"
 #include "books/vat_report.h"
+#include "books/workbook.h"
 #include "printer/printer.h"
 #include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
@@ -32,6 +36,7 @@ constexpr std::string_view kMonthOption = "--month";
 constexpr std::string_view kYearOption = "--year";
 constexpr std::string_view kFormatOption = "--format";
 constexpr std::string_view kOutputOption = "--output";
+constexpr std::string_view kByteOrderMarkOption = "--bom";
 constexpr std::string_view kFirstPageOption = "--first-page";
 constexpr std::string_view kVatTitle = "Umsatzsteuer ";
 
@@ -145,11 +150,63 @@ class ExportStream {
   std::string text_;
 };
 
+enum class ExportFormat { kCsv, kLedger, kXlsx };
+
+struct ExportRequest {
+  int month = 1;
+  int year = 2000;
+  /// False when the year is the current one, taken without --year.
+  bool yearGiven = false;
+  ExportFormat format = ExportFormat::kCsv;
+  bool byteOrderMark = false;
+  std::string outputFile;
+};
+
+// Tells what the dates of the export could not say by themselves: the year
+// when none was given, and each date that names no day, all before the
+// export, as when it was made whole.
+void tellDates(ReportContext& context, const ExportRequest& request,
+               books::MonthJournal& journal, long last,
+               books::JournalRecord& booking) {
+  if (!request.yearGiven) {
+    context.err << "kassabuch: no --year given; the dates are in "
+                << request.year << '\n';
+  }
+  books::BookingDates dates(request.month, request.year);
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    journal.readBooking(r, booking);
+    if (auto warning = dates.warning(booking.date, r)) {
+      context.err << "kassabuch: " << *warning << '\n';
+    }
+  }
+}
+
+// The workbook holds the month whole; its largest is a few megabytes.
+int exportWorkbook(ReportContext& context, const ExportRequest& request,
+                   books::MonthJournal& journal, long last,
+                   const books::CostCentreTable& centres) {
+  books::MonthBookings month{request.month, request.year, {}};
+  if (last >= books::kFirstBookingRecord) {
+    month.bookings.resize(static_cast<std::size_t>(last - 1));
+  }
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    journal.readBooking(r, month.bookings[r - books::kFirstBookingRecord]);
+  }
+  journal.close();
+  std::string bytes;
+  std::string failure =
+      xlsxWorkbookBytes({books::bookingsSheet(month, centres),
+                         books::vatSheet(books::vatReport(month))},
+                        bytes);
+  if (!failure.empty()) return noReport(context, "no workbook: " + failure);
+  return deliver(context, request.outputFile, bytes);
+}
+
 // The month's export, read booking by booking; nullopt when the month has
 // no file on the drive.
-std::optional<int> streamExport(ReportContext& context, int month, int year,
-                                bool ledger, const std::string& outputFile) {
-  std::string_view name = books::monthNameOf(month);
+std::optional<int> streamExport(ReportContext& context,
+                                const ExportRequest& request) {
+  std::string_view name = books::monthNameOf(request.month);
   {
     // Missing or damaged months are told before anything is written; the
     // short names are read while the month file is closed.
@@ -164,25 +221,34 @@ std::optional<int> streamExport(ReportContext& context, int month, int year,
       openMonth(context.diskette, name);
   if (!journal) return std::nullopt;
   long last = journal->lastBooking();
-  books::LedgerExporter exporter(month, year, centres);
   books::JournalRecord booking;
+  tellDates(context, request, *journal, last, booking);
+  if (request.format == ExportFormat::kXlsx) {
+    return exportWorkbook(context, request, *journal, last, centres);
+  }
+
+  bool ledger = request.format == ExportFormat::kLedger;
+  books::LedgerExporter ledgerExporter(request.month, request.year, centres);
+  books::CsvExporter csvExporter(request.month, request.year, centres);
+  ExportStream stream(context, request.outputFile);
   if (ledger) {
-    // All warnings come before the export, as when it was made whole.
+    // The declarations name every account the month posts to.
+    books::LedgerChart chart;
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
       journal->readBooking(r, booking);
-      if (auto warning = exporter.dateWarning(booking.date, r)) {
-        context.err << "kassabuch: " << *warning << '\n';
-      }
+      ledgerExporter.addAccounts(chart, booking, r);
     }
+    books::appendLedgerDeclarations(stream.text(), chart);
+  } else {
+    if (request.byteOrderMark) stream.text() += books::kUtf8ByteOrderMark;
+    books::CsvExporter::appendHeader(stream.text());
   }
-  ExportStream stream(context, outputFile);
-  if (!ledger) books::appendCsvHeader(stream.text());
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
     journal->readBooking(r, booking);
     if (ledger) {
-      exporter.append(stream.text(), booking, r);
+      ledgerExporter.append(stream.text(), booking, r);
     } else {
-      books::appendCsvRow(stream.text(), booking, r, centres);
+      csvExporter.appendRow(stream.text(), booking, r);
     }
     stream.pass();
   }
@@ -202,24 +268,48 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
   std::string error;
   std::optional<int> month = monthOf(options, "export", error);
   if (!month) return wrongUse(context, error);
+  ExportRequest request;
+  request.month = *month;
+  request.yearGiven = options.has(kYearOption);
   std::optional<int> year = wholeNumber(
       options.valueOr(kYearOption, std::to_string(context.currentYear)), 1,
       9999);
   if (!year) return wrongUse(context, "export: --year takes 1 to 9999");
+  request.year = *year;
   std::string format = options.valueOr(kFormatOption, "csv");
-  if (format != "csv" && format != "ledger") {
-    return wrongUse(context, "export: --format takes csv or ledger");
+  if (format == "csv") {
+    request.format = ExportFormat::kCsv;
+  } else if (format == "ledger") {
+    request.format = ExportFormat::kLedger;
+  } else if (format == "xlsx") {
+    request.format = ExportFormat::kXlsx;
+  } else {
+    return wrongUse(context, "export: --format takes csv, ledger or xlsx");
+  }
+  request.byteOrderMark = options.has(kByteOrderMarkOption);
+  if (request.byteOrderMark && request.format != ExportFormat::kCsv) {
+    return wrongUse(context, "export: --bom is for the csv only");
+  }
+  // A spreadsheet's dates begin with 1900.
+  if (request.format == ExportFormat::kXlsx && request.year < 1900) {
+    return wrongUse(context, "export: a workbook's year is 1900 or later");
   }
   // "-" is standard output, as without --output.
-  std::string outputFile = options.valueOr(kOutputOption, "");
-  if (outputFile == "-") outputFile.clear();
-  if (!outputFile.empty() && insideDrive(outputFile, context.settings.driveA)) {
+  request.outputFile = options.valueOr(kOutputOption, "");
+  if (request.outputFile == "-") request.outputFile.clear();
+  if (request.format == ExportFormat::kXlsx && request.outputFile.empty() &&
+      context.outIsTerminal) {
+    return wrongUse(context,
+                    "export: a workbook goes to --output FILE or into a pipe, "
+                    "not to the terminal");
+  }
+  if (!request.outputFile.empty() &&
+      insideDrive(request.outputFile, context.settings.driveA)) {
     return wrongUse(context, "export: --output must not lie on drive A:");
   }
 
   return withAccess(context, [&] {
-    std::optional<int> status =
-        streamExport(context, *month, *year, format == "ledger", outputFile);
+    std::optional<int> status = streamExport(context, request);
     if (!status) {
       return noReport(context,
                       "no journal of " + monthText(*month) + " on drive A:");

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/password_hash.h"
 #include "base/device_error.h"
 #include "books/month_export.h"
 #include "printer/command_printer_sink.h"
@@ -36,18 +35,9 @@ class PrinterOff : public printer::PrinterSink {
   void endJob(std::string_view) override {}
 };
 
-struct CommandFixture : support::ReportRig {
-  CommandFixture() {
-    diskette.setFile("MÄRZ", fixture::monthFile(fixture::marchBookings()));
-    diskette.setFile("AUFZÄHL", " 2 \r\n");
-    diskette.setFile(
-        "AUFTEIL",
-        std::string("Büro\r\nBedarf\r\n\r\nMiete\r\nPacht\r\n\r\n"_cp));
-    diskette.setFile("KURZ", std::string("BÜRO\r\nMiete\r\n"_cp));
-  }
+struct ReportCommands : support::ReportRig {
+  ReportCommands() { putMarchAndTwoCentres(); }
 };
-
-using ReportCommands = CommandFixture;
 
 TEST_F(ReportCommands, WrongPasswordReadsNothingFromTheDrive) {
   const std::optional<std::string> answers[] = {"54321", std::nullopt, "",
@@ -94,7 +84,16 @@ TEST_F(ReportCommands, WrongUseExitsTwoBeforeThePassword) {
       {app::exportMonth, {"--month", "3x"}, "export: --month takes 1 to 12"},
       {app::exportMonth, {"--month"}, "export: --month needs a value"},
       {app::exportMonth, {"--month", "3", "--month", "4"}, "given twice"},
-      {app::exportMonth, {"--month", "3", "--format", "xls"}, "csv or ledger"},
+      {app::exportMonth,
+       {"--month", "3", "--format", "xls"},
+       "csv, ledger or xlsx"},
+      {app::exportMonth,
+       {"--month", "3", "--format", "ledger", "--bom"},
+       "--bom is for the csv only"},
+      {app::exportMonth, {"--month", "3", "--bom=1"}, "--bom takes no value"},
+      {app::exportMonth,
+       {"--month", "3", "--format", "xlsx", "--year", "1899"},
+       "1900 or later"},
       {app::exportMonth, {"--month", "3", "--year", "0"}, "--year takes"},
       {app::exportMonth, {"--month", "3", "--lines"}, "unknown option"},
       {app::exportMonth, {"--month", "3", "extra"}, "unexpected extra"},
@@ -135,10 +134,26 @@ TEST_F(ReportCommands, ExportsTheMonthWithTheShortNamesOfTheDrive) {
   auto before = diskette.files;
   ASSERT_EQ(0, run(app::exportMonth, {"--month", "3"})) << err.str();
   EXPECT_EQ(books::exportCsv({3, 2024, fixture::marchBookings()},
-                             fixture::twoCentres()),
+                             fixture::twoCentres())
+                .text,
             out.str());
   EXPECT_NE(std::string::npos, out.str().find(";1;BÜRO\r\n"));
   EXPECT_EQ(before, diskette.files);
+  EXPECT_EQ("kassabuch: no --year given; the dates are in 2024\n", err.str());
+}
+
+TEST_F(ReportCommands, CsvTellsUnreadableDaysAndMayBeginWithAByteOrderMark) {
+  auto bookings = fixture::marchBookings();
+  bookings.push_back(fixture::record({"xx", "1", "x", "E", 1, "0", 0}));
+  diskette.setFile("MÄRZ", fixture::monthFile(bookings));
+  ASSERT_EQ(0,
+            run(app::exportMonth, {"--month", "3", "--year", "2023", "--bom"}));
+  EXPECT_EQ(
+      "kassabuch: record 10: the date \"xx\" names no day of the month; "
+      "booked on 2023-03-31\n",
+      err.str());
+  EXPECT_TRUE(out.str().starts_with("\xEF\xBB\xBFSatz;Datum;Buchungsdatum;"));
+  EXPECT_NE(std::string::npos, out.str().find("\r\n10;xx;2023-03-31;1;x;"));
 }
 
 TEST_F(ReportCommands, LedgerExportTakesTheYearAndTellsUnreadableDays) {
@@ -154,6 +169,21 @@ TEST_F(ReportCommands, LedgerExportTakesTheYearAndTellsUnreadableDays) {
       err.str());
   EXPECT_NE(std::string::npos, out.str().find("1991-03-02 * (A-7)"));
   EXPECT_NE(std::string::npos, out.str().find("    Ausgaben:01      "));
+  EXPECT_TRUE(out.str().starts_with("commodity 1000.00\n\naccount Kasse\n"));
+  EXPECT_NE(std::string::npos, out.str().find("account Ausgaben:01\n"));
+}
+
+TEST_F(ReportCommands, WorkbookGoesToAFileOrAPipeNeverToTheTerminal) {
+  outIsTerminal = true;
+  EXPECT_EQ(app::kExitWrongUse,
+            run(app::exportMonth, {"--month", "3", "--format", "xlsx"}));
+  EXPECT_NE(std::string::npos, err.str().find("not to the terminal"));
+  EXPECT_EQ(0, passwordAsked);
+  outIsTerminal = false;
+  err.str("");
+  ASSERT_EQ(0, run(app::exportMonth, {"--month", "3", "--format", "xlsx"}));
+  EXPECT_TRUE(out.str().starts_with("PK\x03\x04")) << out.str().substr(0, 8);
+  EXPECT_EQ("kassabuch: no --year given; the dates are in 2024\n", err.str());
 }
 
 TEST_F(ReportCommands, OutputFileTakesTheExport) {

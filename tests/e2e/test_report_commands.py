@@ -52,10 +52,14 @@ def wrong_password_reads_nothing(k):
 def month_exported(k):
     result = run(k, "export", "--month", "3")
     assert result.returncode == 0, result.stderr
+    assert b"no --year given; the dates are in " in result.stderr, result.stderr
     rows = result.stdout.decode("utf-8").split("\r\n")
-    assert rows[0].startswith("Satz;Datum;Beleg;Text;"), rows[0]
-    assert rows[1] == "2;1;12;\"Kassa; \"\"Bar\"\"\";E;119,99;2;20;99,99;G;;", rows
-    assert rows[2] == "3;02.03.;A-7;Büromaterial;A;12,345;2;2,06;10,285;;1;BÜRO"
+    assert rows[0].startswith("Satz;Datum;Buchungsdatum;Beleg;Text;"), rows[0]
+    year = rows[1].split(";")[2][:4]
+    assert rows[1] == ("2;1;%s-03-01;12;\"Kassa; \"\"Bar\"\"\";E;119,99;2;20;"
+                       "99,99;G;;" % year), rows
+    assert rows[2] == ("3;02.03.;%s-03-02;A-7;Büromaterial;A;12,345;2;2,06;"
+                       "10,285;;1;BÜRO" % year), rows
     assert rows[5:] == [""], rows
 
     result = run(k, "export", "--month", "3", "--format", "ledger",
@@ -63,18 +67,34 @@ def month_exported(k):
     assert result.returncode == 0, result.stderr
     assert (b"record 5: the date \"40\" names no day of the month; "
             b"booked on 2023-03-31") in result.stderr, result.stderr
+    assert b"no --year given" not in result.stderr, result.stderr
     journal = result.stdout.decode("utf-8")
+    assert journal.startswith("commodity 1000.00\n\naccount Kasse\n"), journal
     assert "2023-03-02 * (A-7) Büromaterial\n" in journal, journal
     if shutil.which("hledger"):
         # As the README shows it: the export piped into hledger.
         piped = subprocess.run(
-            "echo %s | %s | hledger -f - balance Kasse" % (
+            "echo %s | %s | hledger -f - check --strict" % (
                 kb.PASSWORD, k.command("export", "--month", "3", "--format",
-                                       "ledger")),
+                                       "ledger", "--year", "2023")),
             shell=True, capture_output=True, env=k.env, timeout=60)
         assert piped.returncode == 0, piped.stderr
-        # 119.99 - 12.345 - 50 - 7.5
-        assert piped.stdout.split()[:2] == [b"50.145", b"Kasse"], piped.stdout
+
+    workbook = os.path.join(k.root, "maerz.xlsx")
+    result = run(k, "export", "--month", "3", "--format", "xlsx",
+                 "--year", "2023", "--output", workbook)
+    assert result.returncode == 0, result.stderr
+    with open(workbook, "rb") as f:
+        assert f.read(2) == b"PK"
+    if shutil.which("ssconvert"):
+        sheet = os.path.join(k.root, "maerz.csv")
+        subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_csv",
+                        workbook, sheet], check=True, capture_output=True,
+                       env=k.env, timeout=120)
+        with open(sheet, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        assert lines[1].startswith("2,2023/03/01,1,12,"), lines
+        assert lines[-1].startswith(",,,,Summe,,"), lines
 
 
 def missing_month_not_created(k):

@@ -111,6 +111,27 @@ inline std::vector<books::JournalRecord> marchBookings() {
   };
 }
 
+/// Records 2 to 11 of an April of what the exports must keep apart:
+/// receipt numbers a spreadsheet would read as numbers, texts with ";",
+/// quotes and umlauts, negative and three-decimal amounts, a hand-typed
+/// VAT, a key the program never writes, a cost centre beyond those set
+/// up, a day that cannot be read and one that April does not have.
+inline std::vector<books::JournalRecord> aprilBookings() {
+  using namespace base::literals;
+  return {
+      carryOver("31.03.", 660.745),
+      record({"1", "(1)", "Losung; bar", "E", 250.5, "2", 41.75, "  ", "G"}),
+      record({"1", "1)2", "\"Öl\" & Gas"_cp, "A", 33.333, "2", 5.56, " 1"}),
+      record({"xx", "3", "Größe ÄÖÜß"_cp, "E", -20.005, "1", -1.82}),
+      record({"31", "4", "Miete April", "A", 800, "0", 0, "2"}),
+      record({"15", "5", "Porto händisch"_cp, "A", 4.2, " ", 0.7, "* "}),
+      record({"16", "6", "Fremdschlüssel"_cp, "E", 12, "7", 1}),
+      record({"17", "7", "Kst 20", "A", 5.5, "2", 0.92, "20"}),
+      record({"30.04.", "A-9", "=SUMME(1)", "E", 0.015, "0", 0}),
+      record({"30", "0012", "-5 Rabatt", "A", -5, "2", -0.83, " 2", "W"}),
+  };
+}
+
 /// Two cost centres with short names as "A:KURZ" gives them back.
 inline books::CostCentreTable twoCentres() {
   using namespace base::literals;

@@ -12,8 +12,10 @@
 
 #include "app/password_hash.h"
 #include "app/report_access.h"
+#include "base/cp437.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
+#include "support/month_file.h"
 
 namespace support {
 
@@ -25,6 +27,18 @@ struct ReportRig : testing::Test {
     static const std::string hash = app::hashPassword("12345");
     settings.passwordHash = hash;
     settings.driveA = testing::TempDir();
+  }
+
+  /// The exports' March and the two cost centres of fixture::twoCentres
+  /// as the setup saves them.
+  void putMarchAndTwoCentres() {
+    using namespace base::literals;
+    diskette.setFile("MÄRZ", fixture::monthFile(fixture::marchBookings()));
+    diskette.setFile("AUFZÄHL", " 2 \r\n");
+    diskette.setFile(
+        "AUFTEIL",
+        std::string("Büro\r\nBedarf\r\n\r\nMiete\r\nPacht\r\n\r\n"_cp));
+    diskette.setFile("KURZ", std::string("BÜRO\r\nMiete\r\n"_cp));
   }
 
   int run(Command command, const app::CommandArguments& arguments) {
@@ -43,6 +57,7 @@ struct ReportRig : testing::Test {
         out,
         err,
         2024,
+        outIsTerminal,
     };
     return command(context, arguments);
   }
@@ -50,6 +65,8 @@ struct ReportRig : testing::Test {
   app::Settings settings;
   std::optional<std::string> password = "12345";
   bool driveFree = true;
+  /// Whether the command's standard output is taken for a terminal.
+  bool outIsTerminal = false;
   int passwordAsked = 0;
   int lockTaken = 0;
   support::MemoryDiskette diskette;

@@ -1,0 +1,26 @@
+// Sheets (books/workbook.h) written as an xlsx workbook with libxlsxwriter:
+// texts as strings, whole numbers and amounts as numbers (amounts shown
+// with two decimals and group separators), dates as dates (shown
+// DD.MM.YYYY), the header row bold, frozen and with a filter, the totals
+// row bold under a rule, its sums as formulas where the sheet says they
+// are sums. A workbook of many sheets (a year's views) takes them all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "books/workbook.h"
+
+namespace app {
+
+/// Writes the workbook to `path` (replacing a file there). Returns an
+/// empty text, or what went wrong.
+std::string writeXlsxWorkbook(const std::string& path,
+                              const std::vector<books::Sheet>& sheets);
+
+/// The same workbook's bytes, made in a temporary file that is removed
+/// again. Returns an empty text, or what went wrong.
+std::string xlsxWorkbookBytes(const std::vector<books::Sheet>& sheets,
+                              std::string& bytes);
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#include "books/booking_dates.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "books/export_text.h"
+
+namespace books {
+namespace {
+
+// The day of the typed date ("15", "15.03."): its leading digits.
+std::optional<int> typedDay(std::string_view date, int days) {
+  std::size_t i = date.find_first_not_of(' ');
+  if (i == std::string_view::npos) return std::nullopt;
+  int day = 0;
+  std::size_t start = i;
+  while (i < date.size() && i - start < 3 && date[i] >= '0' && date[i] <= '9') {
+    day = day * 10 + (date[i++] - '0');
+  }
+  if (i == start || day < 1 || day > days) return std::nullopt;
+  return day;
+}
+
+void appendDigits(std::string& out, int n, int width) {
+  char buffer[8];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+  out.append(static_cast<std::size_t>(
+                 std::max(0, width - static_cast<int>(end - buffer))),
+             '0');
+  out.append(buffer, end);
+}
+
+}  // namespace
+
+int daysInMonth(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
+                                  31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+BookingDates::BookingDates(int month, int year)
+    : month_(month), year_(year), days_(daysInMonth(month, year)) {}
+
+CalendarDate BookingDates::dateOf(std::string_view typed) const {
+  std::optional<int> day = typedDay(typed, days_);
+  return {year_, month_, day.value_or(days_), day.has_value()};
+}
+
+const std::string& BookingDates::isoDate(std::string_view typed) {
+  int day = dateOf(typed).day;
+  std::string& text = iso_[day];
+  if (text.empty()) {
+    appendDigits(text, year_, 4);
+    text += '-';
+    appendDigits(text, month_, 2);
+    text += '-';
+    appendDigits(text, day, 2);
+  }
+  return text;
+}
+
+std::optional<std::string> BookingDates::warning(std::string_view typed,
+                                                 long record) {
+  if (dateOf(typed).typed) return std::nullopt;
+  return "record " + std::to_string(record) + ": the date \"" +
+         fieldText(std::string(typed)) +
+         "\" names no day of the month; booked on " + isoDate(typed);
+}
+
+}  // namespace books

@@ -1,0 +1,52 @@
+// The calendar date of a booking. The date field holds what was typed
+// ("2", "15.02.", "xx"): the day is its leading digits, the month is the
+// month of the file, and the year is the one the caller names, for the
+// month file does not hold it. A field whose digits name no day of that
+// month (none at all, 0, 31 in April, 29 in February of a common year)
+// takes the month's last day, so every booking keeps its place in the
+// month and its month's figures; the reader is told which record it was.
+// Pure: no I/O, nothing thrown.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace books {
+
+int daysInMonth(int month, int year);
+
+struct CalendarDate {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+  /// False when the field named no day and the month's last was taken.
+  bool typed = true;
+};
+
+/// The dates of one month's bookings; each day's text is made once, for
+/// months of thousands of bookings.
+class BookingDates {
+ public:
+  /// Requires: 1 <= month <= 12, 1 <= year <= 9999.
+  BookingDates(int month, int year);
+
+  int month() const { return month_; }
+  int year() const { return year_; }
+
+  CalendarDate dateOf(std::string_view typed) const;
+  /// The date as ISO 8601, "2024-03-15".
+  const std::string& isoDate(std::string_view typed);
+  /// For a field that names no day: "record N: the date "xx" names no day
+  /// of the month; booked on 2024-03-31" (UTF-8, no line end).
+  std::optional<std::string> warning(std::string_view typed, long record);
+
+ private:
+  int month_;
+  int year_;
+  int days_;
+  std::array<std::string, 32> iso_;
+};
+
+}  // namespace books

@@ -1,0 +1,32 @@
+// Texts of the month file as the exports write them: UTF-8 (the file holds
+// code page 437), without the blanks that fill a field, and in the forms
+// csv and the account names need. Pure: no I/O, nothing thrown.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "books/cost_centre_table.h"
+
+namespace books {
+
+/// A text field as UTF-8 without its filling blanks (and zero bytes) at
+/// the end; control bytes appear as the PC screen shows them.
+std::string fieldText(const std::string& cp437);
+
+/// The field as RFC 4180 wants it: quoted, with doubled quotes, when it
+/// holds ";", '"', CR or LF.
+std::string csvField(const std::string& text);
+void appendCsvField(std::string& out, std::string_view text);
+
+/// A decimal text with a comma for its point ("12,345").
+std::string withComma(std::string decimal);
+
+/// The short name of cost centre `centre` (UTF-8, no blanks at either
+/// end); empty beyond the centres set up.
+std::string shortNameOf(const CostCentreTable& centres, int centre);
+
+/// The UTF-8 byte-order mark some spreadsheets need to read umlauts.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace books
