@@ -32,7 +32,7 @@ _kassabuch() {
       ;;
     --format)
       case $command in
-        export) words="csv ledger" ;;
+        export) words="csv ledger xlsx" ;;
         vat | year) words="table csv" ;;
       esac
       COMPREPLY=($(compgen -W "$words" -- "$cur"))
@@ -52,7 +52,7 @@ _kassabuch() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
-    export) words="--month --year --format --output --config --help" ;;
+    export) words="--month --year --format --bom --output --config --help" ;;
     vat) words="--month --format --config --help" ;;
     print) words="journal distribution --month --first-page --config --help" ;;
     check) words="--month --config --help" ;;
