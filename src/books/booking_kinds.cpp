@@ -5,9 +5,28 @@
 #include "base/number_text.h"
 
 namespace books {
+namespace {
+
+// The number value of a key as journal entry stores a typed one ("3 ",
+// "12", " 7"), without parsing it as a number: the readers of a whole
+// year ask it of every expenditure. -1 for any other key.
+int plainKey(const std::string &key) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (key.size() != 2) return -1;
+  if (digit(key[0]) && digit(key[1])) return (key[0] - '0') * 10 + key[1] - '0';
+  if (digit(key[0]) && key[1] == ' ') return key[0] - '0';
+  if (key[0] == ' ' && digit(key[1])) return key[1] - '0';
+  return -1;
+}
+
+}  // namespace
 
 std::optional<int> costCentreOf(const JournalRecord &booking) {
   if (isReceipt(booking)) return std::nullopt;
+  if (int key = plainKey(booking.allocationKey); key >= 0) {
+    if (key == 0) return std::nullopt;
+    return key;
+  }
   // The number value, as the printed distribution reads the key; the "*"
   // mark and a blank key read as 0.
   double number = base::numberValue(booking.allocationKey);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "base/blanks.h"
@@ -28,9 +30,10 @@ int daysIn(int month) {
   return kDays[month - 1];
 }
 
+// The parts of a typed date; -1 for a part that is not there.
 struct TypedDate {
-  std::optional<int> day;
-  std::optional<int> month;
+  int day = -1;
+  int month = -1;
 };
 
 // The typed date as journal entry stores it: the day's digits ("15"),
@@ -38,20 +41,19 @@ struct TypedDate {
 // digits each, so that a long run of digits cannot overflow.
 TypedDate readDate(std::string_view date) {
   TypedDate typed;
-  std::size_t i = date.find_first_not_of(' ');
-  if (i == std::string_view::npos) return typed;
-  auto digits = [&date, &i]() -> std::optional<int> {
-    std::size_t start = i;
-    int value = 0;
-    while (i < date.size() && i - start < 3 && date[i] >= '0' &&
-           date[i] <= '9') {
-      value = value * 10 + (date[i++] - '0');
+  std::size_t i = 0;
+  while (i < date.size() && date[i] == ' ') ++i;
+  auto digits = [&date, &i] {
+    int value = -1;
+    for (std::size_t n = 0; n < 3 && i < date.size(); ++n, ++i) {
+      auto d = static_cast<unsigned>(date[i] - '0');
+      if (d > 9) break;
+      value = (value < 0 ? 0 : value * 10) + static_cast<int>(d);
     }
-    if (i == start) return std::nullopt;
     return value;
   };
   typed.day = digits();
-  if (typed.day && i < date.size() && date[i] == '.') {
+  if (typed.day >= 0 && i < date.size() && date[i] == '.') {
     ++i;
     typed.month = digits();
   }
@@ -76,17 +78,109 @@ constexpr TextField kTextFields[] = {
     {&JournalRecord::assignment, "Zuordnung"},
 };
 
+// Whether a control character (a byte below 32, or 127) is among the
+// bytes, for the check reads every text of the year: words of eight bytes
+// (or four) at a time, the last one overlapping the one before. A byte
+// below 32 has its top three bits clear; 127 is the byte that XOR 127
+// clears.
+template <typename Word>
+bool anyControlByte(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
+  constexpr Word kHighs = kOnes * 0x80;
+  auto hasZeroByte = [](Word w) {
+    return static_cast<Word>((w - kOnes) & ~w & kHighs) != 0;
+  };
+  return hasZeroByte(word & static_cast<Word>(kOnes * 0xE0)) ||
+         hasZeroByte(word ^ static_cast<Word>(kOnes * 0x7F));
+}
+
+template <typename Word>
+bool wordsHoldControlByte(std::string_view text) {
+  Word word;
+  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (anyControlByte(word)) return true;
+  }
+  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+  return anyControlByte(word);
+}
+
+bool mayHoldControlByte(std::string_view text) {
+  if (text.size() >= 8) return wordsHoldControlByte<std::uint64_t>(text);
+  if (text.size() >= 4) return wordsHoldControlByte<std::uint32_t>(text);
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) return true;
+  }
+  return false;
+}
+
 // The first control character's place (from 1) and code; blanks and the
 // zero bytes of a field that was never set do not count at its end.
 std::optional<std::pair<std::size_t, int>> controlByte(
     const std::string& field) {
-  std::size_t end = field.find_last_not_of(std::string_view(" \0", 2));
-  if (end == std::string::npos) return std::nullopt;
-  for (std::size_t i = 0; i <= end; ++i) {
+  for (std::size_t i = 0; i < field.size(); ++i) {
     auto b = static_cast<unsigned char>(field[i]);
-    if (b < 32 || b == 127) return std::make_pair(i + 1, static_cast<int>(b));
+    if (b >= 32 && b != 127) continue;
+    if (b == 0 && field.find_first_not_of(std::string_view(" \0", 2), i) ==
+                      std::string::npos) {
+      return std::nullopt;
+    }
+    return std::make_pair(i + 1, static_cast<int>(b));
   }
   return std::nullopt;
+}
+
+// The sentences, out of the way of the checks that mostly find nothing.
+[[gnu::cold]] std::string kindSentence(const std::string& kind) {
+  return "Die Art " + quoted(kind) +
+         " ist weder E (Einnahme) noch A (Ausgabe).";
+}
+
+[[gnu::cold]] std::string noDaySentence(const std::string& date) {
+  return "Das Datum " + quoted(date) + " nennt keinen Tag des Monats.";
+}
+
+[[gnu::cold]] std::string otherMonthSentence(const std::string& date,
+                                             const std::string& monthName) {
+  return "Das Datum " + quoted(date) + " liegt nicht im " + monthName + ".";
+}
+
+[[gnu::cold]] std::string backwardsSentence(const std::string& date,
+                                            long lastRecord,
+                                            const std::string& lastDate) {
+  return "Das Datum " + quoted(date) + " liegt vor dem der Buchung in Satz " +
+         std::to_string(lastRecord) + " (" + quoted(lastDate) + ").";
+}
+
+[[gnu::cold]] std::string vatKeySentence(const std::string& key) {
+  return "Den USt-Schlüssel " + quoted(key) +
+         " gibt es nicht (0 bis 3, leer bei händischer Umsatzsteuer).";
+}
+
+[[gnu::cold]] std::string vatAmountSentence(const JournalRecord& booking,
+                                            const std::string& key,
+                                            double expected) {
+  return "Die Umsatzsteuer " + amount(booking.vatAmount) +
+         " weicht um mehr als einen Cent von " + amount(expected) +
+         " ab, die der Schlüssel " + key + " für " + amount(booking.amount) +
+         " ergibt.";
+}
+
+[[gnu::cold]] std::string costCentreSentence(const std::string& key,
+                                             int centreCount) {
+  std::string typed = base::trimBlanks(fieldText(key));
+  return "Die Ausgabe hat keine angelegte Kostenstelle (" +
+         (typed.empty() ? std::string("kein Schlüssel")
+                        : "Schlüssel " + quoted(key)) +
+         ", angelegt sind 1 bis " + std::to_string(centreCount) + ").";
+}
+
+[[gnu::cold]] std::string controlSentence(const char* field, std::size_t place,
+                                          int code) {
+  return std::string("Im Feld ") + field + " steht an Stelle " +
+         std::to_string(place) + " ein Steuerzeichen (Code " +
+         std::to_string(code) + ").";
 }
 
 }  // namespace
@@ -128,10 +222,8 @@ long MonthCheck::header(const JournalHeader& header, long recordCount) {
 void MonthCheck::booking(long record, const JournalRecord& booking) {
   ++bookings_;
   if (isCarryOverBooking(record, booking)) continued_ = true;
-  if (booking.kind != "E" && booking.kind != "A") {
-    add(record, FindingKind::kKind,
-        "Die Art " + quoted(booking.kind) +
-            " ist weder E (Einnahme) noch A (Ausgabe).");
+  if (booking.kind != "E" && booking.kind != "A") [[unlikely]] {
+    add(record, FindingKind::kKind, kindSentence(booking.kind));
   }
   checkDate(record, booking);
   checkVat(record, booking);
@@ -144,67 +236,62 @@ void MonthCheck::booking(long record, const JournalRecord& booking) {
 
 void MonthCheck::checkDate(long record, const JournalRecord& booking) {
   TypedDate typed = readDate(booking.date);
-  if (!typed.day || *typed.day < 1 || *typed.day > daysIn(month_)) {
-    add(record, FindingKind::kDate,
-        "Das Datum " + quoted(booking.date) + " nennt keinen Tag des Monats.");
+  if (typed.day < 1 || typed.day > daysIn(month_)) [[unlikely]] {
+    add(record, FindingKind::kDate, noDaySentence(booking.date));
     return;
   }
-  if (typed.month && *typed.month != month_) {
+  if (typed.month >= 0 && typed.month != month_) [[unlikely]] {
     add(record, FindingKind::kDate,
-        "Das Datum " + quoted(booking.date) + " liegt nicht im " + monthName_ +
-            ".");
+        otherMonthSentence(booking.date, monthName_));
     return;
   }
-  if (*typed.day < lastDay_) {
+  if (typed.day < lastDay_) [[unlikely]] {
     add(record, FindingKind::kDateOrder,
-        "Das Datum " + quoted(booking.date) +
-            " liegt vor dem der Buchung in Satz " +
-            std::to_string(lastDateRecord_) + " (" + quoted(lastDate_) + ").");
+        backwardsSentence(booking.date, lastDateRecord_,
+                          std::string(lastDate_.data(), lastDateLength_)));
   }
-  lastDay_ = *typed.day;
-  lastDate_ = booking.date;
+  lastDay_ = typed.day;
   lastDateRecord_ = record;
+  // A fixed copy: most dates are the field's eight bytes.
+  lastDateLength_ = std::min(booking.date.size(), lastDate_.size());
+  if (lastDateLength_ == lastDate_.size()) {
+    std::memcpy(lastDate_.data(), booking.date.data(), lastDate_.size());
+  } else {
+    std::memcpy(lastDate_.data(), booking.date.data(), lastDateLength_);
+  }
 }
 
 void MonthCheck::checkVat(long record, const JournalRecord& booking) {
   const std::string& key = booking.vatKey;
   // A blank key: the VAT was typed by hand and has no rate to agree with.
   if (key == " ") return;
-  if (!isVatKey(key)) {
-    add(record, FindingKind::kVatKey,
-        "Den USt-Schlüssel " + quoted(key) +
-            " gibt es nicht (0 bis 3, leer bei händischer Umsatzsteuer).");
+  if (!isVatKey(key)) [[unlikely]] {
+    add(record, FindingKind::kVatKey, vatKeySentence(key));
     return;
   }
   double expected = computeVat(booking.amount, key);
-  if (std::fabs(booking.vatAmount - expected) > kVatTolerance) {
+  if (std::fabs(booking.vatAmount - expected) > kVatTolerance) [[unlikely]] {
     add(record, FindingKind::kVatAmount,
-        "Die Umsatzsteuer " + amount(booking.vatAmount) +
-            " weicht um mehr als einen Cent von " + amount(expected) +
-            " ab, die der Schlüssel " + key + " für " + amount(booking.amount) +
-            " ergibt.");
+        vatAmountSentence(booking, key, expected));
   }
 }
 
 void MonthCheck::checkCostCentre(long record, const JournalRecord& booking) {
   if (isReceipt(booking) || centreCount_ == 0) return;
   std::optional<int> centre = costCentreOf(booking);
-  if (centre && *centre <= centreCount_) return;
-  std::string key = base::trimBlanks(fieldText(booking.allocationKey));
+  if (centre && *centre <= centreCount_) [[likely]]
+    return;
   add(record, FindingKind::kCostCentre,
-      "Die Ausgabe hat keine angelegte Kostenstelle (" +
-          (key.empty() ? std::string("kein Schlüssel")
-                       : "Schlüssel " + quoted(booking.allocationKey)) +
-          ", angelegt sind 1 bis " + std::to_string(centreCount_) + ").");
+      costCentreSentence(booking.allocationKey, centreCount_));
 }
 
 void MonthCheck::checkTexts(long record, const JournalRecord& booking) {
   for (const TextField& f : kTextFields) {
+    if (!mayHoldControlByte(booking.*f.field)) [[likely]]
+      continue;
     if (auto control = controlByte(booking.*f.field)) {
       add(record, FindingKind::kControlByte,
-          std::string("Im Feld ") + f.name + " steht an Stelle " +
-              std::to_string(control->first) + " ein Steuerzeichen (Code " +
-              std::to_string(control->second) + ").");
+          controlSentence(f.name, control->first, control->second));
     }
   }
 }

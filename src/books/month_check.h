@@ -7,6 +7,7 @@
 // is never held whole. Pure: no I/O, nothing thrown.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,8 @@ class MonthCheck {
 
   /// The day and date text of the last booking whose day could be read.
   int lastDay_ = 0;
-  std::string lastDate_;
+  std::array<char, layout::kDateLength> lastDate_{};
+  std::size_t lastDateLength_ = 0;
   long lastDateRecord_ = 0;
 
   long firstNegative_ = 0;

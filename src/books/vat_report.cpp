@@ -72,7 +72,18 @@ VatReport emptyVatReport() {
 
 void addToVatReport(VatReport& report, long record,
                     const books::JournalRecord& booking) {
-  add(lineOf(report, labelOf(record, booking)), booking);
+  // The four keys keep the places emptyVatReport gives them, so that a
+  // booking with one of them, most of a year, needs no label.
+  const std::string& key = booking.vatKey;
+  std::size_t rate = key.size() == 1 ? static_cast<std::size_t>(key[0] - '0')
+                                     : kVatRateLabels.size();
+  if (rate < kVatRateLabels.size() && rate < report.lines.size() &&
+      report.lines[rate].label == kVatRateLabels[rate] &&
+      !isCarryOverBooking(record, booking)) {
+    add(report.lines[rate], booking);
+  } else {
+    add(lineOf(report, labelOf(record, booking)), booking);
+  }
   add(report.total, booking);
 }
 

@@ -172,7 +172,9 @@ void YearReportBuilder::booking(long record, const JournalRecord& booking) {
     m.broughtForwardVat += booking.vatAmount;
   }
   if (!isReceipt(booking)) {
-    CentreFigures& centre = report_.centres[costCentreOf(booking).value_or(0)];
+    auto number = static_cast<std::size_t>(costCentreOf(booking).value_or(0));
+    charged_[number] = true;
+    CentreFigures& centre = centres_[number];
     centre.gross += booking.amount;
     centre.vat += booking.vatAmount;
   }
@@ -181,6 +183,11 @@ void YearReportBuilder::booking(long record, const JournalRecord& booking) {
 YearReport YearReportBuilder::finish() {
   endMonth();
   month_ = nullptr;
+  for (std::size_t number = 0; number < centres_.size(); ++number) {
+    if (charged_[number]) {
+      report_.centres[static_cast<int>(number)] = centres_[number];
+    }
+  }
   double cash = 0;
   for (MonthFigures& m : report_.months) {
     cash += m.totals.balance();

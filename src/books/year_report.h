@@ -78,6 +78,10 @@ class YearReportBuilder {
 
   YearReport report_;
   MonthFigures* month_ = nullptr;
+  /// By the numbers costCentreOf gives, 0 for none; into the report's map
+  /// at the end, for a map is slow to add to a year's expenditures.
+  std::array<CentreFigures, 100> centres_{};
+  std::array<bool, 100> charged_{};
 };
 
 /// The views of the year, each a table with its total row: "Monate",

@@ -36,6 +36,10 @@ TEST(BookingKinds, CostCentreByTheNumberValueOfTheKey) {
   const KeyCase cases[] = {
       {"A", "12", 12, 12},
       {"A", " 3", 3, 3},
+      {"A", "3 ", 3, 3},
+      {"A", "07", 7, 7},
+      {"A", "1.", 1, 1},
+      {"A", "00", std::nullopt, std::nullopt},
       {"A", "16", 16, 16},
       // Beyond the sixteen columns of the distribution.
       {"A", "17", 17, std::nullopt},

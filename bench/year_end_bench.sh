@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The year-end commands as whole processes, password check included, on a
+# drive of twelve full month files (12 x 6,394 = 76,728 bookings), side by
+# side in one hyperfine run:
+#   check, and year in each of its formats,
+#   the same commands on a drive without month files, to take off start-up
+#   and the password check,
+#   against cat of the twelve month files.
+# Prints the medians and, per command, the work after the password against
+# cat (target: at most 3 times). Usage:
+#   bench/year_end_bench.sh [BINARY]     (default build/kassabuch, a
+#                                        Release build)
+set -euo pipefail
+export LC_ALL=C.UTF-8
+cd "$(dirname "$0")/.."
+binary=$(realpath "${1:-build/kassabuch}")
+for tool in hyperfine python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/A" "$work/empty"
+printf '12345\n' >"$work/password"
+for drive in A empty; do
+  printf 'drive_a = %s\nprinter = /dev/null\n' "$work/$drive" \
+    >"$work/settings-$drive"
+  "$binary" --config "$work/settings-$drive" --set-password \
+    <"$work/password" 2>/dev/null
+done
+PYTHONPATH=tests/e2e python3 - "$work/A" "$work/empty" <<'PYEOF'
+import sys
+import month_file
+drive, empty = sys.argv[1:]
+for month, name in enumerate(month_file.MONTHS, start=1):
+    month_file.write_month(drive, name, month_file.clean_month(month, 6394),
+                           centres=3, counted=True)
+for d in (drive, empty):
+    month_file.write_centres(d, ["WAREN", "BÜRO", "MIETE"])
+PYEOF
+
+full="$binary --config $work/settings-A"
+empty="$binary --config $work/settings-empty"
+# The year-end commands themselves must be sound before they are timed.
+$full check <"$work/password" >/dev/null
+$full year --year 2024 --format csv <"$work/password" >/dev/null
+
+commands=("check" "year --year 2024" "year --year 2024 --format csv")
+args=()
+for c in "${commands[@]}"; do
+  args+=(--command-name "$c" "sh -c '$full $c < password > /dev/null'")
+  args+=(--command-name "$c, no month file"
+         "sh -c '$empty $c < password > /dev/null'")
+done
+months="JÄNNER FEBRUAR MÄRZ APRIL MAI JUNI JULI AUGUST SEPTEMBER OKTOBER"
+months+=" NOVEMBER DEZEMBER"
+
+cd "$work"
+# Start-up and the password check (Argon2) vary by more than the work
+# itself on a busy machine, so the commands and their baselines are timed
+# side by side in several rounds, and the rounds' ratios compared.
+# Without month files the commands end with exit status 5, hence -i.
+rounds=${ROUNDS:-5}
+for round in $(seq "$rounds"); do
+  hyperfine -N -i --warmup 3 --min-runs 25 \
+    --export-json "$work/times-$round.json" "${args[@]}" \
+    --command-name "sh -c cat" "sh -c 'cd A && cat '$months' > /dev/null'" \
+    >/dev/null 2>&1
+done
+
+python3 - "$work" "$rounds" "${commands[@]}" <<'PYEOF'
+import json, statistics, sys
+work, rounds, commands = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+runs = []
+for r in range(1, rounds + 1):
+    with open("%s/times-%d.json" % (work, r)) as f:
+        runs.append({x["command"]: x["median"] * 1000
+                     for x in json.load(f)["results"]})
+for name in runs[0]:
+    print("%-46s %7.1f ms (median of the rounds' medians)"
+          % (name, statistics.median(t[name] for t in runs)))
+print()
+for command in commands:
+    spent = [t[command] - t[command + ", no month file"] for t in runs]
+    ratios = sorted(s / t["sh -c cat"] for s, t in zip(spent, runs))
+    print("%-30s work after the password %5.1f ms = %4.1fx cat "
+          "(rounds %s; target <= 3)"
+          % (command, statistics.median(spent), statistics.median(ratios),
+             " ".join("%.1f" % r for r in ratios)))
+PYEOF
