@@ -64,13 +64,15 @@ int setPassword(const std::string& path, const app::SettingsPlaces& places) {
   return 0;
 }
 
-int runCashBook(const app::Settings& settings, bool firstStart) {
+int runCashBook(const app::Settings& settings, bool firstStart,
+                const std::string& deletedMonths) {
   terminal::useTerminalLocale();
   std::string problem = terminal::terminalProblem();
   if (!problem.empty()) return fail(problem, kExitUsage);
   printer::PrinterChoice printer = printer::choosePrinter(settings.printer);
   if (!printer.sink) return fail(printer.error, kExitUsage);
   diskette::HostDiskette diskette(settings.driveA);
+  diskette.keepDeletedFilesIn(deletedMonths);
   if (!diskette.holdDrive()) {
     return fail(
         "drive A: (" + settings.driveA + ") is in use by another program",
@@ -152,7 +154,7 @@ int run(int argc, char** argv) {
   app::LoadedSettings loaded = app::loadSettings(path, *places, std::cerr);
   if (!loaded.error.empty()) return fail(loaded.error, kExitUsage);
   if (command != nullptr) return command->run(loaded.settings, line.arguments);
-  return runCashBook(loaded.settings, loaded.created);
+  return runCashBook(loaded.settings, loaded.created, places->deletedMonths);
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ std::optional<SettingsPlaces> deliveredPlaces(const Environment& environment) {
   places.settingsFile = config + "/kassabuch/settings";
   places.delivered.driveA = data + "/kassabuch/A";
   places.delivered.printer = data + "/kassabuch/LPT1.prn";
+  places.deletedMonths = data + "/kassabuch/deleted";
   places.delivered.pauseCountUs = 500;
   return places;
 }

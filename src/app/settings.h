@@ -38,6 +38,8 @@ struct SettingsPlaces {
   std::string home;
   std::string settingsFile;
   Settings delivered;  // without passwordHash, which is made on demand
+  /// $XDG_DATA_HOME/kassabuch/deleted: where deleted months are kept.
+  std::string deletedMonths;
 };
 /// nullopt when neither HOME nor the password database names a home.
 std::optional<SettingsPlaces> deliveredPlaces(const Environment& environment);

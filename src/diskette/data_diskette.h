@@ -102,6 +102,15 @@ class DataDiskette {
                            const std::vector<Record>& records) = 0;
   /// Throws 53 when the file does not exist.
   virtual void deleteFile(std::string_view name) = 0;
+  /// Takes the file off the diskette without destroying it: where the
+  /// drive keeps deleted files it moves into a new folder there, and each
+  /// of `copiedAlong` that is on the diskette is copied beside it (those
+  /// stay on the diskette); a drive that keeps nothing deletes it as
+  /// deleteFile does. Throws 53 when the file does not exist; a failure
+  /// leaves the file on the diskette.
+  virtual void deleteKeeping(
+      std::string_view name,
+      const std::vector<std::string_view>& copiedAlong) = 0;
 };
 
 }  // namespace diskette

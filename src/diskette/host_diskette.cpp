@@ -18,7 +18,9 @@
 
 #include "base/device_error.h"
 #include "diskette/drive_lock.h"
+#include "diskette/fd.h"
 #include "diskette/host_names.h"
+#include "diskette/kept_folder.h"
 #include "diskette/text_reader.h"
 
 namespace diskette {
@@ -37,29 +39,6 @@ constexpr int kBadRecordNumber = 63;
 constexpr std::string_view kTempSuffix = ".kbtmp";
 // Files the program creates on the drive are the user's books: private.
 constexpr mode_t kNewFileMode = 0600;
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_ = -1;
-};
 
 [[noreturn]] void throwHost(int hostError, const std::string& what) {
   throw base::DeviceError(fileErrorCode(hostError),
@@ -179,6 +158,9 @@ struct HostDiskette::Impl {
   // then follows whatever directory the path leads to.
   bool holding = false;
   DriveLock lock;
+  // Where deleted files are kept; empty: they are deleted.
+  std::string keptRoot;
+  std::function<base::LocalTime()> clock;
 
   // The directory is opened afresh for each operation, so a directory
   // moved into place (another diskette) is seen at once, and it is locked
@@ -666,6 +648,46 @@ void HostDiskette::deleteFile(std::string_view name) {
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
     throwHost(errno, *entry);
+  }
+}
+
+void HostDiskette::keepDeletedFilesIn(std::string directory,
+                                      std::function<base::LocalTime()> clock) {
+  impl_->keptRoot = std::move(directory);
+  impl_->clock = std::move(clock);
+}
+
+void HostDiskette::deleteKeeping(
+    std::string_view name, const std::vector<std::string_view>& copiedAlong) {
+  if (impl_->keptRoot.empty()) return deleteFile(name);
+  std::string diskName = Impl::checkedName(name);
+  std::vector<std::string> companions;
+  for (std::string_view other : copiedAlong) {
+    companions.push_back(Impl::checkedName(other));
+  }
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+  std::optional<struct stat> st = entryStatus(dir.get(), *entry);
+  if (st && !S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
+  // A diskette that cannot lose the file gets nothing kept for it either.
+  if (::faccessat(dir.get(), ".", W_OK, AT_EACCESS) != 0) {
+    throwHost(errno, directory_);
+  }
+  KeptFolder kept =
+      KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
+  try {
+    for (const std::string& other : companions) {
+      std::optional<std::string> found = impl_->findEntry(dir.get(), other);
+      std::optional<struct stat> is =
+          found ? entryStatus(dir.get(), *found) : std::nullopt;
+      // What is no plain file of the drive's is not the program's to copy.
+      if (is && S_ISREG(is->st_mode)) kept.copyIn(dir.get(), *found);
+    }
+    kept.moveIn(dir.get(), *entry);
+  } catch (const base::DeviceError&) {
+    kept.discard();
+    throw;
   }
 }
 

@@ -15,9 +15,11 @@
 // file systems (/proc) is no diskette: not ready (71).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "base/local_time.h"
 #include "diskette/data_diskette.h"
 #include "diskette/host_calls.h"
 
@@ -42,6 +44,13 @@ class HostDiskette : public DataDiskette {
   /// is first used.
   bool holdDrive();
 
+  /// From now on deleteKeeping keeps deleted files in folders below
+  /// `directory` (KeptFolder), named after `clock`'s time; without this it
+  /// deletes them.
+  void keepDeletedFilesIn(
+      std::string directory,
+      std::function<base::LocalTime()> clock = base::systemLocalTime);
+
   void openSequential(int fileNumber, char mode,
                       std::string_view name) override;
   void openRecordFile(int fileNumber, std::string_view name,
@@ -63,6 +72,8 @@ class HostDiskette : public DataDiskette {
   void saveRecords(std::string_view name,
                    const std::vector<Record>& records) override;
   void deleteFile(std::string_view name) override;
+  void deleteKeeping(std::string_view name,
+                     const std::vector<std::string_view>& copiedAlong) override;
 
   const std::string& directory() const { return directory_; }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "ui/month_prompt.h"
 
@@ -63,7 +64,12 @@ void deleteMonth(ui::RunState &state) {
   console.setCursor(19, 14);
   if (console.readLine(kQuestion) != kDeleteAnswer) return;
   state.errorContext = 0;
-  state.diskette.deleteFile(books::journalFileName(state.monthName));
+  // Kept with the cost-centre files of the day, which its distribution
+  // needs, so a month deleted by mistake or needed later comes back whole.
+  state.diskette.deleteKeeping(
+      books::journalFileName(state.monthName),
+      {books::countFileName(), books::headingFileName(),
+       books::shortNameFileName()});
 }
 
 }  // namespace menu

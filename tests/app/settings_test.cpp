@@ -31,6 +31,7 @@ TEST(SettingsPlaces, XdgDirectoriesOrHome) {
   EXPECT_EQ("/c/kassabuch/settings", xdg->settingsFile);
   EXPECT_EQ("/d/kassabuch/A", xdg->delivered.driveA);
   EXPECT_EQ("/d/kassabuch/LPT1.prn", xdg->delivered.printer);
+  EXPECT_EQ("/d/kassabuch/deleted", xdg->deletedMonths);
   EXPECT_EQ(500, xdg->delivered.pauseCountUs);
 
   // Empty or relative XDG values do not count.

@@ -321,3 +321,73 @@ TEST_F(HostileDrive, TheLockMovesOnWithTheDiskette) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted month was destroyed; books must be kept for years.
+class KeptDeletion : public HostileDrive {
+ protected:
+  KeptDeletion() {
+    put("MÄRZ", std::string(256, 'm'));
+    put("AUFZÄHL", " 1 \r\n");
+    put("KURZ", "BÜRO\r\n");
+    disk_.keepDeletedFilesIn(kept_.string(), [this] { return now_; });
+  }
+  void deleteMarch() {
+    disk_.deleteKeeping("A:MÄRZ"_cp, {"A:AUFZÄHL"_cp, "A:AUFTEIL", "A:KURZ"});
+  }
+  std::string keptFile(const std::string& folder, const std::string& name) {
+    return root_.get("data/kassabuch/deleted/" + folder + "/" + name);
+  }
+  std::set<std::string> keptIn(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(kept_ / folder)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path kept_ = root_.path() / "data" / "kassabuch" / "deleted";
+  base::LocalTime now_{2026, 3, 31, 17, 5, 9};
+  support::StagedHostCalls host_;
+  HostDiskette disk_{drive(), host_};
+};
+
+TEST_F(KeptDeletion, MovesTheMonthIntoAFolderOfItsTimeWithTheCostCentres) {
+  deleteMarch();
+  const std::string folder = "2026-03-31_17-05-09";
+  EXPECT_EQ((std::set<std::string>{"AUFZÄHL", "KURZ"}), entries());
+  EXPECT_EQ((std::set<std::string>{"MÄRZ", "AUFZÄHL", "KURZ"}), keptIn(folder));
+  EXPECT_EQ(std::string(256, 'm'), keptFile(folder, "MÄRZ"));
+  EXPECT_EQ(" 1 \r\n", keptFile(folder, "AUFZÄHL"));
+  EXPECT_EQ(fs::perms(0700), fs::status(kept_).permissions() & fs::perms::all);
+  EXPECT_EQ(fs::perms(0700),
+            fs::status(kept_ / folder).permissions() & fs::perms::all);
+  EXPECT_EQ(fs::perms(0600),
+            fs::status(kept_ / folder / "KURZ").permissions() & fs::perms::all);
+
+  // The month again, within the same second: a folder of its own.
+  put("MÄRZ", std::string(128, 'n'));
+  deleteMarch();
+  EXPECT_EQ(std::string(128, 'n'), keptFile(folder + "_2", "MÄRZ"));
+  EXPECT_EQ(53, failureOf([&] { deleteMarch(); }).code);
+}
+
+TEST_F(KeptDeletion, ADriveOnAnotherFileSystemGetsTheMonthCopied) {
+  host_.failNext(Step::kRename, EXDEV);
+  deleteMarch();
+  EXPECT_EQ((std::set<std::string>{"AUFZÄHL", "KURZ"}), entries());
+  EXPECT_EQ(std::string(256, 'm'), keptFile("2026-03-31_17-05-09", "MÄRZ"));
+}
+
+TEST_F(KeptDeletion, AFailedDeletionKeepsTheMonthOnTheDriveAndNoFolder) {
+  for (Step step : {Step::kRename, Step::kWrite}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    host_.failNext(step, EROFS);
+    EXPECT_EQ(70, failureOf([&] { deleteMarch(); }).code);
+    EXPECT_EQ(std::string(256, 'm'), get("MÄRZ"));
+    EXPECT_TRUE(!fs::exists(kept_) || fs::is_empty(kept_));
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "base/cp437.h"
@@ -121,7 +122,28 @@ TEST(MonthDeletion, FailedDeletionEndsInTheTrapsMessageAndTheMenu) {
               f.console.screen().rowText(15).substr(c.column - 1, text.size()));
     EXPECT_EQ(std::vector<int>{c.pause}, f.backend.pauses);
     EXPECT_EQ(c.fileStays, f.marchExists());
+    EXPECT_TRUE(f.diskette.kept.empty());
   }
+}
+
+// The month was destroyed; books must be kept for years. It is kept with
+// the cost-centre files of the day, which stay on the drive as they are.
+TEST(MonthDeletion, DeletedMonthIsKeptWithTheCostCentreFiles) {
+  DeletionFixture f;
+  f.diskette.setFile("AUFZÄHL", " 1 \r\n");
+  f.diskette.setFile("KURZ", std::string("BÜRO\r\n"_cp));
+  const std::string march = f.diskette.file("MÄRZ").value();
+  f.backend.line("3").line("JA");
+  menu::deleteMonth(f.state);
+  EXPECT_FALSE(f.marchExists());
+  ASSERT_EQ(1u, f.diskette.kept.size());
+  EXPECT_EQ((std::map<std::string, std::string>{
+                {"M\x8ERZ", march},
+                {"AUFZ\x8EHL", " 1 \r\n"},
+                {"KURZ", std::string("BÜRO\r\n"_cp)}}),
+            f.diskette.kept[0]);
+  EXPECT_EQ(" 1 \r\n", f.diskette.file("AUFZÄHL"));
+  EXPECT_TRUE(f.diskette.file("APRIL").has_value());
 }
 
 }  // namespace

@@ -240,6 +240,10 @@ class OpenCloseLog : public diskette::DataDiskette {
     drive_.saveRecords(name, records);
   }
   void deleteFile(std::string_view name) override { drive_.deleteFile(name); }
+  void deleteKeeping(std::string_view name,
+                     const std::vector<std::string_view> &along) override {
+    drive_.deleteKeeping(name, along);
+  }
 
  private:
   diskette::DataDiskette &drive_;

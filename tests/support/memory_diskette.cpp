@@ -287,3 +287,25 @@ void MemoryDiskette::deleteFile(std::string_view name) {
 }
 
 }  // namespace support
+
+namespace support {
+
+void MemoryDiskette::deleteKeeping(
+    std::string_view name, const std::vector<std::string_view>& copiedAlong) {
+  step();
+  std::string key = fileName(name);
+  std::vector<std::string> others;
+  for (std::string_view other : copiedAlong) others.push_back(fileName(other));
+  checkDrive();
+  if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
+  checkWritable();
+  std::map<std::string, std::string> folder;
+  for (const std::string& other : others) {
+    if (files.count(other) != 0) folder[other] = files[other];
+  }
+  folder[key] = files[key];
+  files.erase(key);
+  kept.push_back(std::move(folder));
+}
+
+}  // namespace support

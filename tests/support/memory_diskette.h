@@ -63,6 +63,11 @@ class MemoryDiskette : public diskette::DataDiskette {
   void saveRecords(std::string_view name,
                    const std::vector<diskette::Record>& records) override;
   void deleteFile(std::string_view name) override;
+  void deleteKeeping(std::string_view name,
+                     const std::vector<std::string_view>& copiedAlong) override;
+
+  /// The folders that deleteKeeping made, oldest first: file name to bytes.
+  std::vector<std::map<std::string, std::string>> kept;
 
  private:
   enum class Kind { kClosed, kInput, kOutput, kRecord };

@@ -1,0 +1,134 @@
+#include "diskette/kept_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/device_error.h"
+#include "diskette/host_names.h"
+
+namespace diskette {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+// Deletions within one second: more than this many is no person at work.
+constexpr int kMostPerSecond = 100;
+
+[[noreturn]] void throwHost(int hostError, const std::string& what) {
+  throw base::DeviceError(fileErrorCode(hostError),
+                          what + ": " + std::strerror(hostError));
+}
+
+std::string twoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+std::string folderName(const base::LocalTime& t) {
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", t.year % 10000);
+  return std::string(year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) +
+         "_" + twoDigits(t.hour) + "-" + twoDigits(t.minute) + "-" +
+         twoDigits(t.second);
+}
+
+// Makes `path` and its missing parents; only what is made here gets the
+// private mode, existing folders keep theirs.
+void makeFolders(const std::string& path) {
+  if (path.empty()) return;
+  if (::mkdir(path.c_str(), kFolderMode) == 0 || errno == EEXIST) return;
+  if (errno != ENOENT) throwHost(errno, path);
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) throwHost(ENOENT, path);
+  makeFolders(path.substr(0, slash));
+  if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+    throwHost(errno, path);
+  }
+}
+
+}  // namespace
+
+KeptFolder KeptFolder::create(const std::string& root,
+                              const base::LocalTime& now, HostCalls& calls) {
+  makeFolders(root);
+  const std::string base = root + "/" + folderName(now);
+  for (int n = 1; n <= kMostPerSecond; ++n) {
+    std::string path = n == 1 ? base : base + "_" + std::to_string(n);
+    if (::mkdir(path.c_str(), kFolderMode) != 0) {
+      if (errno == EEXIST) continue;
+      throwHost(errno, path);
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) throwHost(errno, path);
+    return KeptFolder(path, std::move(fd), calls);
+  }
+  throwHost(EEXIST, base);
+}
+
+void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
+  Fd from(calls_->openAt(directoryFd, entry.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!from.valid()) throwHost(errno, entry);
+  struct stat st;
+  if (::fstat(from.get(), &st) != 0) throwHost(errno, entry);
+  if (!S_ISREG(st.st_mode)) {
+    throw base::DeviceError(base::ErrorCode::kDeviceIoError,
+                            entry + ": not a plain file");
+  }
+  Fd to(calls_->openAt(fd_.get(), entry.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       kFileMode));
+  if (!to.valid()) throwHost(errno, path_ + "/" + entry);
+  entries_.push_back(entry);
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = calls_->read(from.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwHost(errno, entry);
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = calls_->write(to.get(), buffer + done,
+                                  static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) throwHost(errno, path_ + "/" + entry);
+      done += put;
+    }
+  }
+  if (calls_->syncFile(to.get()) != 0) throwHost(errno, path_ + "/" + entry);
+}
+
+void KeptFolder::moveIn(int directoryFd, const std::string& entry) {
+  if (calls_->renameAt(directoryFd, entry.c_str(), fd_.get(), entry.c_str()) ==
+      0) {
+    entries_.push_back(entry);
+    moved_ = true;
+  } else {
+    // Beside the drive is often another file system (a mounted diskette).
+    if (errno != EXDEV) throwHost(errno, entry);
+    copyIn(directoryFd, entry);
+    if (calls_->removeAt(directoryFd, entry.c_str()) != 0) {
+      throwHost(errno, entry);
+    }
+    moved_ = true;
+  }
+  if (calls_->syncDirectory(fd_.get()) != 0) throwHost(errno, path_);
+  if (calls_->syncDirectory(directoryFd) != 0) throwHost(errno, entry);
+}
+
+void KeptFolder::discard() noexcept {
+  // A file moved in is kept, whatever failed after it.
+  if (moved_) return;
+  for (const std::string& entry : entries_) {
+    ::unlinkat(fd_.get(), entry.c_str(), 0);
+  }
+  entries_.clear();
+  fd_.reset();
+  ::rmdir(path_.c_str());
+}
+
+}  // namespace diskette
