@@ -131,7 +131,7 @@ TEST_F(Continuation, EndingAtTheLastRecordCarriesTheFilesLastDate) {
   EXPECT_EQ("E", carried.kind);
 }
 
-TEST_F(Continuation, Issue5FullHeaderGoesStraightToTheChange) {
+TEST_F(Continuation, FullHeaderGoesStraightToTheChange) {
   // The booking loop is never entered; the carry-over takes the date of
   // the file's last booking instead of whatever was typed last.
   setCentres({"Büro", "Auto", "Lager"});
@@ -148,7 +148,7 @@ TEST_F(Continuation, Issue5FullHeaderGoesStraightToTheChange) {
   EXPECT_DOUBLE_EQ(200, header().totalExpenditures);
 }
 
-TEST_F(Continuation, Issue5UnchangedDisketteIsRefusedAndELeaves) {
+TEST_F(Continuation, UnchangedDisketteIsRefusedAndELeaves) {
   // The full file was rewritten as a file of one carry-over booking when
   // the operator pressed Enter without changing the diskette.
   setCentres({"Büro", "Auto", "Lager"});
@@ -171,7 +171,7 @@ TEST_F(Continuation, Issue5UnchangedDisketteIsRefusedAndELeaves) {
   EXPECT_EQ(20, s.cursorColumn);
 }
 
-TEST_F(Continuation, Issue5DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
+TEST_F(Continuation, DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
   setCentres({"Büro", "Auto", "Lager"});
   drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
   Files otherYear = {{kMonth, monthFileOf(5, 10, 0, "3")}};
@@ -209,7 +209,7 @@ TEST_F(Continuation, MissingHeadingFileCopiesTheHeadingsHeld) {
   EXPECT_EQ(1, header().centreCount);
 }
 
-TEST_F(Continuation, Issue5BrokenOffSaveNeverCountsAMissingCarryOver) {
+TEST_F(Continuation, BrokenOffSaveNeverCountsAMissingCarryOver) {
   // The header of 3 was written before the carry-over booking, so a
   // failure in between left a month whose first booking was empty.
   setCentres({"Büro", "Auto", "Lager"});

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
             "  ",
             "T              "},
         FieldCase{
-            "Issue5AmountWithCommaIsItsValue",
+            "AmountWithCommaIsItsValue",
             {"5", "1", "1.234,56", kHuge, "12,50", "2", "", "E", "T", "", "J"},
             "5       ",
             12.5,
@@ -246,7 +246,7 @@ TEST_F(EntryFields, ErrorFrameExplainsEachRefusal) {
   EXPECT_EQ("Art der Ausgabe    2", accepted.rowText(22).substr(0, 20));
 }
 
-TEST_F(EntryFields, Issue5CentreStoredAsTheOneAccepted) {
+TEST_F(EntryFields, CentreStoredAsTheOneAccepted) {
   // With 12 cost centres " 12" was accepted as 12 and stored as " 1",
   // charging the expenditure to the wrong cost centre.
   setCentres({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10",

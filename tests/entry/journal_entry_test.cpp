@@ -241,7 +241,7 @@ TEST_F(JournalEntry, BrokenOffBookingOfferedInTheNextRun) {
   EXPECT_EQ("W    ", b.assignment);
 }
 
-TEST_F(JournalEntry, Issue5HandVatTakenOverFromAnUnstoredBookingInCents) {
+TEST_F(JournalEntry, HandVatTakenOverFromAnUnstoredBookingInCents) {
   // The single-precision amount kept from the unstored booking went into
   // the record unrounded: 12.350000381... instead of 12.35.
   lines({"3", "5", "1", "100", "1", "12.345", "E", "T", "", "N", "E"});
@@ -301,7 +301,7 @@ TEST_F(JournalEntry, StartsFromTheHeaderOfTheMonth) {
   EXPECT_EQ("2       ", booking(3).date);
 }
 
-TEST_F(JournalEntry, Issue5ConfirmedBookingCountedBeforeTheNextField) {
+TEST_F(JournalEntry, ConfirmedBookingCountedBeforeTheNextField) {
   // The header was written only when the dialogue ended, so a dialogue
   // broken off (a killed terminal here) lost every booking made in it.
   lines({"3", "15", "1", "110", "1", "", "E", "Miete", "", "J"});
@@ -311,7 +311,7 @@ TEST_F(JournalEntry, Issue5ConfirmedBookingCountedBeforeTheNextField) {
   EXPECT_EQ("Miete          ", booking(2).text);
 }
 
-TEST_F(JournalEntry, Issue5DeviceErrorKeepsTheBookingsStoredBefore) {
+TEST_F(JournalEntry, DeviceErrorKeepsTheBookingsStoredBefore) {
   lines({"3", "15", "1", "110", "1", "", "E", "Miete", "", "J"});
   lines({"", "", "50", "", "", "E", "T", "", "J", "E"});
   drive.beforeWriteRecord = [this](long record) {

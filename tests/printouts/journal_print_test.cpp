@@ -279,7 +279,7 @@ TEST_F(JournalPrintTest, NegativeBalanceEndsInColumn73) {
 // What went wrong: the booking that carries a continued month's balance
 // over to the fresh diskette was added into the net turnover, so the cash
 // was reported as revenue a second time. It counts everywhere else.
-TEST(Issue6CarryOverBooking, IsLeftOutOfTheNetTurnoverOnly) {
+TEST(CarryOverBooking, IsLeftOutOfTheNetTurnoverOnly) {
   struct Case {
     long record;
     const char *kind;
