@@ -33,7 +33,8 @@ _kassabuch() {
     --format)
       case $command in
         export) words="csv ledger xlsx" ;;
-        vat | year) words="table csv" ;;
+        vat) words="table csv" ;;
+        year) words="table csv ledger xlsx" ;;
       esac
       COMPREPLY=($(compgen -W "$words" -- "$cur"))
       return

@@ -57,7 +57,8 @@ const std::vector<CommandSpec>& commands() {
        "",
        "the year's statement: months, cost centres, VAT, the closing cash",
        {{"--year", "YYYY", "the year the twelve month files hold", true},
-        {"--format", "table|csv", "a table (the default) or csv"}},
+        {"--format", "table|csv|ledger|xlsx",
+         "a table (the default), csv, a ledger journal or a workbook"}},
        runYearCommand},
   };
   return kCommands;

@@ -1,19 +1,24 @@
 #include "app/year_end_commands.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/cost_centre_table.h"
+#include "books/ledger_journal.h"
 #include "books/month_check.h"
 #include "books/month_journal.h"
+#include "books/workbook.h"
 #include "books/year_report.h"
 
 namespace app {
 namespace {
 
 constexpr std::string_view kMonthOption = "--month";
+constexpr std::string_view kNoFileFor = "keine Datei für ";
 
 // A count with a dot between groups of three digits, as the printouts
 // write amounts: 76.728.
@@ -109,7 +114,7 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
   line += " mit " + grouped(months.bookings) +
           (months.bookings == 1 ? " Buchung" : " Buchungen");
   if (months.checked.size() > 1 && !months.missing.empty()) {
-    line += " (keine Datei für " + listed(months.missing) + ")";
+    line += " (" + std::string(kNoFileFor) + listed(months.missing) + ")";
   }
   if (findings == 0) return line + "; nichts gefunden.";
   return line + "; " + grouped(findings) +
@@ -182,20 +187,24 @@ books::CostCentreTable centreNames(diskette::DataDiskette& diskette) {
   return centres;
 }
 
-// The year's figures; nullopt and the exit status in `status` when a
-// month cannot be read.
-std::optional<books::YearReport> readYear(ReportContext& context, int year,
-                                          int& status) {
-  books::YearReportBuilder builder(year, centreNames(context.diskette));
-  bool any = false;
-  books::JournalRecord booking;
+struct MonthOnDrive {
+  int month = 1;
+  /// Below 2 when the month has no bookings.
+  long lastBooking = 0;
+};
+
+// The months that have a file on the drive; nullopt and the exit status in
+// `status` when none has or one is damaged, told before anything is
+// written.
+std::optional<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context,
+                                                       int& status) {
+  std::vector<MonthOnDrive> months;
   for (int month = 1; month <= 12; ++month) {
     std::optional<books::MonthJournal> journal =
         openMonth(context.diskette, books::monthNameOf(month));
     if (!journal) continue;
-    long last = 0;
     try {
-      last = journal->lastBooking();
+      months.push_back({month, journal->lastBooking()});
     } catch (const base::DeviceError& error) {
       if (error.code() != base::kDamagedMonthFile) throw;
       context.diskette.closeAllFiles();
@@ -205,19 +214,110 @@ std::optional<books::YearReport> readYear(ReportContext& context, int year,
                                      std::to_string(month) + "' tells more");
       return std::nullopt;
     }
-    any = true;
-    builder.beginMonth(month);
-    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-      journal->readBooking(r, booking);
-      builder.booking(r, booking);
-    }
     journal->close();
   }
-  if (!any) {
+  if (months.empty()) {
     status = noReport(context, "no month journal on drive A:");
     return std::nullopt;
   }
+  return months;
+}
+
+// Hands each booking of each month to `each(month, record, booking)`, the
+// months in order, after `begin(month)`.
+template <typename Begin, typename Each>
+void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
+                Begin begin, Each each) {
+  books::JournalRecord booking;
+  for (const MonthOnDrive& m : months) {
+    std::optional<books::MonthJournal> journal =
+        openMonth(context.diskette, books::monthNameOf(m.month));
+    if (!journal) {
+      // It was there when the months were counted.
+      throw base::DeviceError(base::kFileNotFound, "month file");
+    }
+    begin(m.month);
+    for (long r = books::kFirstBookingRecord; r <= m.lastBooking; ++r) {
+      journal->readBooking(r, booking);
+      each(m.month, r, booking);
+    }
+    journal->close();
+  }
+}
+
+books::YearReport readYear(ReportContext& context, int year,
+                           const std::vector<MonthOnDrive>& months) {
+  books::YearReportBuilder builder(year, centreNames(context.diskette));
+  readMonths(
+      context, months, [&builder](int month) { builder.beginMonth(month); },
+      [&builder](int, long record, const books::JournalRecord& booking) {
+        builder.booking(record, booking);
+      });
   return builder.finish();
+}
+
+std::vector<int> missingMonths(const std::vector<MonthOnDrive>& months) {
+  std::vector<int> missing;
+  std::size_t next = 0;
+  for (int month = 1; month <= 12; ++month) {
+    if (next < months.size() && months[next].month == month) {
+      ++next;
+    } else {
+      missing.push_back(month);
+    }
+  }
+  return missing;
+}
+
+// The months' ledger exports joined: the declarations of every account
+// the year posts to once, then the months' transactions in order. The
+// dates that name no day are told first, each with its month.
+int writeYearLedger(ReportContext& context, int year,
+                    const std::vector<MonthOnDrive>& months) {
+  books::CostCentreTable centres = centreNames(context.diskette);
+  books::LedgerChart chart;
+  std::optional<books::LedgerExporter> exporter;
+  auto begin = [&](int month) { exporter.emplace(month, year, centres); };
+  readMonths(context, months, begin,
+             [&](int month, long record, const books::JournalRecord& booking) {
+               if (auto warning = exporter->dateWarning(booking.date, record)) {
+                 context.err << "kassabuch: " << monthName(month) << ", "
+                             << *warning << '\n';
+               }
+               exporter->addAccounts(chart, booking, record);
+             });
+
+  std::string text;
+  if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
+    text += "; " + std::string(kNoFileFor) + listed(missing) + "\n\n";
+  }
+  books::appendLedgerDeclarations(text, chart);
+  // Handed on in pieces: the year's journal is many megabytes.
+  constexpr std::size_t kPiece = 1 << 16;
+  readMonths(context, months, begin,
+             [&](int, long record, const books::JournalRecord& booking) {
+               exporter->append(text, booking, record);
+               if (text.size() >= kPiece) {
+                 context.out << text;
+                 text.clear();
+               }
+             });
+  context.out << text;
+  context.out.flush();
+  return 0;
+}
+
+int writeYearWorkbook(ReportContext& context, const books::YearReport& report) {
+  std::vector<books::Sheet> sheets;
+  for (const books::ReportTable& table : books::yearTables(report)) {
+    sheets.push_back(books::sheetOf(table));
+  }
+  std::string bytes;
+  std::string failure = xlsxWorkbookBytes(sheets, bytes);
+  if (!failure.empty()) return noReport(context, "no workbook: " + failure);
+  context.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  context.out.flush();
+  return 0;
 }
 
 }  // namespace
@@ -235,16 +335,26 @@ int reportYear(ReportContext& context, const CommandArguments& arguments) {
       wholeNumber(options.valueOr(kYearOption, ""), 1, 9999);
   if (!year) return wrongUse(context, "year: --year takes 1 to 9999");
   std::string format = options.valueOr(kFormatOption, "table");
-  if (format != "table" && format != "csv") {
-    return wrongUse(context, "year: --format takes table or csv");
+  if (format != "table" && format != "csv" && format != "ledger" &&
+      format != "xlsx") {
+    return wrongUse(context, "year: --format takes table, csv, ledger or xlsx");
+  }
+  if (format == "xlsx" && context.outIsTerminal) {
+    return wrongUse(context,
+                    "year: a workbook goes into a file or a pipe, not to the "
+                    "terminal");
   }
 
   return withAccess(context, [&] {
     int status = 0;
-    std::optional<books::YearReport> report = readYear(context, *year, status);
-    if (!report) return status;
-    context.out << (format == "csv" ? books::yearCsv(*report)
-                                    : books::yearTable(*report));
+    std::optional<std::vector<MonthOnDrive>> months =
+        monthsOnDrive(context, status);
+    if (!months) return status;
+    if (format == "ledger") return writeYearLedger(context, *year, *months);
+    books::YearReport report = readYear(context, *year, *months);
+    if (format == "xlsx") return writeYearWorkbook(context, report);
+    context.out << (format == "csv" ? books::yearCsv(report)
+                                    : books::yearTable(report));
     context.out.flush();
     return 0;
   });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/report_commands.h"
 #include "books/month_journal.h"
 #include "books/vat.h"
 #include "support/month_file.h"
@@ -191,6 +192,53 @@ TEST_F(YearEnd, YearNeedsItsYearAndAKnownFormat) {
     EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
   }
   EXPECT_EQ(0, passwordAsked);
+}
+
+// The transactions of a ledger journal: everything from the first dated
+// line on.
+std::string transactions(const std::string& journal) {
+  std::size_t first = journal.find("\n2024-");
+  return first == std::string::npos ? "" : journal.substr(first + 1);
+}
+
+TEST_F(YearEnd, LedgerJournalIsTheMonthExportsJoinedWithOneDeclaration) {
+  dropMonth(4);
+  auto odd = receipt("31", 50);  // June has no 31st: booked on the 30th
+  setMonth(6, {odd, expenditure("1", 20, "2 ")});
+  std::string joined;
+  for (int month = 1; month <= 12; ++month) {
+    if (month == 4) continue;
+    out.str("");
+    ASSERT_EQ(0,
+              run(app::exportMonth, {"--month", std::to_string(month), "--year",
+                                     "2024", "--format", "ledger"}));
+    joined += "\n" + transactions(out.str());
+  }
+  out.str("");
+  err.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "ledger"}))
+      << err.str();
+  std::string journal = out.str();
+  EXPECT_TRUE(journal.starts_with("; keine Datei für APRIL\n\n")) << journal;
+  EXPECT_EQ(joined.substr(1), transactions(journal));
+  std::string declarations = journal.substr(0, journal.find("\n2024-"));
+  EXPECT_EQ(declarations.find("commodity"), declarations.rfind("commodity"));
+  EXPECT_NE(std::string::npos, declarations.find("account Ausgaben:02 BÜRO"));
+  EXPECT_EQ(
+      "kassabuch: JUNI, record 2: the date \"31\" names no day of the month; "
+      "booked on 2024-06-30\n",
+      err.str());
+}
+
+TEST_F(YearEnd, WorkbookGoesIntoAFileOrAPipeOnly) {
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "xlsx"}));
+  EXPECT_TRUE(out.str().starts_with("PK")) << out.str().substr(0, 16);
+  out.str("");
+  outIsTerminal = true;
+  EXPECT_EQ(app::kExitWrongUse,
+            run(app::reportYear, {"--year", "2024", "--format", "xlsx"}));
+  EXPECT_NE(std::string::npos, err.str().find("not to the terminal"));
+  EXPECT_EQ("", out.str());
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ def clean_month(month, count, seed=1):
         out.append(booking("%d.%02d." % (day, month), str(i % 100000),
                            "Buchung %d" % i, kind, amount, key,
                            vat_of(amount, key),
-                           "%d " % (1 + i % 3) if kind == "A" else "  ",
+                           "%d " % (1 + i // 3 % 3) if kind == "A" else "  ",
                            "G" if i % 2 else "W"))
     return out
 

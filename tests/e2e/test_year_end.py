@@ -1,11 +1,15 @@
 """The year-end commands of the real binary on a drive of twelve months:
-`check` finds nothing on the clean drive and exits 1 on a seeded fault,
-and the figures of `year` are the sums of what the twelve `vat` and
-`export` runs of the same drive print. Neither touches the drive."""
+`check` finds nothing on the clean drive and exits 1 on a seeded fault;
+the figures of `year` are the sums of what the twelve `vat` and `export`
+runs of the same drive print; its ledger journal passes `hledger check
+--strict` and `hledger bs` shows the cash at the end of the year; its
+workbook reads back through gnumeric's ssconvert with the figures of the
+csv. Neither command touches the drive."""
 
 import csv
 import io
 import os
+import re
 import subprocess
 import sys
 from decimal import Decimal
@@ -113,6 +117,60 @@ def year_is_the_sum_of_the_months(k):
     assert table.stdout.decode().startswith("Jahresübersicht 2024\n")
 
 
+def year_totals(k):
+    result = run(k, "year", "--year", "2024", "--format", "csv")
+    assert result.returncode == 0, result.stderr
+    return views(result.stdout.decode("utf-8"))
+
+
+def year_ledger_passes_hledger(k):
+    before = drive_state(k)
+    result = run(k, "year", "--year", "2024", "--format", "ledger")
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == b"", result.stderr
+    journal = os.path.join(k.root, "2024.journal")
+    with open(journal, "wb") as f:
+        f.write(result.stdout)
+    strict = subprocess.run(["hledger", "-f", journal, "check", "--strict"],
+                            capture_output=True, timeout=120)
+    assert strict.returncode == 0, strict.stderr
+    sheet = subprocess.run(["hledger", "-f", journal, "bs"],
+                           capture_output=True, timeout=120)
+    assert sheet.returncode == 0, sheet.stderr
+    cash = re.search(rb"^ *Kasse *\|\| *(-?[0-9.]+) *$", sheet.stdout, re.M)
+    assert cash, sheet.stdout
+    totals = {r[0]: amount(r[1]) for r in year_totals(k)["Posten"][1:]}
+    assert Decimal(cash.group(1).decode()) == \
+        totals["Kassastand am Jahresende"], (cash.group(1), totals)
+    assert drive_state(k) == before
+
+
+def year_workbook_reads_back(k):
+    result = run(k, "year", "--year", "2024", "--format", "xlsx")
+    assert result.returncode == 0, result.stderr
+    workbook = os.path.join(k.root, "2024.xlsx")
+    with open(workbook, "wb") as f:
+        f.write(result.stdout)
+    sheets = os.path.join(k.root, "sheet.csv")
+    subprocess.run(["ssconvert", "-S", "--export-type=Gnumeric_stf:stf_csv",
+                    workbook, sheets], check=True, capture_output=True,
+                   env=k.env, timeout=120)
+    year = year_totals(k)
+    for number, view in enumerate(("Monat", "Nr", "USt-Satz", "Posten")):
+        with open("%s.%d" % (sheets, number), encoding="utf-8") as f:
+            read = list(csv.reader(f))
+        expected = year[view]
+        assert read[0] == expected[0], (read[0], expected[0])
+        assert len(read) == len(expected), (view, read, expected)
+        for got, want in zip(read[1:], expected[1:]):
+            for cell, text in zip(got, want):
+                if re.fullmatch(r"-?[0-9]+,[0-9]{2}", text):
+                    # The number as stored, shown rounded in the csv.
+                    assert round(Decimal(cell), 2) == amount(text), (got, want)
+                else:
+                    assert cell == text, (got, want)
+
+
 def seeded_fault_found(k):
     bookings = month_file.clean_month(7, BOOKINGS)
     date = bookings[9][:8].decode().strip()
@@ -134,6 +192,8 @@ def main(binary):
         fill_drive(k)
         clean_drive_checked(k)
         year_is_the_sum_of_the_months(k)
+        year_ledger_passes_hledger(k)
+        year_workbook_reads_back(k)
         seeded_fault_found(k)
 
 
