@@ -34,7 +34,9 @@ constexpr int kExitUsage = 2;
 constexpr int kExitDriveInUse = 6;
 
 int fail(std::string_view message, int status) {
-  std::cerr << "kassabuch: " << message << '\n';
+  // Messages quote settings, paths and commands; none may steer the
+  // terminal.
+  std::cerr << "kassabuch: " << app::printableText(message) << '\n';
   return status;
 }
 

@@ -34,8 +34,51 @@ bool verifyPassword(const std::string& hash, std::string_view answer) {
 }
 
 bool looksLikePasswordHash(std::string_view text) {
-  return (text.starts_with("$argon2id$") || text.starts_with("$argon2i$")) &&
-         text.size() < crypto_pwhash_STRBYTES;
+  // Only the form crypto_pwhash_str writes can ever verify:
+  // $argon2id$v=19$m=M,t=T,p=P$SALT$HASH with a 16-byte salt and a 32-byte
+  // hash in unpadded base64. Anything else ("$argon2id$garbage", a hash cut
+  // short) would refuse every password and lock the user out.
+  std::string_view rest = text;
+  auto take = [&rest](std::string_view part) {
+    if (!rest.starts_with(part)) return false;
+    rest.remove_prefix(part.size());
+    return true;
+  };
+  auto number = [&rest] {
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits > 10) return false;
+    rest.remove_prefix(digits);
+    return true;
+  };
+  auto base64 = [&rest](std::size_t length) {
+    if (rest.size() < length) return false;
+    for (char c : rest.substr(0, length)) {
+      bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                    (c >= '0' && c <= '9') || c == '+' || c == '/';
+      if (!letter) return false;
+    }
+    rest.remove_prefix(length);
+    return true;
+  };
+  constexpr std::size_t kSaltLetters = 22;  // 16 bytes
+  constexpr std::size_t kHashLetters = 43;  // 32 bytes
+  const bool id = take("$argon2id$");
+  if (!id && !take("$argon2i$")) return false;
+  if (!(take("v=19$m=") && number() && take(",t=") && number() && take(",p=") &&
+        number() && take("$") && base64(kSaltLetters) && take("$") &&
+        base64(kHashLetters) && rest.empty())) {
+    return false;
+  }
+  // libsodium's own reading has the last word on the costs.
+  if (!sodiumReady()) return false;
+  const std::string hash(text);
+  return (id ? crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), kOpsLimit,
+                                                       kMemLimit)
+             : crypto_pwhash_argon2i_str_needs_rehash(hash.c_str(), kOpsLimit,
+                                                      kMemLimit)) != -1;
 }
 
 NewPassword checkNewPassword(std::string_view utf8) {

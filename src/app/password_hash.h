@@ -18,7 +18,9 @@ inline constexpr std::string_view kDeliveredPassword = "12345";
 std::string hashPassword(std::string_view password);
 /// True when `answer` is the password that `hash` was made from.
 bool verifyPassword(const std::string& hash, std::string_view answer);
-/// True when `text` has the form of a libsodium Argon2 hash string.
+/// True when `text` is a hash string of the form crypto_pwhash_str writes
+/// (Argon2id or Argon2i, 16-byte salt, 32-byte hash), which libsodium can
+/// read.
 bool looksLikePasswordHash(std::string_view text);
 
 enum class PasswordRefusal {

@@ -38,15 +38,124 @@ std::string_view trim(std::string_view text) {
 }
 
 // A "#" starts a comment at the start of a line or after a blank, so a
-// path like "/srv/kasse#2" keeps its "#".
+// path like "/srv/kasse#2" keeps its "#". A quoted value ("daten #1") is
+// not looked into.
 std::string_view withoutComment(std::string_view line) {
+  std::size_t equals = line.find('=');
+  std::size_t valueStart = equals == std::string_view::npos
+                               ? std::string_view::npos
+                               : line.find_first_not_of(" \t", equals + 1);
+  bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' &&
-        (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+    if (i == valueStart && line[i] == '"') {
+      quoted = true;
+    } else if (quoted) {
+      if (line[i] == '\\') {
+        ++i;
+      } else if (line[i] == '"') {
+        quoted = false;
+      }
+    } else if (line[i] == '#' &&
+               (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
       return line.substr(0, i);
     }
   }
   return line;
+}
+
+// Whether `value` would not read back as itself unquoted: blanks at an
+// end, a comment mark after a blank, a leading quote, a backslash or
+// a control byte.
+bool needsQuotes(std::string_view value) {
+  if (value.empty()) return false;
+  if (value.front() == ' ' || value.front() == '\t' || value.front() == '"' ||
+      value.front() == '#' || value.back() == ' ' || value.back() == '\t') {
+    return true;
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    auto b = static_cast<unsigned char>(value[i]);
+    if (b < 0x20 || b == 0x7F || value[i] == '\\') return true;
+    if (value[i] == '#' && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The value as the settings file holds it: quoted, with \" \\ \n \t
+// and \xHH inside, when it needs to be.
+std::string quotedWhereNeeded(std::string_view value) {
+  if (!needsQuotes(value)) return std::string(value);
+  std::string out = "\"";
+  for (char c : value) {
+    auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A value as written after "=", without its comment and the blanks around
+// it: a quoted one is read exactly, its escapes undone. nullopt when the
+// quotes are broken (not closed, text after the closing one, a bad escape).
+std::optional<std::string> valueOf(std::string_view text) {
+  if (text.empty() || text.front() != '"') return std::string(text);
+  std::string value;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      if (i + 1 != text.size()) return std::nullopt;
+      return value;
+    }
+    if (c != '\\') {
+      value += c;
+      continue;
+    }
+    if (++i >= text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '"':
+      case '\\':
+        value += text[i];
+        break;
+      case 'n':
+        value += '\n';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'x': {
+        int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0) return std::nullopt;
+        value += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -118,6 +227,23 @@ ReadOutcome readSettingsFile(const std::string& path, std::string& text,
   }
 }
 
+// Makes `path` and every missing folder above it 0700: the drive holds
+// the books, and beside it lie the spool file and the deleted months.
+// Folders that exist keep their modes. Returns "" or what failed.
+std::string makePrivateDirectories(const std::string& path) {
+  std::string error;
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) == 0) {
+      ::chmod(prefix.c_str(), 0700);  // whatever the umask took away
+    } else if (!prefix.empty() && errno != EEXIST) {
+      return "cannot create " + describe(prefix, errno);
+    }
+    if (end == std::string::npos) break;
+  }
+  return {};
+}
+
 // Creates the settings file with the delivered values and `hash`, the
 // drive directory and the spool file. Returns "" or what failed.
 std::string createDelivered(const std::string& path,
@@ -129,8 +255,8 @@ std::string createDelivered(const std::string& path,
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   if (ec) return "cannot create " + parent.string() + ": " + ec.message();
-  fs::create_directories(settings.driveA, ec);
-  if (ec) return "cannot create " + settings.driveA + ": " + ec.message();
+  std::string made = makePrivateDirectories(settings.driveA);
+  if (!made.empty()) return made;
   int spool = ::open(settings.printer.c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (spool < 0) return "cannot create " + describe(settings.printer, errno);
@@ -166,6 +292,36 @@ Settings withHomeExpanded(Settings settings, const std::string& home) {
     settings.printer = expandedPath(settings.printer, home);
   }
   return settings;
+}
+
+std::string printableText(std::string_view text) {
+  std::string out;
+  constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    // A UTF-8 character stays, but not one of the C1 controls (U+0080 to
+    // U+009F), which terminals obey as ESC sequences.
+    std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
+    bool whole = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (whole &&
+        !(b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+      out.append(text.substr(i, length));
+      i += length - 1;
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += text[i];
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
 }
 
 Environment processEnvironment() {
@@ -207,7 +363,15 @@ ParsedSettings parseSettings(std::string_view text, const Settings& delivered) {
       return parsed;
     }
     std::string_view key = trim(body.substr(0, equals));
-    std::string_view value = trim(body.substr(equals + 1));
+    std::optional<std::string> read = valueOf(trim(body.substr(equals + 1)));
+    if (!read) {
+      parsed.error = lineError(
+          number, "the quoted value of " + printableText(key) +
+                      " is not closed, or has text after its closing quote "
+                      "or a backslash not followed by \\ \" n t or xHH");
+      return parsed;
+    }
+    std::string_view value = *read;
     if (key == kDriveKey || key == kPrinterKey) {
       if (value.empty()) {
         parsed.error = lineError(number, std::string(key) + " is empty");
@@ -239,7 +403,7 @@ ParsedSettings parseSettings(std::string_view text, const Settings& delivered) {
       parsed.hasPasswordHash = true;
     } else {
       parsed.error =
-          lineError(number, "unknown key \"" + std::string(key) + "\"");
+          lineError(number, "unknown key \"" + printableText(key) + "\"");
       return parsed;
     }
   }
@@ -250,13 +414,16 @@ std::string settingsText(const Settings& settings) {
   std::string text =
       "# Kassabuch settings: one \"key = value\" a line; \"#\" starts a "
       "comment.\n"
+      "# A value in double quotes is taken exactly (\\\" and \\\\ inside).\n"
       "\n# The directory that stands for drive A:.\n";
-  text += std::string(kDriveKey) + " = " + settings.driveA + "\n";
+  text += std::string(kDriveKey) + " = " + quotedWhereNeeded(settings.driveA) +
+          "\n";
   text +=
       "\n# Where printed lines go: a file or device (appended), \"|command\"\n"
       "# (run once per print job), \"pdf:DIR\" (one PDF per print job) or\n"
       "# \"pdf|command\" (each print job as a PDF on A4 to the command).\n";
-  text += std::string(kPrinterKey) + " = " + settings.printer + "\n";
+  text += std::string(kPrinterKey) + " = " +
+          quotedWhereNeeded(settings.printer) + "\n";
   text +=
       "\n# Microseconds per pause count; the messages stay 7000 or 8000 "
       "counts.\n";

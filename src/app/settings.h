@@ -50,7 +50,15 @@ struct ParsedSettings {
   std::string error;
   bool hasPasswordHash = false;
 };
-/// Pure. Missing keys take `delivered`'s values.
+/// `text` for a message on a terminal: control bytes, C1 controls and
+/// bytes that are not UTF-8 written as \xHH, so settings text quoted in an
+/// error can never steer the terminal.
+std::string printableText(std::string_view text);
+
+/// Pure. Missing keys take `delivered`'s values. A value in double quotes
+/// is taken exactly, with \" \\ \n \t and \xHH inside; settingsText
+/// quotes the values that would not read back unquoted (" #" in a path,
+/// blanks at an end).
 ParsedSettings parseSettings(std::string_view text, const Settings& delivered);
 /// A whole settings file for `settings`, with a comment on each key.
 std::string settingsText(const Settings& settings);

@@ -27,6 +27,36 @@ TEST(PasswordHash, GarbageHashVerifiesNothing) {
   EXPECT_FALSE(app::verifyPassword("$argon2id$v=19$broken", "12345"));
 }
 
+// A malformed hash in the settings was accepted at start and then refused
+// every password ("Falsches Paßwort" for ever); only what can verify
+// counts as a hash.
+TEST(PasswordHash, OnlyAHashThatCanVerifyLooksLikeOne) {
+  const std::string good =
+      "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$"
+      "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY";
+  EXPECT_TRUE(app::looksLikePasswordHash(good));
+  EXPECT_TRUE(app::looksLikePasswordHash(app::hashPassword("12345")));
+  const std::string bad[] = {
+      "$argon2id$garbage",
+      good.substr(0, good.size() - 1),
+      good.substr(0, good.size() - 10),
+      good + "A",
+      "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw",
+      "$argon2id$v=18$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$"
+      "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY",
+      "$argon2id$v=19$m=,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$"
+      "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY",
+      "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3j!$"
+      "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY",
+      "$argon2d$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$"
+      "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(app::looksLikePasswordHash(text));
+  }
+}
+
 struct NewPasswordCase {
   const char* utf8;
   PasswordRefusal refusal;

@@ -44,6 +44,9 @@ TEST(SettingsPlaces, XdgDirectoriesOrHome) {
 }
 
 const app::Settings kDelivered{"/d/A", "/d/LPT1.prn", 500, ""};
+#define KB_HASH                                            \
+  "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$" \
+  "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY"
 
 struct ParseCase {
   const char* name;
@@ -75,11 +78,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "printer = |lp -d kasse#2\ndrive_a = /srv/k#1\n",
                   "",
                   {"/srv/k#1", "|lp -d kasse#2", 500, ""}},
-        ParseCase{
-            "HashKey",
-            "password_hash = $argon2id$v=19$m=19456,t=2,p=1$a$b\n",
-            "",
-            {"/d/A", "/d/LPT1.prn", 500, "$argon2id$v=19$m=19456,t=2,p=1$a$b"}},
+        ParseCase{"HashKey",
+                  "password_hash = " KB_HASH "\n",
+                  "",
+                  {"/d/A", "/d/LPT1.prn", 500, KB_HASH}},
+        ParseCase{"QuotedValuesAreTakenExactly",
+                  "drive_a = \"/home/k/daten #1\"  # a comment\n"
+                  "printer = \" |lp \\\"x\\\" \\\\ \\x01\\t\"\n",
+                  "",
+                  {"/home/k/daten #1", " |lp \"x\" \\ \x01\t", 500, ""}},
+        ParseCase{"UnclosedQuoteNamesLine", "\ndrive_a = \"/home/k/daten #1\n",
+                  "line 2: the quoted value of drive_a is not closed, or has "
+                  "text after its closing quote or a backslash not followed "
+                  "by \\ \" n t or xHH",
+                  kDelivered},
+        ParseCase{"TextAfterTheClosingQuoteNamesLine", "drive_a = \"/a\" b\n",
+                  "line 1: the quoted value of drive_a is not closed, or has "
+                  "text after its closing quote or a backslash not followed "
+                  "by \\ \" n t or xHH",
+                  kDelivered},
+        // An escape sequence in a key went to the terminal as it was.
+        ParseCase{"ControlBytesOfAKeyAreEscaped", "\x1b[2Jcolour\x9b = 3\n",
+                  "line 1: unknown key \"\\x1b[2Jcolour\\x9b\"", kDelivered},
+        ParseCase{"TruncatedHashIsRefused",
+                  "password_hash = $argon2id$v=19$m=19456,t=2,p=1$abc\n",
+                  "line 1: password_hash is not an Argon2 hash (set it with "
+                  "kassabuch --set-password)",
+                  kDelivered},
         ParseCase{"UnknownKeyNamesLine", "# x\ndrive_a = /a\ncolour = 3\n",
                   "line 3: unknown key \"colour\"", kDelivered},
         ParseCase{"LineWithoutEquals", "drive_a /a\n",
@@ -100,14 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
                   kDelivered}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A data home like "daten #1" was written unquoted by the first start and
+// read back as "daten" and a comment: the next start used another drive.
 TEST(SettingsText, ReadsBackAsTheSameSettings) {
-  app::Settings settings{"/a b/A", "|lp -o raw", 0,
-                         "$argon2id$v=19$m=19456,t=2,p=1$a$b"};
-  app::ParsedSettings parsed =
-      app::parseSettings(app::settingsText(settings), kDelivered);
-  EXPECT_EQ("", parsed.error);
-  EXPECT_EQ(settings, parsed.settings);
-  EXPECT_TRUE(parsed.hasPasswordHash);
+  const app::Settings cases[] = {
+      {"/a b/A", "|lp -o raw", 0, KB_HASH},
+      {"/home/k/daten #1/kassabuch/A", "/home/k/daten #1/LPT1.prn", 7, KB_HASH},
+      {" /lead", "trail\t", 1, KB_HASH},
+      {"\"/q\"", "|lp \\ # x", 2, KB_HASH},
+      {"/a\nb", "#start", 3, KB_HASH},
+  };
+  for (const app::Settings& settings : cases) {
+    SCOPED_TRACE(settings.driveA);
+    app::ParsedSettings parsed =
+        app::parseSettings(app::settingsText(settings), kDelivered);
+    EXPECT_EQ("", parsed.error);
+    EXPECT_EQ(settings, parsed.settings);
+  }
+  // Plain paths stay unquoted, as people write them.
+  EXPECT_NE(std::string::npos, app::settingsText({"/srv/k#1", "|lp", 0, ""})
+                                   .find("drive_a = /srv/k#1\n"));
 }
 
 TEST(SettingsText, NewHashReplacesOldKeepingEveryOtherLine) {
@@ -144,11 +181,23 @@ class SettingsFileTest : public testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
   std::ostringstream notices;
+  mode_t umask = ::umask(022);
   app::LoadedSettings first =
       app::loadSettings(places_.settingsFile, places_, notices);
+  ::umask(umask);
   ASSERT_EQ("", first.error);
   EXPECT_EQ(root_ + "/data/kassabuch/A", first.settings.driveA);
   EXPECT_TRUE(fs::is_directory(first.settings.driveA));
+  // The books are private: the drive and the folders made for it were
+  // made 0755 by the umask before.
+  for (const std::string& folder :
+       {first.settings.driveA, root_ + "/data/kassabuch"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(fs::perms(0700), fs::status(folder).permissions());
+  }
+  struct stat spool;
+  ASSERT_EQ(0, ::stat(first.settings.printer.c_str(), &spool));
+  EXPECT_EQ(0600u, spool.st_mode & 0777);
   EXPECT_TRUE(fs::is_regular_file(first.settings.printer));
   EXPECT_TRUE(app::verifyPassword(first.settings.passwordHash,
                                   app::kDeliveredPassword));
