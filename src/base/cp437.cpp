@@ -41,6 +41,7 @@ char32_t cp437ToUnicode(std::uint8_t b) {
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  if (cp == 0x2302) return 0x7F;
   int index = detail::upperHalfIndex(cp);
   if (index < 0) return std::nullopt;
   return static_cast<std::uint8_t>(0x80 + index);

@@ -26,7 +26,8 @@ namespace base {
 /// a blank.
 char32_t cp437ToUnicode(std::uint8_t b);
 
-/// The code page 437 byte for `cp`, or nullopt when it has none.
+/// The code page 437 byte for `cp`, or nullopt when it has none. ⌂
+/// (U+2302) is byte 127, as cp437ToUnicode shows it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t cp);
 
 /// One code point as UTF-8.
@@ -75,7 +76,10 @@ constexpr int upperHalfIndex(char32_t cp) {
 }
 
 // Decodes one UTF-8 sequence at `s[i]` and advances `i` past it; a broken
-// sequence gives kBadUtf8 and advances by one byte.
+// sequence gives kBadUtf8 and advances by one byte. Only the shortest form
+// of a code point counts: an overlong one (C0 AF for "/") would slip a
+// character past every check of the bytes, and surrogates and code points
+// beyond U+10FFFF are no characters.
 constexpr char32_t kBadUtf8 = 0xFFFFFFFF;
 
 constexpr char32_t decodeUtf8(const char* s, std::size_t n, std::size_t& i) {
@@ -96,6 +100,12 @@ constexpr char32_t decodeUtf8(const char* s, std::size_t n, std::size_t& i) {
       return kBadUtf8;
     }
     cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[extra] || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kBadUtf8;
   }
   i += extra + 1;
   return cp;

@@ -65,8 +65,9 @@ constexpr Ss3Key kSs3Keys[] = {
 // A character key for a code point above 127, or the bell.
 DecodedKey fromCodePoint(char32_t codePoint) {
   auto byte = base::unicodeToCp437(codePoint);
-  // Control characters have no typed form.
-  if (!byte || *byte < 32) return refused();
+  // Control characters have no typed form; nor has ⌂, which stands for
+  // byte 127 (DEL) only on the screen.
+  if (!byte || *byte < 32 || *byte == 127) return refused();
   return key(*byte);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 using namespace base::literals;
@@ -40,6 +41,38 @@ TEST(Cp437, Utf8TextConvertsOrIsRefused) {
   EXPECT_EQ(std::nullopt, base::utf8ToCp437("5 €"));
   EXPECT_EQ(std::nullopt, base::utf8ToCp437("\xC3"));
   EXPECT_EQ(std::nullopt, base::utf8ToCp437("\xFF"));
+}
+
+// Overlong forms read as their code point: C0 AF passed every check of the
+// bytes and then was "/".
+TEST(Cp437, OnlyTheShortestUtf8FormOfACharacterIsRead) {
+  const char* refused[] = {
+      "\xC0\xAF",            // "/" in two bytes
+      "\xC1\xBF",            // DEL in two bytes
+      "\xE0\x80\xAF",        // "/" in three
+      "\xE0\x9F\xBF",        // U+07FF in three
+      "\xF0\x80\x80\xAF",    // "/" in four
+      "\xF0\x8F\xBF\xBF",    // U+FFFF in four
+      "\xED\xA0\x80",        // a surrogate
+      "\xF4\x90\x80\x80",    // beyond U+10FFFF
+      "A\xC3\x84\xC0\x80B",  // a NUL hidden after a good letter
+  };
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::nullopt, base::utf8ToCp437(text));
+  }
+  EXPECT_EQ("/\x8E", base::utf8ToCp437("/\xC3\x84"));
+}
+
+// ⌂ is how byte 127 shows; it was refused on the way back, so that byte
+// could not round-trip.
+TEST(Cp437, EveryByteRoundTripsThroughUtf8) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(byte, base::utf8ToCp437(base::cp437ToUtf8(byte)));
+  }
+  EXPECT_EQ("\x7F", base::utf8ToCp437("⌂"));
 }
 
 TEST(Cp437, ToUtf8KeepsControlBytesAndShowsTheRest) {

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"BrokenSequenceThenUmlaut", "\xE2\xC3\xA4", {"\x84"}, 1},
         ByteCase{"ByteZeroAloneRefused", std::string(1, '\0'), {}, 1},
         ByteCase{"ControlCharacterCodePointRefused", "\xC2\x85", {}, 1},
+        // ⌂ shows byte 127 on the screen; typed, it would be a DEL.
+        ByteCase{"HouseSignRefused", "\xE2\x8C\x82", {}, 1},
         // The number pad in application keypad mode.
         ByteCase{"PadDigits",
                  "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
