@@ -71,7 +71,10 @@ int runCashBook(const app::Settings& settings, bool firstStart,
   terminal::useTerminalLocale();
   std::string problem = terminal::terminalProblem();
   if (!problem.empty()) return fail(problem, kExitUsage);
-  printer::PrinterChoice printer = printer::choosePrinter(settings.printer);
+  // A print command that never ends cannot keep the program from
+  // stopping when it is asked to.
+  printer::PrinterChoice printer = printer::choosePrinter(
+      settings.printer, [] { terminal::throwIfStopRequested(); });
   if (!printer.sink) return fail(printer.error, kExitUsage);
   diskette::HostDiskette diskette(settings.driveA);
   diskette.keepDeletedFilesIn(deletedMonths);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/device_error.h"
@@ -70,6 +71,8 @@ constexpr std::size_t kErrorLineBytes = 300;
 // writing its standard error; a process it left behind may hold the pipe
 // open for ever, and the job is over once the command itself has ended.
 constexpr int kReapPollMilliseconds = 20;
+// How long a command has to end after SIGTERM before SIGKILL follows.
+constexpr int kTermGraceMilliseconds = 2000;
 
 bool setNonBlocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
@@ -112,8 +115,45 @@ std::string lastLines(std::string_view tail, bool cut) {
 
 }  // namespace
 
-CommandPrinterSink::CommandPrinterSink(std::string command)
-    : command_(std::move(command)) {}
+CommandPrinterSink::CommandPrinterSink(std::string command, StopCheck stopCheck)
+    : command_(std::move(command)), stopCheck_(std::move(stopCheck)) {}
+
+void CommandPrinterSink::checkStop() {
+  if (!stopCheck_) return;
+  try {
+    stopCheck_();
+  } catch (const std::exception&) {
+    // The program ends: the command must not go on printing, nor hold the
+    // drive's program waiting for it.
+    endCommand();
+    throw;
+  }
+}
+
+void CommandPrinterSink::endCommand() noexcept {
+  if (pipe_ >= 0) ::close(std::exchange(pipe_, -1));
+  if (errors_ >= 0) ::close(std::exchange(errors_, -1));
+  if (pid_ <= 0) return;
+  // Its own process group: the shell and what it started.
+  ::kill(-pid_, SIGTERM);
+  ::kill(pid_, SIGTERM);
+  int waited = 0;
+  while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (waited >= kTermGraceMilliseconds) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    ::poll(nullptr, 0, kReapPollMilliseconds);
+    waited += kReapPollMilliseconds;
+  }
+  // The rest of the group, when the shell went first.
+  ::kill(-pid_, SIGKILL);
+  pid_ = -1;
+  gathered_.clear();
+}
 
 CommandPrinterSink::~CommandPrinterSink() {
   if (pipe_ >= 0) ::close(pipe_);
@@ -139,9 +179,12 @@ void CommandPrinterSink::drain() {
   while (!bytes.empty()) {
     pollfd ends[2] = {{pipe_, POLLOUT, 0}, {errors_, POLLIN, 0}};
     int count = errors_ >= 0 ? 2 : 1;
-    if (::poll(ends, count, -1) < 0) {
-      if (errno == EINTR) continue;
-      failJob(errno);
+    // In slices, so that a signal that came between two waits is seen too.
+    int ready = ::poll(ends, count, stopCheck_ ? kReapPollMilliseconds : -1);
+    if (ready <= 0) {
+      if (ready < 0 && errno != EINTR) failJob(errno);
+      checkStop();
+      continue;
     }
     if (count == 2 && ends[1].revents != 0) readErrors();
     if (ends[0].revents == 0) continue;
@@ -233,7 +276,14 @@ void CommandPrinterSink::startJob() {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (stopCheck_) {
+    // A group of its own, to be ended whole; terminal signals reach only
+    // the program, which ends the command itself.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
   const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
   pid_t pid = -1;
   int error = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes,
@@ -261,6 +311,7 @@ int CommandPrinterSink::finishJob() {
   int status = 0;
   bool reaped = false;
   while (errors_ >= 0 && !reaped) {
+    checkStop();
     pollfd end = {errors_, POLLIN, 0};
     if (::poll(&end, 1, kReapPollMilliseconds) > 0) readErrors();
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -276,6 +327,16 @@ int CommandPrinterSink::finishJob() {
   if (errors_ >= 0) {
     ::close(errors_);
     errors_ = -1;
+  }
+  while (!reaped && stopCheck_) {
+    checkStop();
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno != EINTR)) {
+      if (done < 0) status = -1;
+      reaped = true;
+    } else {
+      ::poll(nullptr, 0, kReapPollMilliseconds);
+    }
   }
   while (!reaped && ::waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) {

@@ -6,18 +6,29 @@
 // reaches the program. The command's standard output goes to /dev/null, as
 // it would land on the full-screen display; the last lines of its standard
 // error are kept as the failure output of a job that failed.
+//
+// While the program waits for a command (to take bytes, or to end), it
+// calls the stop check given: when that throws (the program was asked to
+// stop by a signal), the command is ended first (SIGTERM to it and what it
+// started, SIGKILL when it stays) and the exception goes on. With a stop
+// check the command runs in a process group of its own, so that it is
+// ended with everything it started.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "printer/printer_sink.h"
 
 namespace printer {
 
+/// Throws to stop the program; returns when it goes on.
+using StopCheck = std::function<void()>;
+
 class CommandPrinterSink : public PrinterSink {
  public:
   /// `command` is the setting's text after the "|".
-  explicit CommandPrinterSink(std::string command);
+  explicit CommandPrinterSink(std::string command, StopCheck stopCheck = {});
   ~CommandPrinterSink() override;
 
   void write(std::string_view bytes) override;
@@ -34,8 +45,13 @@ class CommandPrinterSink : public PrinterSink {
   void readErrors();
   /// Closes the command's input and waits for it; its wait status.
   int finishJob();
+  /// The stop check, between two waits for the command.
+  void checkStop();
+  /// Ends the running command and all it started, and reaps it.
+  void endCommand() noexcept;
 
   std::string command_;
+  StopCheck stopCheck_;
   int pipe_ = -1;    // the write end of the command's standard input
   int errors_ = -1;  // the read end of its standard error
   int pid_ = -1;

@@ -37,9 +37,18 @@ void FilePrinterSink::fail(const char* what, int error) {
 
 void FilePrinterSink::write(std::string_view bytes) {
   if (fd_ < 0) {
-    fd_ =
-        ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Without waiting: a FIFO that nobody reads would block the open for
+    // ever (ENXIO instead, a printer that is not ready). A spool file the
+    // program creates holds the user's books: private.
+    fd_ = ::open(path_.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) fail("cannot open", errno);
+    // Once open, a device or a FIFO with a reader takes the bytes at its
+    // own pace, as a printer does.
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      fail("cannot open", errno);
+    }
   }
   gathered_.append(bytes);
   if (gathered_.size() >= kGatherLimit) drain();

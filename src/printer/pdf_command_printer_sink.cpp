@@ -3,8 +3,10 @@
 namespace printer {
 
 PdfCommandPrinterSink::PdfCommandPrinterSink(
-    std::string command, std::function<base::LocalTime()> clock)
-    : job_(std::move(clock)), command_(std::move(command)) {}
+    std::string command, std::function<base::LocalTime()> clock,
+    StopCheck stopCheck)
+    : job_(std::move(clock)),
+      command_(std::move(command), std::move(stopCheck)) {}
 
 void PdfCommandPrinterSink::write(std::string_view bytes) { job_.add(bytes); }
 

@@ -26,7 +26,8 @@ class PdfCommandPrinterSink : public PrinterSink {
   /// `command` is the setting's text after "pdf|".
   explicit PdfCommandPrinterSink(
       std::string command,
-      std::function<base::LocalTime()> clock = base::systemLocalTime);
+      std::function<base::LocalTime()> clock = base::systemLocalTime,
+      StopCheck stopCheck = {});
 
   void write(std::string_view bytes) override;
   void setJobTitle(std::string_view title) override;

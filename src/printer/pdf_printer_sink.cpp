@@ -90,7 +90,7 @@ void PdfPrinterSink::writeFile(std::string_view label,
     }
     path += ".pdf";
     int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) notReady("cannot create " + path + ": " + strerror(errno));
     bool written = writeAll(fd, pdf);

@@ -86,8 +86,9 @@ PageGeometry pageGeometry(PdfPaper paper) {
   // The whole sheet, its 72 lines and both side margins, within the
   // printable area, centred; the sheet is a little wider than A4's
   // proportions, so its width decides.
-  double scale = std::min((kA4WidthPoints - 2 * kA4MarginPoints) / kSheetWidth,
-                          (kA4HeightPoints - 2 * kA4MarginPoints) / kSheetHeight);
+  double scale =
+      std::min((kA4WidthPoints - 2 * kA4MarginPoints) / kSheetWidth,
+               (kA4HeightPoints - 2 * kA4MarginPoints) / kSheetHeight);
   return {kA4WidthPoints, kA4HeightPoints, scale,
           (kA4WidthPoints - scale * kSheetWidth) / 2,
           (kA4HeightPoints - scale * kSheetHeight) / 2};

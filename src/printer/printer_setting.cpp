@@ -17,7 +17,7 @@ bool blank(std::string_view text) {
 }
 }  // namespace
 
-PrinterChoice choosePrinter(std::string_view setting) {
+PrinterChoice choosePrinter(std::string_view setting, StopCheck stopCheck) {
   PrinterChoice choice;
   if (setting.starts_with(kCommandMark)) {
     std::string_view command = setting.substr(kCommandMark.size());
@@ -25,8 +25,8 @@ PrinterChoice choosePrinter(std::string_view setting) {
       choice.error = "printer \"|\" names no command";
       return choice;
     }
-    choice.sink =
-        std::make_unique<printer::CommandPrinterSink>(std::string(command));
+    choice.sink = std::make_unique<printer::CommandPrinterSink>(
+        std::string(command), std::move(stopCheck));
     return choice;
   }
   if (setting.starts_with(kPdfCommandMark)) {
@@ -37,7 +37,7 @@ PrinterChoice choosePrinter(std::string_view setting) {
       choice.error = "printer \"pdf|\" needs a build with cairo";
     } else {
       choice.sink = std::make_unique<printer::PdfCommandPrinterSink>(
-          std::string(command));
+          std::string(command), base::systemLocalTime, std::move(stopCheck));
     }
     return choice;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer/command_printer_sink.h"
 #include "printer/printer_sink.h"
 
 namespace printer {
@@ -19,6 +20,8 @@ struct PrinterChoice {
   std::string error;
 };
 
-PrinterChoice choosePrinter(std::string_view setting);
+/// `stopCheck` goes to the sinks that wait for a print command (see
+/// CommandPrinterSink).
+PrinterChoice choosePrinter(std::string_view setting, StopCheck stopCheck = {});
 
 }  // namespace printer

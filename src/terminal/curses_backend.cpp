@@ -360,6 +360,10 @@ struct CursesBackend::Impl {
   }
 };
 
+void throwIfStopRequested() {
+  if (stopSignal != 0) throw TerminalSignal(stopSignal);
+}
+
 CursesBackend::CursesBackend(CursesOptions options)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = options;

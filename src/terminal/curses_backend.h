@@ -39,6 +39,11 @@ class TerminalSignal : public std::exception {
   int signal_;
 };
 
+/// Throws TerminalSignal when a stop signal came since the back end was
+/// made; for waits outside the back end (a print command) that must end
+/// the program as a key read would.
+void throwIfStopRequested();
+
 struct CursesOptions {
   /// Microseconds one pause count lasts; 0 makes pauses instant.
   long pauseCountUs = 500;

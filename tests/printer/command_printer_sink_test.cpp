@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "base/device_error.h"
 #include "support/temp_directory.h"
@@ -127,6 +131,46 @@ TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
 // A command that says something for every line it reads fills its error
 // pipe long before the job is written; it must not wait for the program
 // while the program waits for it.
+// A signal while the program waited for a command that never ends left
+// the program waiting, holding the drive: the stop check ends the command,
+// and all it started, and then the program goes on stopping.
+TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
+  const std::string pidFile = (dir_ / "pid").string();
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "waiting to write" : "waiting for the end");
+    std::filesystem::remove(pidFile);
+    int checks = 0;
+    CommandPrinterSink sink("echo $$ > " + pidFile + "; sleep 1000", [&checks] {
+      // About a tenth of a second of waiting.
+      if (++checks > 5) throw std::runtime_error("stop");
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        {
+          // More than a pipe holds: the write itself waits.
+          sink.write(std::string(large ? 1 << 20 : 10, 'x'));
+          sink.endJob("journal");
+        },
+        std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(5));
+    std::ifstream in(pidFile);
+    pid_t group = 0;
+    in >> group;
+    ASSERT_GT(group, 0);
+    // What the shell started is reaped by whoever adopted it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::killpg(group, 0) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      ::usleep(20000);
+    }
+    EXPECT_NE(0, ::killpg(group, 0));
+    EXPECT_EQ(ESRCH, errno);
+    // The sink is over its job; the end of the run ends nothing more.
+    sink.endJob("stopped");
+  }
+}
+
 TEST_F(CommandPrinterSinkTest, TalkativeCommandTakesALargeJob) {
   CommandPrinterSink sink("tee /dev/stderr > '" + out_ + "'");
   std::string bytes;

@@ -73,6 +73,11 @@ TEST_F(PdfPrinterSinkTest, EachJobIsOneFileNamedByTimeAndDialogue) {
   std::string pdf = contents("2026-03-01_08-05-02_journal_2.pdf");
   EXPECT_EQ("%PDF-", pdf.substr(0, 5));
   EXPECT_NE(std::string::npos, pdf.find("%%EOF"));
+  // Printouts of the books are private, whatever the umask (0644 before).
+  EXPECT_EQ(std::filesystem::perms(0600),
+            std::filesystem::status(dir_ / "2026-03-01_08-05-02_journal.pdf")
+                    .permissions() &
+                std::filesystem::perms::all);
 }
 
 // The fanfold sheet as the printer's paper, named after the printout.

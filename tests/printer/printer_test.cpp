@@ -1,6 +1,8 @@
 #include "printer/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,6 +122,30 @@ TEST_F(FilePrinterSinkTest, UnusablePathIsPrinterNotReady) {
     printer::FilePrinterSink full("/dev/full");
     EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(full));
   }
+}
+
+// A FIFO that nobody reads blocked the program in its open for ever.
+TEST_F(FilePrinterSinkTest, FifoWithoutReaderIsNotReadyAndWithOneTakesTheJob) {
+  std::string fifo = dir_ + "/printer.fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  printer::FilePrinterSink sink(fifo);
+  EXPECT_EQ(base::ErrorCode::kPrinterNotReady, codeOf(sink));
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(0, codeOf(sink));
+  char got[8] = {};
+  EXPECT_EQ(3, ::read(reader, got, sizeof got));
+  EXPECT_EQ(std::string("x\r\n"), std::string(got, 3));
+  ::close(reader);
+}
+
+TEST_F(FilePrinterSinkTest, SpoolFileItMakesIsPrivate) {
+  mode_t umask = ::umask(022);
+  printer::FilePrinterSink sink(dir_ + "/LPT1.prn");
+  EXPECT_EQ(0, codeOf(sink));
+  ::umask(umask);
+  EXPECT_EQ(std::filesystem::perms(0600),
+            std::filesystem::status(dir_ + "/LPT1.prn").permissions());
 }
 
 TEST_F(FilePrinterSinkTest, PrinterThatComesBackTakesTheNextJob) {
