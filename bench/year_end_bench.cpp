@@ -57,10 +57,8 @@ void CheckMonth(benchmark::State& state) {
     books::MonthCheck check(3, 3, 0);
     long last =
         check.header(journal.readHeaderAsStored(), journal.recordCount());
-    books::JournalRecord booking;
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-      journal.readBooking(r, booking);
-      check.booking(r, booking);
+      check.booking(r, journal.readRecord(r));
     }
     journal.close();
     auto findings = check.finish();

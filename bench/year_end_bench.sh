@@ -2,12 +2,13 @@
 # The year-end commands as whole processes, password check included, on a
 # drive of twelve full month files (12 x 6,394 = 76,728 bookings), side by
 # side in one hyperfine run:
-#   check, and year in each of its formats,
+#   check, and year in each of its formats (the ledger journal writes
+#   more than it reads: some 15 MB),
 #   the same commands on a drive without month files, to take off start-up
 #   and the password check,
 #   against cat of the twelve month files.
-# Prints the medians and, per command, the work after the password against
-# cat (target: at most 3 times). Usage:
+# Prints the medians and fastest runs and, per command, the work after
+# the password against cat (target: at most 3 times). Usage:
 #   bench/year_end_bench.sh [BINARY]     (default build/kassabuch, a
 #                                        Release build)
 set -euo pipefail
@@ -45,7 +46,8 @@ empty="$binary --config $work/settings-empty"
 $full check <"$work/password" >/dev/null
 $full year --year 2024 --format csv <"$work/password" >/dev/null
 
-commands=("check" "year --year 2024" "year --year 2024 --format csv")
+commands=("check" "year --year 2024" "year --year 2024 --format csv"
+  "year --year 2024 --format ledger" "year --year 2024 --format xlsx")
 args=()
 for c in "${commands[@]}"; do
   args+=(--command-name "$c" "sh -c '$full $c < password > /dev/null'")
@@ -58,7 +60,7 @@ months+=" NOVEMBER DEZEMBER"
 cd "$work"
 # Start-up and the password check (Argon2) vary by more than the work
 # itself on a busy machine, so the commands and their baselines are timed
-# side by side in several rounds, and the rounds' ratios compared.
+# side by side in several rounds, and the fastest run of each is compared.
 # Without month files the commands end with exit status 5, hence -i.
 rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
@@ -71,20 +73,20 @@ done
 python3 - "$work" "$rounds" "${commands[@]}" <<'PYEOF'
 import json, statistics, sys
 work, rounds, commands = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-runs = []
+times = {}
 for r in range(1, rounds + 1):
     with open("%s/times-%d.json" % (work, r)) as f:
-        runs.append({x["command"]: x["median"] * 1000
-                     for x in json.load(f)["results"]})
-for name in runs[0]:
-    print("%-46s %7.1f ms (median of the rounds' medians)"
-          % (name, statistics.median(t[name] for t in runs)))
+        for x in json.load(f)["results"]:
+            times.setdefault(x["command"], []).extend(
+                t * 1000 for t in x["times"])
+for name, runs in times.items():
+    print("%-46s median %6.1f ms, fastest %6.1f ms (%d runs)"
+          % (name, statistics.median(runs), min(runs), len(runs)))
 print()
+# The fastest runs are the ones the rest of the machine disturbed least.
+cat = min(times["sh -c cat"])
 for command in commands:
-    spent = [t[command] - t[command + ", no month file"] for t in runs]
-    ratios = sorted(s / t["sh -c cat"] for s, t in zip(spent, runs))
-    print("%-30s work after the password %5.1f ms = %4.1fx cat "
-          "(rounds %s; target <= 3)"
-          % (command, statistics.median(spent), statistics.median(ratios),
-             " ".join("%.1f" % r for r in ratios)))
+    spent = min(times[command]) - min(times[command + ", no month file"])
+    print("%-34s work after the password %5.1f ms = %4.1fx cat "
+          "(fastest runs; target <= 3)" % (command, spent, spent / cat))
 PYEOF

@@ -84,10 +84,8 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
     books::MonthCheck check(month, centreCount, cash);
     long lastBooking =
         check.header(journal->readHeaderAsStored(), journal->recordCount());
-    books::JournalRecord booking;
     for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
-      journal->readBooking(r, booking);
-      check.booking(r, booking);
+      check.booking(r, journal->readRecord(r));
     }
     journal->close();
     cash = check.balance();

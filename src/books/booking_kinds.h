@@ -35,6 +35,8 @@ inline bool addsToHeaderReceipts(std::string_view kind) { return kind != "A"; }
 /// the "*" mark or a blank key. An export names an account by the number,
 /// so a key beyond the centres set up keeps its own account.
 std::optional<int> costCentreOf(const JournalRecord &booking);
+/// The same for an expenditure's allocation key alone.
+std::optional<int> centreOfKey(std::string_view allocationKey);
 
 /// The cost centre an expenditure is counted for in the printed
 /// distribution: as costCentreOf, but only up to `maxCentre`, the columns

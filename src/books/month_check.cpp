@@ -11,6 +11,7 @@
 #include "base/format_amount.h"
 #include "base/number_text.h"
 #include "books/booking_kinds.h"
+#include "books/mbf.h"
 #include "books/month_export.h"
 #include "books/vat.h"
 
@@ -60,70 +61,100 @@ TypedDate readDate(std::string_view date) {
   return typed;
 }
 
-std::string quoted(const std::string& field) {
-  return "„" + base::trimBlanks(fieldText(field)) + "“";
+std::string quoted(std::string_view field) {
+  return "„" + base::trimBlanks(fieldText(std::string(field))) + "“";
 }
 
 std::string amount(double value) { return base::formatAmount(value).text; }
 
-// The sentence's name of each checked text field.
+// A booking's fields read where the record holds them, without decoding
+// the whole record: the check reads every booking of a year.
+class RawBooking {
+ public:
+  explicit RawBooking(const diskette::Record& record) : r_(record) {}
+
+  std::string_view field(std::size_t offset, std::size_t length) const {
+    return {reinterpret_cast<const char*>(r_.data()) + offset, length};
+  }
+  std::string_view date() const {
+    return field(layout::kDate, layout::kDateLength);
+  }
+  std::string_view allocationKey() const {
+    return field(layout::kAllocationKey, layout::kAllocationKeyLength);
+  }
+  char kind() const { return static_cast<char>(r_[layout::kKind]); }
+  char vatKey() const { return static_cast<char>(r_[layout::kVatKey]); }
+  double amount() const { return decodeMbf(r_.data() + layout::kAmount); }
+  double vatAmount() const { return decodeMbf(r_.data() + layout::kVatAmount); }
+  /// The one-byte kind field is "E" (booking_kinds.h).
+  bool receipt() const { return kind() == 'E'; }
+  bool carryOver(long record) const {
+    return record == kCarryOverRecord && receipt() &&
+           field(layout::kText, layout::kTextLength) == kCarryOverText &&
+           field(layout::kReceiptNo, layout::kReceiptNoLength) ==
+               kCarryOverReceiptNo;
+  }
+  /// The `Length` bytes of the record from `offset` as an 8-byte word,
+  /// filled up with blanks.
+  template <std::size_t Length>
+  std::uint64_t word(std::size_t offset) const {
+    static_assert(Length <= 8);
+    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(bytes, r_.data() + offset, Length);
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    return w;
+  }
+
+ private:
+  const diskette::Record& r_;
+};
+
+// Whether a control character (a byte below 32, or 127) is in the word: a
+// byte below 32 has its top three bits clear; 127 is the byte that XOR 127
+// clears.
+bool anyControlByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = kOnes * 0x80;
+  auto hasZeroByte = [](std::uint64_t w) {
+    return ((w - kOnes) & ~w & kHighs) != 0;
+  };
+  return hasZeroByte(word & (kOnes * 0xE0)) ||
+         hasZeroByte(word ^ (kOnes * 0x7F));
+}
+
+// The text fields a check reads, with their names in the sentences.
 struct TextField {
-  std::string JournalRecord::*field;
+  std::size_t offset;
+  std::size_t length;
   const char* name;
 };
 constexpr TextField kTextFields[] = {
-    {&JournalRecord::date, "Datum"},
-    {&JournalRecord::receiptNo, "Beleg"},
-    {&JournalRecord::text, "Text"},
-    {&JournalRecord::assignment, "Zuordnung"},
+    {layout::kDate, layout::kDateLength, "Datum"},
+    {layout::kReceiptNo, layout::kReceiptNoLength, "Beleg"},
+    {layout::kText, layout::kTextLength, "Text"},
+    {layout::kAssignment, layout::kAssignmentLength, "Zuordnung"},
 };
 
-// Whether a control character (a byte below 32, or 127) is among the
-// bytes, for the check reads every text of the year: words of eight bytes
-// (or four) at a time, the last one overlapping the one before. A byte
-// below 32 has its top three bits clear; 127 is the byte that XOR 127
-// clears.
-template <typename Word>
-bool anyControlByte(Word word) {
-  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
-  constexpr Word kHighs = kOnes * 0x80;
-  auto hasZeroByte = [](Word w) {
-    return static_cast<Word>((w - kOnes) & ~w & kHighs) != 0;
-  };
-  return hasZeroByte(word & static_cast<Word>(kOnes * 0xE0)) ||
-         hasZeroByte(word ^ static_cast<Word>(kOnes * 0x7F));
-}
-
-template <typename Word>
-bool wordsHoldControlByte(std::string_view text) {
-  Word word;
-  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (anyControlByte(word)) return true;
-  }
-  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
-  return anyControlByte(word);
-}
-
-bool mayHoldControlByte(std::string_view text) {
-  if (text.size() >= 8) return wordsHoldControlByte<std::uint64_t>(text);
-  if (text.size() >= 4) return wordsHoldControlByte<std::uint32_t>(text);
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) return true;
-  }
-  return false;
+// Whether a text field of the record may hold a control character: the
+// fields as words of eight bytes, the text's two overlapping.
+bool mayHoldControlByte(const RawBooking& b) {
+  static_assert(layout::kDateLength == 8 && layout::kTextLength == 15);
+  return anyControlByte(b.word<8>(layout::kDate)) ||
+         anyControlByte(b.word<8>(layout::kText)) ||
+         anyControlByte(b.word<8>(layout::kText + 7)) ||
+         anyControlByte(b.word<layout::kReceiptNoLength>(layout::kReceiptNo)) ||
+         anyControlByte(b.word<layout::kAssignmentLength>(layout::kAssignment));
 }
 
 // The first control character's place (from 1) and code; blanks and the
 // zero bytes of a field that was never set do not count at its end.
-std::optional<std::pair<std::size_t, int>> controlByte(
-    const std::string& field) {
+std::optional<std::pair<std::size_t, int>> controlByte(std::string_view field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     auto b = static_cast<unsigned char>(field[i]);
     if (b >= 32 && b != 127) continue;
     if (b == 0 && field.find_first_not_of(std::string_view(" \0", 2), i) ==
-                      std::string::npos) {
+                      std::string_view::npos) {
       return std::nullopt;
     }
     return std::make_pair(i + 1, static_cast<int>(b));
@@ -132,44 +163,43 @@ std::optional<std::pair<std::size_t, int>> controlByte(
 }
 
 // The sentences, out of the way of the checks that mostly find nothing.
-[[gnu::cold]] std::string kindSentence(const std::string& kind) {
+[[gnu::cold]] std::string kindSentence(std::string_view kind) {
   return "Die Art " + quoted(kind) +
          " ist weder E (Einnahme) noch A (Ausgabe).";
 }
 
-[[gnu::cold]] std::string noDaySentence(const std::string& date) {
+[[gnu::cold]] std::string noDaySentence(std::string_view date) {
   return "Das Datum " + quoted(date) + " nennt keinen Tag des Monats.";
 }
 
-[[gnu::cold]] std::string otherMonthSentence(const std::string& date,
+[[gnu::cold]] std::string otherMonthSentence(std::string_view date,
                                              const std::string& monthName) {
   return "Das Datum " + quoted(date) + " liegt nicht im " + monthName + ".";
 }
 
-[[gnu::cold]] std::string backwardsSentence(const std::string& date,
+[[gnu::cold]] std::string backwardsSentence(std::string_view date,
                                             long lastRecord,
-                                            const std::string& lastDate) {
+                                            std::string_view lastDate) {
   return "Das Datum " + quoted(date) + " liegt vor dem der Buchung in Satz " +
          std::to_string(lastRecord) + " (" + quoted(lastDate) + ").";
 }
 
-[[gnu::cold]] std::string vatKeySentence(const std::string& key) {
+[[gnu::cold]] std::string vatKeySentence(std::string_view key) {
   return "Den USt-Schlüssel " + quoted(key) +
          " gibt es nicht (0 bis 3, leer bei händischer Umsatzsteuer).";
 }
 
-[[gnu::cold]] std::string vatAmountSentence(const JournalRecord& booking,
-                                            const std::string& key,
+[[gnu::cold]] std::string vatAmountSentence(const RawBooking& b, char key,
                                             double expected) {
-  return "Die Umsatzsteuer " + amount(booking.vatAmount) +
+  return "Die Umsatzsteuer " + amount(b.vatAmount()) +
          " weicht um mehr als einen Cent von " + amount(expected) +
-         " ab, die der Schlüssel " + key + " für " + amount(booking.amount) +
+         " ab, die der Schlüssel " + key + " für " + amount(b.amount()) +
          " ergibt.";
 }
 
-[[gnu::cold]] std::string costCentreSentence(const std::string& key,
+[[gnu::cold]] std::string costCentreSentence(std::string_view key,
                                              int centreCount) {
-  std::string typed = base::trimBlanks(fieldText(key));
+  std::string typed = base::trimBlanks(fieldText(std::string(key)));
   return "Die Ausgabe hat keine angelegte Kostenstelle (" +
          (typed.empty() ? std::string("kein Schlüssel")
                         : "Schlüssel " + quoted(key)) +
@@ -220,85 +250,83 @@ long MonthCheck::header(const JournalHeader& header, long recordCount) {
 }
 
 void MonthCheck::booking(long record, const JournalRecord& booking) {
-  ++bookings_;
-  if (isCarryOverBooking(record, booking)) continued_ = true;
-  if (booking.kind != "E" && booking.kind != "A") [[unlikely]] {
-    add(record, FindingKind::kKind, kindSentence(booking.kind));
-  }
-  checkDate(record, booking);
-  checkVat(record, booking);
-  checkCostCentre(record, booking);
-  checkTexts(record, booking);
-  followBalance(record, booking);
-  (addsToHeaderReceipts(booking.kind) ? receipts_ : expenditures_) +=
-      booking.amount;
+  this->booking(record, encodeBooking(booking));
 }
 
-void MonthCheck::checkDate(long record, const JournalRecord& booking) {
-  TypedDate typed = readDate(booking.date);
+void MonthCheck::booking(long record, const diskette::Record& bytes) {
+  RawBooking b(bytes);
+  ++bookings_;
+  if (b.carryOver(record)) continued_ = true;
+  const char kind = b.kind();
+  if (kind != 'E' && kind != 'A') [[unlikely]] {
+    add(record, FindingKind::kKind,
+        kindSentence(b.field(layout::kKind, layout::kKindLength)));
+  }
+  checkDate(record, b.date());
+  const double gross = b.amount();
+  checkVat(record, bytes, gross);
+  if (!b.receipt() && centreCount_ != 0) {
+    std::optional<int> centre = centreOfKey(b.allocationKey());
+    if (!centre || *centre > centreCount_) [[unlikely]] {
+      add(record, FindingKind::kCostCentre,
+          costCentreSentence(b.allocationKey(), centreCount_));
+    }
+  }
+  if (mayHoldControlByte(b)) [[unlikely]] {
+    for (const TextField& f : kTextFields) {
+      if (auto control = controlByte(b.field(f.offset, f.length))) {
+        add(record, FindingKind::kControlByte,
+            controlSentence(f.name, control->first, control->second));
+      }
+    }
+  }
+  followBalance(record, b.receipt() ? gross : -gross);
+  // The header's rule: only "A" is an expenditure (booking_kinds.h).
+  (kind != 'A' ? receipts_ : expenditures_) += gross;
+}
+
+void MonthCheck::checkDate(long record, std::string_view date) {
+  TypedDate typed = readDate(date);
   if (typed.day < 1 || typed.day > daysIn(month_)) [[unlikely]] {
-    add(record, FindingKind::kDate, noDaySentence(booking.date));
+    add(record, FindingKind::kDate, noDaySentence(date));
     return;
   }
   if (typed.month >= 0 && typed.month != month_) [[unlikely]] {
-    add(record, FindingKind::kDate,
-        otherMonthSentence(booking.date, monthName_));
+    add(record, FindingKind::kDate, otherMonthSentence(date, monthName_));
     return;
   }
   if (typed.day < lastDay_) [[unlikely]] {
     add(record, FindingKind::kDateOrder,
-        backwardsSentence(booking.date, lastDateRecord_,
-                          std::string(lastDate_.data(), lastDateLength_)));
+        backwardsSentence(
+            date, lastDateRecord_,
+            std::string_view(lastDate_.data(), lastDate_.size())));
   }
   lastDay_ = typed.day;
   lastDateRecord_ = record;
-  // A fixed copy: most dates are the field's eight bytes.
-  lastDateLength_ = std::min(booking.date.size(), lastDate_.size());
-  if (lastDateLength_ == lastDate_.size()) {
-    std::memcpy(lastDate_.data(), booking.date.data(), lastDate_.size());
-  } else {
-    std::memcpy(lastDate_.data(), booking.date.data(), lastDateLength_);
-  }
+  std::memcpy(lastDate_.data(), date.data(), lastDate_.size());
 }
 
-void MonthCheck::checkVat(long record, const JournalRecord& booking) {
-  const std::string& key = booking.vatKey;
+void MonthCheck::checkVat(long record, const diskette::Record& bytes,
+                          double gross) {
+  RawBooking b(bytes);
+  const char key = b.vatKey();
   // A blank key: the VAT was typed by hand and has no rate to agree with.
-  if (key == " ") return;
-  if (!isVatKey(key)) [[unlikely]] {
-    add(record, FindingKind::kVatKey, vatKeySentence(key));
+  if (key == ' ') return;
+  if (key < '0' || key > '3') [[unlikely]] {
+    add(record, FindingKind::kVatKey,
+        vatKeySentence(b.field(layout::kVatKey, layout::kVatKeyLength)));
     return;
   }
-  double expected = computeVat(booking.amount, key);
-  if (std::fabs(booking.vatAmount - expected) > kVatTolerance) [[unlikely]] {
-    add(record, FindingKind::kVatAmount,
-        vatAmountSentence(booking, key, expected));
+  double expected = computeVat(gross, std::string_view(&key, 1));
+  if (std::fabs(b.vatAmount() - expected) > kVatTolerance) [[unlikely]] {
+    add(record, FindingKind::kVatAmount, vatAmountSentence(b, key, expected));
   }
 }
 
-void MonthCheck::checkCostCentre(long record, const JournalRecord& booking) {
-  if (isReceipt(booking) || centreCount_ == 0) return;
-  std::optional<int> centre = costCentreOf(booking);
-  if (centre && *centre <= centreCount_) [[likely]]
+void MonthCheck::followBalance(long record, double cash) {
+  balance_ += cash;
+  if (balance_ >= -kHalfCent) [[likely]]
     return;
-  add(record, FindingKind::kCostCentre,
-      costCentreSentence(booking.allocationKey, centreCount_));
-}
-
-void MonthCheck::checkTexts(long record, const JournalRecord& booking) {
-  for (const TextField& f : kTextFields) {
-    if (!mayHoldControlByte(booking.*f.field)) [[likely]]
-      continue;
-    if (auto control = controlByte(booking.*f.field)) {
-      add(record, FindingKind::kControlByte,
-          controlSentence(f.name, control->first, control->second));
-    }
-  }
-}
-
-void MonthCheck::followBalance(long record, const JournalRecord& booking) {
-  balance_ += isReceipt(booking) ? booking.amount : -booking.amount;
-  if (balance_ >= -kHalfCent) return;
   if (firstNegative_ == 0) {
     firstNegative_ = record;
     firstNegativeBalance_ = balance_;

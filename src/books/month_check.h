@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "books/month_journal.h"
@@ -61,6 +62,9 @@ class MonthCheck {
   /// included. Returns the last booking to check: below 2 when there is
   /// none, fewer than the header counts when the file is shorter.
   long header(const JournalHeader& header, long recordCount);
+  /// The booking in record `record` as the file holds it; only the fields
+  /// a check looks at are decoded.
+  void booking(long record, const diskette::Record& bytes);
   void booking(long record, const JournalRecord& booking);
   /// The findings in record order; the header's first.
   std::vector<Finding> finish();
@@ -72,11 +76,10 @@ class MonthCheck {
 
  private:
   void add(long record, FindingKind kind, std::string text);
-  void checkDate(long record, const JournalRecord& booking);
-  void checkVat(long record, const JournalRecord& booking);
-  void checkCostCentre(long record, const JournalRecord& booking);
-  void checkTexts(long record, const JournalRecord& booking);
-  void followBalance(long record, const JournalRecord& booking);
+  void checkDate(long record, std::string_view date);
+  void checkVat(long record, const diskette::Record& bytes, double gross);
+  /// Adds what the booking brings into the cash (negative when it pays).
+  void followBalance(long record, double cash);
   void checkTotals();
 
   int month_;
@@ -98,7 +101,6 @@ class MonthCheck {
   /// The day and date text of the last booking whose day could be read.
   int lastDay_ = 0;
   std::array<char, layout::kDateLength> lastDate_{};
-  std::size_t lastDateLength_ = 0;
   long lastDateRecord_ = 0;
 
   long firstNegative_ = 0;

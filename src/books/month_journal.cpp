@@ -190,6 +190,10 @@ long MonthJournal::lastBooking() {
   return static_cast<long>(readHeader().nextRecord) - 1;
 }
 
+diskette::Record MonthJournal::readRecord(long recordNumber) {
+  return diskette_->readRecord(kJournalFileNumber, recordNumber);
+}
+
 JournalRecord MonthJournal::readBooking(long recordNumber) {
   return decodeBooking(diskette_->readRecord(kJournalFileNumber, recordNumber));
 }

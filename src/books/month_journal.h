@@ -123,6 +123,9 @@ class MonthJournal {
   long lastBooking();
 
   JournalRecord readBooking(long recordNumber);
+  /// The record's bytes as they stand, for a reader that decodes only the
+  /// fields it looks at.
+  diskette::Record readRecord(long recordNumber);
   /// The same into `booking`, reusing its texts' storage: for readers that
   /// step through a whole month.
   void readBooking(long recordNumber, JournalRecord& booking);
