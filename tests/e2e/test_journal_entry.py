@@ -3,9 +3,15 @@ are booked in the terminal and the month file holds their exact bytes;
 May, one booking short of full, takes its last booking and goes on in a
 fresh drive directory moved into place (the unchanged one is refused);
 then a booking of April is confirmed and the program is killed with
-SIGKILL before the next field is answered, and the file still counts it."""
+SIGKILL before the next field is answered, and the file still counts it.
+Last, June is booked through 20 runs that each end at a random point:
+killed right after a confirmation, in the middle of the save, in the
+middle of a field, or with the terminal closed under the program. Every
+booking the screen acknowledged is in the file, and the file is always
+the old or the new state, never a mix."""
 
 import os
+import random
 import signal
 import struct
 import sys
@@ -155,6 +161,85 @@ def killed_after_confirmation(k):
     assert data[128:128 + 23] == b"3       Kasse          ", data[128:151]
 
 
+def june_states(stored):
+    """The file's bytes after the bookings `stored` (amounts)."""
+    data = header(len(stored) + 2, sum(stored), 0) if stored else b""
+    for amount in stored:
+        data += record(b"3       ", b"Kasse          ", b"E", mbf(amount),
+                       b"K1   ", b"0", b"  ", b"\0\0", bytes(8), b"     ")
+    return data
+
+
+def holds(data, stored):
+    """Whether the month file is the state after the bookings `stored`: its
+    header counts them and they are there. A booking written but cut off
+    before its header may lie beyond them; entry writes over it."""
+    expected = june_states(stored)
+    if not stored:
+        # Opened and left, or a first booking cut off before the header.
+        return data == b"" or (len(data) == 256 and data[:128] == bytes(128))
+    return (data[:len(expected)] == expected and
+            len(data) - len(expected) in (0, 128))
+
+
+def end_run(k, how, rng):
+    """Ends the program in the pane as `how` says; waits until it is gone."""
+    pid = program_pid(k)
+    if how == "terminal closed":
+        k.tmux("kill-server", check=False)
+        k.started = False
+    else:
+        os.kill(pid, signal.SIGKILL)
+    wait_gone(pid)
+
+
+def killed_at_random_points(binary, runs=20):
+    seed = int(time.time())
+    rng = random.Random(seed)
+    ways = ["after the confirmation", "in the save", "mid-field",
+            "terminal closed"]
+    acknowledged = []
+    with kb.Kassabuch(binary) as k:
+        for run in range(runs):
+            how = rng.choice(ways)
+            context = "run %d of seed %d: %s" % (run, seed, how)
+            if k.started:
+                k.tmux("kill-server", check=False)
+                k.started = False
+            # A server of its own each run: the last one may still be going.
+            k.socket = "kb-%d-run%d-%d" % (os.getpid(), run, seed)
+            if os.path.exists(k.path("exit-status")):
+                os.remove(k.path("exit-status"))
+            k.start()
+            k.log_in()
+            open_month(k, "6")
+            amount = run + 1
+            pending = None
+            if how == "mid-field" or (how == "terminal closed" and
+                                      rng.random() < 0.5):
+                # Up to the amount, which is half typed.
+                lines(k, "3", "K1")
+                k.type(str(amount))
+                time.sleep(rng.uniform(0, 0.05))
+            else:
+                lines(k, "3", "K1", str(amount), "0", "", "E", "Kasse", "",
+                      "J")
+                pending = amount
+                if how == "in the save":
+                    time.sleep(rng.uniform(0, 0.02))
+                else:
+                    k.wait_for("%.2f" % sum(acknowledged + [amount]), row=9)
+                    acknowledged.append(amount)
+                    pending = None
+            end_run(k, how, rng)
+            data = read_month(k, "JUNI")
+            old = holds(data, acknowledged)
+            new = pending is not None and holds(data, acknowledged + [pending])
+            assert old or new, (context, len(data), data[:384].hex())
+            if new and not old:
+                acknowledged.append(pending)
+
+
 def main(binary):
     with kb.Kassabuch(binary) as k:
         k.start()
@@ -162,6 +247,7 @@ def main(binary):
         book_two_entries(k)
         continued_on_fresh_directory(k)
         killed_after_confirmation(k)
+    killed_at_random_points(binary)
 
 
 if __name__ == "__main__":
