@@ -34,7 +34,7 @@ std::string monthName(int month) {
   return base::cp437ToUtf8(books::monthNameOf(month));
 }
 
-std::string listed(const std::vector<int>& months) {
+std::string namesOf(const std::vector<int>& months) {
   std::string out;
   for (int month : months) {
     if (!out.empty()) out += ", ";
@@ -74,11 +74,11 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
   CheckedMonths result;
   double cash = 0;
   for (int month = 1; month <= last; ++month) {
-    bool listed = shown == 0 || shown == month;
+    bool wanted = shown == 0 || shown == month;
     std::optional<books::MonthJournal> journal =
         openMonth(context.diskette, books::monthNameOf(month));
     if (!journal) {
-      if (listed) result.missing.push_back(month);
+      if (wanted) result.missing.push_back(month);
       continue;
     }
     books::MonthCheck check(month, centreCount, cash);
@@ -90,7 +90,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
     journal->close();
     cash = check.balance();
     std::vector<books::Finding> findings = check.finish();
-    if (!listed) continue;
+    if (!wanted) continue;
     result.checked.push_back(month);
     result.bookings += check.bookings();
     result.findings += static_cast<long>(findings.size());
@@ -112,7 +112,7 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
   line += " mit " + grouped(months.bookings) +
           (months.bookings == 1 ? " Buchung" : " Buchungen");
   if (months.checked.size() > 1 && !months.missing.empty()) {
-    line += " (" + std::string(kNoFileFor) + listed(months.missing) + ")";
+    line += " (" + std::string(kNoFileFor) + namesOf(months.missing) + ")";
   }
   if (findings == 0) return line + "; nichts gefunden.";
   return line + "; " + grouped(findings) +
@@ -287,7 +287,7 @@ int writeYearLedger(ReportContext& context, int year,
 
   std::string text;
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
-    text += "; " + std::string(kNoFileFor) + listed(missing) + "\n\n";
+    text += "; " + std::string(kNoFileFor) + namesOf(missing) + "\n\n";
   }
   books::appendLedgerDeclarations(text, chart);
   // Handed on in pieces: the year's journal is many megabytes.

@@ -199,14 +199,18 @@ TEST(MonthCheck, WhatJournalEntryMayWriteIsNoFinding) {
   }
 }
 
-TEST(MonthCheck, NegativeBalanceNamesItsFirstBookingAndTheLowest) {
+// 120 - 12.346 - 50 = 57.654, then a rent of 100 takes the cash below
+// zero, and the postage lower still, before the goods bring it back.
+Month dippingMarch() {
   Month m = cleanMarch();
-  // 120 - 12.346 - 50 = 57.654, then the rent takes it below zero, and
-  // the postage lower still, before the goods bring it back.
   at(m, 5).amount = 100;
   at(m, 5).vatAmount = books::computeVat(100, "3");
   m.countInHeader();
-  auto findings = check(m);
+  return m;
+}
+
+TEST(MonthCheck, NegativeBalanceNamesItsFirstBookingAndTheLowest) {
+  auto findings = check(dippingMarch());
   ASSERT_EQ(1u, findings.size()) << describe(findings);
   EXPECT_EQ(FindingKind::kNegativeBalance, findings[0].kind);
   EXPECT_EQ(5, findings[0].record);
@@ -217,11 +221,7 @@ TEST(MonthCheck, NegativeBalanceNamesItsFirstBookingAndTheLowest) {
 }
 
 TEST(MonthCheck, BalanceStartsFromTheCashTheMonthBeginsWith) {
-  Month m = cleanMarch();
-  at(m, 5).amount = 100;
-  at(m, 5).vatAmount = books::computeVat(100, "3");
-  m.countInHeader();
-  EXPECT_EQ("", describe(check(m, 2, 49.85)));
+  EXPECT_EQ("", describe(check(dippingMarch(), 2, 49.85)));
 }
 
 TEST(MonthCheck, ContinuedMonthComparesOnlyTheBalanceWithItsHeader) {

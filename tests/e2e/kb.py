@@ -259,3 +259,18 @@ class Kassabuch:
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
+
+    def run_command(self, *args, password=PASSWORD, timeout=120):
+        """The program run once outside tmux with `args`, the password as
+        the first line of its standard input; the finished process."""
+        return subprocess.run(
+            [self.binary, "--config", self.config, *args],
+            input=(password + "\n").encode(), capture_output=True,
+            env=self.env, timeout=timeout)
+
+    def drive_state(self):
+        """The drive's files with their times of change, to tell that a
+        command left the drive as it was."""
+        return sorted(
+            (name, os.stat(os.path.join(self.drive, name)).st_mtime_ns)
+            for name in os.listdir(self.drive))

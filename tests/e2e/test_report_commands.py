@@ -13,18 +13,6 @@ import kb
 import month_file
 
 
-def run(k, *args, password=kb.PASSWORD):
-    return subprocess.run(
-        [k.binary, "--config", k.config, *args],
-        input=(password + "\n").encode(), capture_output=True, env=k.env,
-        timeout=60)
-
-
-def drive_state(k):
-    return sorted((name, os.stat(os.path.join(k.drive, name)).st_mtime_ns)
-                  for name in os.listdir(k.drive))
-
-
 def fill_drive(k):
     month_file.write_month(k.drive, "MÄRZ", [
         month_file.booking("1", "12", "Kassa; \"Bar\"", "E", 119.99, "2", 20,
@@ -38,19 +26,19 @@ def fill_drive(k):
 
 
 def wrong_password_reads_nothing(k):
-    before = drive_state(k)
+    before = k.drive_state()
     for command in (["export", "--month", "3"], ["vat", "--month", "3"],
                     ["print", "journal", "--month", "3"]):
-        result = run(k, *command, password="54321")
+        result = k.run_command(*command, password="54321")
         assert result.returncode == 3, result
         assert b"wrong password" in result.stderr, result.stderr
         assert result.stdout == b"", result.stdout
-    assert drive_state(k) == before
+    assert k.drive_state() == before
     assert not k.printer_bytes()
 
 
 def month_exported(k):
-    result = run(k, "export", "--month", "3")
+    result = k.run_command("export", "--month", "3")
     assert result.returncode == 0, result.stderr
     assert b"no --year given; the dates are in " in result.stderr, result.stderr
     rows = result.stdout.decode("utf-8").split("\r\n")
@@ -62,7 +50,7 @@ def month_exported(k):
                        "10,285;;1;BÜRO" % year), rows
     assert rows[5:] == [""], rows
 
-    result = run(k, "export", "--month", "3", "--format", "ledger",
+    result = k.run_command("export", "--month", "3", "--format", "ledger",
                  "--year", "2023")
     assert result.returncode == 0, result.stderr
     assert (b"record 5: the date \"40\" names no day of the month; "
@@ -81,7 +69,7 @@ def month_exported(k):
         assert piped.returncode == 0, piped.stderr
 
     workbook = os.path.join(k.root, "maerz.xlsx")
-    result = run(k, "export", "--month", "3", "--format", "xlsx",
+    result = k.run_command("export", "--month", "3", "--format", "xlsx",
                  "--year", "2023", "--output", workbook)
     assert result.returncode == 0, result.stderr
     with open(workbook, "rb") as f:
@@ -98,11 +86,11 @@ def month_exported(k):
 
 
 def missing_month_not_created(k):
-    before = drive_state(k)
-    result = run(k, "export", "--month", "4")
+    before = k.drive_state()
+    result = k.run_command("export", "--month", "4")
     assert result.returncode == 5, result
     assert b"no journal of APRIL" in result.stderr, result.stderr
-    assert drive_state(k) == before
+    assert k.drive_state() == before
 
 
 def password_not_echoed_at_a_terminal(k):
@@ -123,7 +111,7 @@ def password_not_echoed_at_a_terminal(k):
 def drive_held_by_the_program(k):
     k.start()
     k.wait_for("PAßWORT")
-    result = run(k, "vat", "--month", "3")
+    result = k.run_command("vat", "--month", "3")
     assert result.returncode == 6, result
     assert b"in use by another program" in result.stderr, result.stderr
     k.type("*", enter=True)
@@ -131,7 +119,7 @@ def drive_held_by_the_program(k):
 
 
 def print_journal_is_menu_choice_four(k):
-    result = run(k, "print", "journal", "--month", "3", "--first-page", "5")
+    result = k.run_command("print", "journal", "--month", "3", "--first-page", "5")
     assert result.returncode == 0, result.stderr
     command_bytes = k.printer_bytes()
     assert command_bytes and command_bytes.startswith(b"\x0f"), command_bytes

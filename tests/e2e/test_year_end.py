@@ -20,18 +20,6 @@ import month_file
 BOOKINGS = 150
 
 
-def run(k, *args, password=kb.PASSWORD):
-    return subprocess.run(
-        [k.binary, "--config", k.config, *args],
-        input=(password + "\n").encode(), capture_output=True, env=k.env,
-        timeout=120)
-
-
-def drive_state(k):
-    return sorted((name, os.stat(os.path.join(k.drive, name)).st_mtime_ns)
-                  for name in os.listdir(k.drive))
-
-
 def fill_drive(k):
     for month, name in enumerate(month_file.MONTHS, start=1):
         month_file.write_month(k.drive, name,
@@ -59,18 +47,18 @@ def views(year_csv):
 
 
 def clean_drive_checked(k):
-    before = drive_state(k)
-    result = run(k, "check")
+    before = k.drive_state()
+    result = k.run_command("check")
     assert result.returncode == 0, (result.stdout, result.stderr)
     assert result.stdout.decode() == (
         "Geprüft: 12 Monatsdateien mit 1.800 Buchungen; nichts gefunden.\n"
     ), result.stdout
-    assert drive_state(k) == before
+    assert k.drive_state() == before
 
 
 def year_is_the_sum_of_the_months(k):
-    before = drive_state(k)
-    result = run(k, "year", "--year", "2024", "--format", "csv")
+    before = k.drive_state()
+    result = k.run_command("year", "--year", "2024", "--format", "csv")
     assert result.returncode == 0, result.stderr
     year = views(result.stdout.decode("utf-8"))
     months = year["Monat"]
@@ -78,7 +66,7 @@ def year_is_the_sum_of_the_months(k):
     cash = Decimal(0)
     vat_total = {}
     for month in range(1, 13):
-        exported = rows(run(k, "export", "--month", str(month)).stdout
+        exported = rows(k.run_command("export", "--month", str(month)).stdout
                         .decode("utf-8"))
         head, bookings = exported[0], [r for r in exported[1:] if r]
         kind, gross = head.index("Art"), head.index("Betrag")
@@ -91,7 +79,7 @@ def year_is_the_sum_of_the_months(k):
         assert amount(row["Ausgaben"]) == spent.quantize(Decimal("0.01"))
         assert amount(row["Kassastand"]) == cash.quantize(Decimal("0.01"))
 
-        vat = {r[0]: r for r in rows(run(k, "vat", "--month", str(month),
+        vat = {r[0]: r for r in rows(k.run_command("vat", "--month", str(month),
                                          "--format", "csv").stdout
                                      .decode("utf-8"))[1:]}
         for rate in ("10 %", "20 %", "32 %"):
@@ -110,22 +98,22 @@ def year_is_the_sum_of_the_months(k):
     centres = year["Nr"]
     assert sum(amount(r[3]) for r in centres[1:-1]) == amount(
         centres[-1][3]) == totals["Ausgaben"]
-    assert drive_state(k) == before
+    assert k.drive_state() == before
 
-    table = run(k, "year", "--year", "2024")
+    table = k.run_command("year", "--year", "2024")
     assert table.returncode == 0, table.stderr
     assert table.stdout.decode().startswith("Jahresübersicht 2024\n")
 
 
 def year_totals(k):
-    result = run(k, "year", "--year", "2024", "--format", "csv")
+    result = k.run_command("year", "--year", "2024", "--format", "csv")
     assert result.returncode == 0, result.stderr
     return views(result.stdout.decode("utf-8"))
 
 
 def year_ledger_passes_hledger(k):
-    before = drive_state(k)
-    result = run(k, "year", "--year", "2024", "--format", "ledger")
+    before = k.drive_state()
+    result = k.run_command("year", "--year", "2024", "--format", "ledger")
     assert result.returncode == 0, result.stderr
     assert result.stderr == b"", result.stderr
     journal = os.path.join(k.root, "2024.journal")
@@ -142,11 +130,11 @@ def year_ledger_passes_hledger(k):
     totals = {r[0]: amount(r[1]) for r in year_totals(k)["Posten"][1:]}
     assert Decimal(cash.group(1).decode()) == \
         totals["Kassastand am Jahresende"], (cash.group(1), totals)
-    assert drive_state(k) == before
+    assert k.drive_state() == before
 
 
 def year_workbook_reads_back(k):
-    result = run(k, "year", "--year", "2024", "--format", "xlsx")
+    result = k.run_command("year", "--year", "2024", "--format", "xlsx")
     assert result.returncode == 0, result.stderr
     workbook = os.path.join(k.root, "2024.xlsx")
     with open(workbook, "wb") as f:
@@ -176,14 +164,14 @@ def seeded_fault_found(k):
     date = bookings[9][:8].decode().strip()
     bookings[9] = month_file.booking(date, "X1", "Falsch", "E", 100, "1", 9.50)
     month_file.write_month(k.drive, "JULI", bookings, centres=3, counted=True)
-    result = run(k, "check", "--month", "7")
+    result = k.run_command("check", "--month", "7")
     assert result.returncode == 1, (result.stdout, result.stderr)
     lines = result.stdout.decode().splitlines()
     assert lines == [
         "JULI, Satz 11: Die Umsatzsteuer 9,50 weicht um mehr als einen Cent "
         "von 9,09 ab, die der Schlüssel 1 für 100,-- ergibt.",
         "Geprüft: JULI mit 150 Buchungen; 1 Befund."], lines
-    wrong = run(k, "check", password="54321")
+    wrong = k.run_command("check", password="54321")
     assert wrong.returncode == 3 and wrong.stdout == b"", wrong
 
 
