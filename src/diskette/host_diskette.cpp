@@ -1,11 +1,7 @@
 #include "diskette/host_diskette.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "base/device_error.h"
+#include "diskette/drive_directory.h"
 #include "diskette/drive_lock.h"
 #include "diskette/fd.h"
 #include "diskette/host_names.h"
@@ -36,90 +33,11 @@ constexpr std::size_t kWriteBlock = 1 << 16;
 // The highest record number whose offset fits an off_t.
 constexpr long kLastRecordNumber = LONG_MAX / static_cast<long>(kRecordSize);
 constexpr int kBadRecordNumber = 63;
-constexpr std::string_view kTempSuffix = ".kbtmp";
 // Files the program creates on the drive are the user's books: private.
 constexpr mode_t kNewFileMode = 0600;
 
-[[noreturn]] void throwHost(int hostError, const std::string& what) {
-  throw base::DeviceError(fileErrorCode(hostError),
-                          what + ": " + std::strerror(hostError));
-}
-
 [[noreturn]] void throwCode(int code, const std::string& what) {
   throw base::DeviceError(code, what);
-}
-
-[[noreturn]] void throwDamaged(const std::string& diskName,
-                               const std::string& why) {
-  throw base::DeviceError(base::ErrorCode::kDamagedFile,
-                          hostSpelling(diskName) + ": " + why, diskName);
-}
-
-// The file systems of the kernel's own objects: a directory there holds
-// no files of the user's, so it is no diskette.
-bool isPseudoFileSystem(int directoryFd) {
-  struct statfs fs;
-  if (::fstatfs(directoryFd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEVPTS_SUPER_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case BPF_FS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case NSFS_MAGIC:
-    case SELINUX_MAGIC:
-    case BINFMTFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// What the entry is, or nullopt when there is none.
-std::optional<struct stat> entryStatus(int dirFd, const std::string& entry) {
-  struct stat st;
-  if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    return st;
-  }
-  if (errno == ENOENT) return std::nullopt;
-  throwHost(errno, entry);
-}
-
-// A name no other save can have chosen: the host's random bytes, spelled
-// in letters.
-std::string uniqueTag() {
-  unsigned char random[8] = {};
-  if (::getrandom(random, sizeof random, GRND_NONBLOCK) !=
-      static_cast<ssize_t>(sizeof random)) {
-    // Early at boot: the clock and the process still make a fresh name,
-    // and O_EXCL refuses one that is taken.
-    unsigned long seed = static_cast<unsigned long>(::time(nullptr)) ^
-                         static_cast<unsigned long>(::getpid()) << 16;
-    for (unsigned char& b : random) b = static_cast<unsigned char>(seed >>= 3);
-  }
-  std::string tag;
-  for (unsigned char b : random)
-    tag += "abcdefghijklmnopqrstuvwxyz012345"[b % 32];
-  return tag;
-}
-
-// Whether `entry` is a temporary file of a save of `hostName`: today's
-// ".NAME.TAG.kbtmp" or the fixed ".NAME.kbtmp" of earlier versions.
-bool isTemporaryOf(std::string_view entry, const std::string& hostName) {
-  std::string front = "." + hostName;
-  if (!entry.starts_with(front) || !entry.ends_with(kTempSuffix)) {
-    return false;
-  }
-  std::string_view middle = entry.substr(
-      front.size(), entry.size() - front.size() - kTempSuffix.size());
-  return middle.empty() || (middle.size() > 1 && middle[0] == '.' &&
-                            middle.find('.', 1) == std::string_view::npos);
 }
 
 }  // namespace
@@ -188,37 +106,6 @@ struct HostDiskette::Impl {
     if (calls.syncDirectory(dirFd) != 0) throwHost(errno, directory);
   }
 
-  // The entry that holds `diskName`, when there is one.
-  std::optional<std::string> findEntry(int dirFd,
-                                       const std::string& diskName) const {
-    std::string spelled = hostSpelling(diskName);
-    struct stat st;
-    // A link is found as what it is, so it is never followed.
-    if (::fstatat(dirFd, spelled.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      return spelled;
-    }
-    if (errno == ENAMETOOLONG) throwHost(errno, spelled);
-    // A directory that cannot be searched is a drive that cannot be read.
-    if (errno != ENOENT) {
-      throwCode(base::ErrorCode::kDriveNotReady,
-                spelled + ": " + std::strerror(errno));
-    }
-    std::optional<std::string> best;
-    NameMatch bestMatch = NameMatch::kNone;
-    forEachEntry(dirFd, [&](std::string_view name) {
-      if (name.empty() || name[0] == '.') return;
-      NameMatch match = matchHostName(name, diskName);
-      // Ties go to the smallest name, so the choice never depends on the
-      // order the host lists its entries in.
-      if (match > bestMatch ||
-          (match == bestMatch && match != NameMatch::kNone && name < *best)) {
-        bestMatch = match;
-        best = std::string(name);
-      }
-    });
-    return best;
-  }
-
   OpenFile& freeSlot(int fileNumber) {
     if (fileNumber < 1 || fileNumber > 3) {
       throwCode(base::ErrorCode::kBadFileNumber, "file number");
@@ -273,22 +160,6 @@ struct HostDiskette::Impl {
     }
     if (!before) syncDirectory(dirFd);
     return file;
-  }
-
-  // Calls `visit` with the name of every entry of the directory.
-  template <typename Visit>
-  static void forEachEntry(int dirFd, Visit&& visit) {
-    int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scanFd < 0) return;
-    DIR* scan = ::fdopendir(scanFd);
-    if (scan == nullptr) {
-      ::close(scanFd);
-      return;
-    }
-    while (const dirent* entry = ::readdir(scan)) {
-      visit(std::string_view(entry->d_name));
-    }
-    ::closedir(scan);
   }
 
   // What a save of `hostName` that was cut short left behind goes with the
@@ -360,8 +231,7 @@ struct HostDiskette::Impl {
     removeLeftovers(dir.get(), save.hostName);
     // Created anew under a name nobody could have planted a link at.
     for (int attempt = 0; !save.fd.valid(); ++attempt) {
-      save.tempName =
-          "." + save.hostName + "." + uniqueTag() + std::string(kTempSuffix);
+      save.tempName = temporaryName(save.hostName);
       int fd = calls.openAt(
           dir.get(), save.tempName.c_str(),
           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
@@ -467,7 +337,7 @@ void HostDiskette::openSequential(int fileNumber, char mode,
   }
   std::string diskName = Impl::checkedName(name);
   Fd dir = impl_->openDirectory();
-  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   if (mode == 'I') {
     if (!entry)
@@ -487,7 +357,7 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
   Impl::OpenFile& f = impl_->freeSlot(fileNumber);
   std::string diskName = Impl::checkedName(name);
   Fd dir = impl_->openDirectory();
-  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   opened.kind = Impl::Kind::kRecord;
   opened.hostName = entry.value_or(hostSpelling(diskName));
@@ -644,7 +514,7 @@ void HostDiskette::resetDiskette() { closeAllFiles(); }
 void HostDiskette::deleteFile(std::string_view name) {
   std::string diskName = Impl::checkedName(name);
   Fd dir = impl_->openDirectory();
-  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
     throwHost(errno, *entry);
@@ -666,7 +536,7 @@ void HostDiskette::deleteKeeping(
     companions.push_back(Impl::checkedName(other));
   }
   Fd dir = impl_->openDirectory();
-  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   std::optional<struct stat> st = entryStatus(dir.get(), *entry);
   if (st && !S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
@@ -678,7 +548,7 @@ void HostDiskette::deleteKeeping(
       KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
   try {
     for (const std::string& other : companions) {
-      std::optional<std::string> found = impl_->findEntry(dir.get(), other);
+      std::optional<std::string> found = findEntry(dir.get(), other);
       std::optional<struct stat> is =
           found ? entryStatus(dir.get(), *found) : std::nullopt;
       // What is no plain file of the drive's is not the program's to copy.
@@ -695,7 +565,7 @@ void HostDiskette::saveRecords(std::string_view name,
                                const std::vector<Record>& records) {
   std::string diskName = Impl::checkedName(name);
   Fd dir = impl_->openDirectory();
-  std::optional<std::string> entry = impl_->findEntry(dir.get(), diskName);
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
   // An open file would go on reading and writing the replaced one.
   if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
     throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);

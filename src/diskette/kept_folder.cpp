@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/device_error.h"
-#include "diskette/host_names.h"
+#include "diskette/drive_directory.h"
 
 namespace diskette {
 namespace {
@@ -17,11 +17,6 @@ constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 // Deletions within one second: more than this many is no person at work.
 constexpr int kMostPerSecond = 100;
-
-[[noreturn]] void throwHost(int hostError, const std::string& what) {
-  throw base::DeviceError(fileErrorCode(hostError),
-                          what + ": " + std::strerror(hostError));
-}
 
 std::string twoDigits(int value) {
   char text[8];
