@@ -11,11 +11,14 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "diskette/host_diskette.h"
+#include "support/diskette_checks.h"
 #include "support/memory_diskette.h"
 #include "support/temp_directory.h"
 
 namespace {
 namespace fs = std::filesystem;
+using support::codeOf;
+using support::filled;
 using namespace base::literals;
 using diskette::Record;
 using diskette::RecordAccess;
@@ -58,21 +61,6 @@ class DataDisketteContract : public testing::Test {
 
 using Drives = testing::Types<HostDrive, MemoryDrive>;
 TYPED_TEST_SUITE(DataDisketteContract, Drives);
-
-int codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const base::DeviceError& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-Record filled(std::uint8_t byte) {
-  Record r;
-  r.fill(byte);
-  return r;
-}
 
 TYPED_TEST(DataDisketteContract, ReadsItemsAndLinesAsTheOldRuntimeDid) {
   this->drive.put("KURZ",

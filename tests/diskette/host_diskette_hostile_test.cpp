@@ -15,11 +15,14 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "diskette/host_diskette.h"
+#include "support/diskette_checks.h"
 #include "support/staged_host_calls.h"
 #include "support/temp_directory.h"
 
 namespace {
 namespace fs = std::filesystem;
+using support::codeOf;
+using support::filled;
 using namespace base::literals;
 using diskette::HostDiskette;
 using diskette::Record;
@@ -71,12 +74,6 @@ Failure failureOf(const std::function<void()>& operation) {
     return {error.code(), error.fileName()};
   }
   return {};
-}
-
-Record filled(std::uint8_t byte) {
-  Record r;
-  r.fill(byte);
-  return r;
 }
 
 // Every way the program opens a file of the drive, for the month MÄRZ.

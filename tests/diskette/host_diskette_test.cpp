@@ -15,10 +15,13 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "support/diskette_checks.h"
 #include "support/staged_host_calls.h"
 
 namespace {
 namespace fs = std::filesystem;
+using support::codeOf;
+using support::filled;
 using namespace base::literals;
 using base::DeviceError;
 using diskette::HostDiskette;
@@ -61,21 +64,6 @@ class HostDisketteTest : public testing::Test {
   fs::path drive_;
   support::StagedHostCalls host_;
 };
-
-int codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const base::DeviceError& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-Record filled(std::uint8_t byte) {
-  Record r;
-  r.fill(byte);
-  return r;
-}
 
 TEST_F(HostDisketteTest, SavedLinesEndInCrLfUnderTheUtf8Name) {
   HostDiskette disk(drive_.string());
