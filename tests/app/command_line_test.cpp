@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+// The tables below leave the fields after a refusal's text at their
+// defaults on purpose; spelling them out would hide the cases.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 struct LineCase {

@@ -47,15 +47,15 @@ TEST(Cp437, Utf8TextConvertsOrIsRefused) {
 // bytes and then was "/".
 TEST(Cp437, OnlyTheShortestUtf8FormOfACharacterIsRead) {
   const char* refused[] = {
-      "\xC0\xAF",            // "/" in two bytes
-      "\xC1\xBF",            // DEL in two bytes
-      "\xE0\x80\xAF",        // "/" in three
-      "\xE0\x9F\xBF",        // U+07FF in three
-      "\xF0\x80\x80\xAF",    // "/" in four
-      "\xF0\x8F\xBF\xBF",    // U+FFFF in four
-      "\xED\xA0\x80",        // a surrogate
-      "\xF4\x90\x80\x80",    // beyond U+10FFFF
-      "A\xC3\x84\xC0\x80B",  // a NUL hidden after a good letter
+      "\xC0\xAF",               // "/" in two bytes
+      "\xC1\xBF",               // DEL in two bytes
+      "\xE0\x80\xAF",           // "/" in three
+      "\xE0\x9F\xBF",           // U+07FF in three
+      "\xF0\x80\x80\xAF",       // "/" in four
+      "\xF0\x8F\xBF\xBF",       // U+FFFF in four
+      "\xED\xA0\x80",           // a surrogate
+      "\xF4\x90\x80\x80",       // beyond U+10FFFF
+      "A\xC3\x84\xC0\x80\x42",  // a NUL hidden between good letters
   };
   for (const char* text : refused) {
     SCOPED_TRACE(text);
