@@ -60,7 +60,8 @@ months+=" NOVEMBER DEZEMBER"
 cd "$work"
 # Start-up and the password check (Argon2) vary by more than the work
 # itself on a busy machine, so the commands and their baselines are timed
-# side by side in several rounds, and the fastest run of each is compared.
+# side by side in several rounds, and both their medians and their fastest
+# runs are compared.
 # Without month files the commands end with exit status 5, hence -i.
 rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
@@ -83,10 +84,13 @@ for name, runs in times.items():
     print("%-46s median %6.1f ms, fastest %6.1f ms (%d runs)"
           % (name, statistics.median(runs), min(runs), len(runs)))
 print()
-# The fastest runs are the ones the rest of the machine disturbed least.
-cat = min(times["sh -c cat"])
-for command in commands:
-    spent = min(times[command]) - min(times[command + ", no month file"])
-    print("%-34s work after the password %5.1f ms = %4.1fx cat "
-          "(fastest runs; target <= 3)" % (command, spent, spent / cat))
+# Medians, and the fastest runs, which the rest of the machine disturbed
+# least: the work after the password is the command less its baseline.
+for label, pick in (("medians", statistics.median), ("fastest runs", min)):
+    cat = pick(times["sh -c cat"])
+    for command in commands:
+        spent = pick(times[command]) - pick(times[command + ", no month file"])
+        print("%-34s work after the password %5.1f ms = %4.1fx cat "
+              "(%s; target <= 3)" % (command, spent, spent / cat, label))
+    print()
 PYEOF

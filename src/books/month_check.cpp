@@ -1,6 +1,7 @@
 #include "books/month_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,15 +96,20 @@ class RawBooking {
                kCarryOverReceiptNo;
   }
   /// The `Length` bytes of the record from `offset` as an 8-byte word,
-  /// filled up with blanks.
+  /// filled up with blanks. Eight bytes are loaded and the rest masked, for
+  /// a word put together in memory could not be read straight back.
+  /// Requires: offset + 8 <= the record's size.
   template <std::size_t Length>
   std::uint64_t word(std::size_t offset) const {
-    static_assert(Length <= 8);
-    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::memcpy(bytes, r_.data() + offset, Length);
+    static_assert(Length >= 1 && Length <= 8);
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    constexpr std::uint64_t kKept = Length == 8 ? ~0ULL
+                                    : std::endian::native == std::endian::little
+                                        ? (1ULL << (8 * Length)) - 1
+                                        : ~0ULL << (8 * (8 - Length));
     std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    return w;
+    std::memcpy(&w, r_.data() + offset, sizeof w);
+    return (w & kKept) | (kBlanks & ~kKept);
   }
 
  private:
