@@ -32,7 +32,6 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kMonthOption = "--month";
 constexpr std::string_view kYearOption = "--year";
 constexpr std::string_view kFormatOption = "--format";
 constexpr std::string_view kOutputOption = "--output";
