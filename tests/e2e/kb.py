@@ -238,6 +238,24 @@ class Kassabuch:
         except (FileNotFoundError, ProcessLookupError):
             return []
 
+    def program_pid(self, timeout=10):
+        """The kassabuch process in the pane, once it runs (the shells
+        before it exec it or start it)."""
+        target = os.path.realpath(self.binary)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pending = [self.pane_pid()]
+            while pending:
+                pid = pending.pop()
+                try:
+                    if os.path.realpath("/proc/%d/exe" % pid) == target:
+                        return pid
+                except OSError:
+                    pass
+                pending.extend(self.children(pid))
+            time.sleep(0.05)
+        raise Timeout("kassabuch is not running in the pane")
+
     def wait_exit(self, timeout=15):
         """The program's exit status once it has ended (not for shell=True)."""
         deadline = time.monotonic() + timeout

@@ -115,20 +115,6 @@ def continued_on_fresh_directory(k):
     assert read_month(k, "KURZ") == b"" and read_month(k, "AUFTEIL") == b""
 
 
-def program_pid(k):
-    """The kassabuch process in the pane (the shells before it exec it)."""
-    target = os.path.realpath(k.binary)
-    pending = [k.pane_pid()]
-    while pending:
-        pid = pending.pop()
-        try:
-            if os.path.realpath("/proc/%d/exe" % pid) == target:
-                return pid
-        except OSError:
-            pass
-        pending.extend(k.children(pid))
-    raise AssertionError("kassabuch is not running in the pane")
-
 
 def wait_gone(pid, timeout=15):
     """Until the killed process has ended (gone or a zombie)."""
@@ -153,7 +139,7 @@ def killed_after_confirmation(k):
     # The totals are shown again once the booking is stored; the date
     # field is waiting.
     k.wait_for("99.00", row=9)
-    pid = program_pid(k)
+    pid = k.program_pid()
     os.kill(pid, signal.SIGKILL)
     wait_gone(pid)
     data = read_month(k, "APRIL")
@@ -184,7 +170,7 @@ def holds(data, stored):
 
 def end_run(k, how, rng):
     """Ends the program in the pane as `how` says; waits until it is gone."""
-    pid = program_pid(k)
+    pid = k.program_pid()
     if how == "terminal closed":
         k.tmux("kill-server", check=False)
         k.started = False

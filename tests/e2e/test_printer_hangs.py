@@ -30,22 +30,6 @@ def wait_for_file(path, timeout=20):
     raise kb.Timeout("%s was not written" % path)
 
 
-def program_pid(k):
-    target = os.path.realpath(k.binary)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        pending = [k.pane_pid()]
-        while pending:
-            pid = pending.pop()
-            try:
-                if os.path.realpath("/proc/%d/exe" % pid) == target:
-                    return pid
-            except OSError:
-                pass
-            pending.extend(k.children(pid))
-        time.sleep(0.05)
-    raise kb.Timeout("the program did not start")
-
 
 def fifo_without_reader(binary):
     with kb.Kassabuch(binary, pause_count_us=200) as k:
@@ -78,7 +62,7 @@ def stopped_while_the_command_runs(binary, stop):
         k.type("0")  # the closing line goes to the command, which sleeps
         group = int(wait_for_file(started))
         time.sleep(0.3)
-        os.kill(program_pid(k), stop)
+        os.kill(k.program_pid(), stop)
         assert int(wait_for_file(rc, timeout=15)) == 128 + stop
         assert wait_for_file(before) == wait_for_file(after)
         deadline = time.monotonic() + 5

@@ -5,7 +5,6 @@ tmux, and the terminal left exactly as it was on every way out.
 """
 
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -53,17 +52,7 @@ class InShell:
             "; mv %s.tmp %s" % (self.rc, self.rc), enter=True)
 
     def program_pid(self):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            for pid in self.k.children(self.k.pane_pid()):
-                try:
-                    with open("/proc/%d/cmdline" % pid, "rb") as f:
-                        if BINARY.encode() in f.read():
-                            return pid
-                except OSError:
-                    pass
-            time.sleep(0.05)
-        raise kb.Timeout("the program did not start")
+        return self.k.program_pid()
 
     def finish(self):
         """The exit status, once `stty -g` after it has run."""
