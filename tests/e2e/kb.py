@@ -68,6 +68,22 @@ def _environment(root):
     }
 
 
+def wait_for_file(path, timeout=20):
+    """The text of a file that a shell line writes, once its last line has
+    ended, stripped."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(path) as f:
+                text = f.read()
+            if text.endswith("\n"):
+                return text.strip()
+        except FileNotFoundError:
+            pass
+        time.sleep(0.05)
+    raise Timeout("%s was not written" % path)
+
+
 class Kassabuch:
     def __init__(self, binary, printer=None, pause_count_us=0,
                  password=PASSWORD, width=80, height=25, extra_settings="",

@@ -16,21 +16,6 @@ PRINTER_MESSAGE = "DRUCKER NICHT EINGESCHALTET ???"
 CLOSING = "E N D E  D E R  A R B E I T"
 
 
-def wait_for_file(path, timeout=20):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            with open(path) as f:
-                text = f.read()
-            if text.endswith("\n"):
-                return text.strip()
-        except FileNotFoundError:
-            pass
-        time.sleep(0.05)
-    raise kb.Timeout("%s was not written" % path)
-
-
-
 def fifo_without_reader(binary):
     with kb.Kassabuch(binary, pause_count_us=200) as k:
         fifo = k.path("printer.fifo")
@@ -60,11 +45,11 @@ def stopped_while_the_command_runs(binary, stop):
                enter=True)
         k.log_in()
         k.type("0")  # the closing line goes to the command, which sleeps
-        group = int(wait_for_file(started))
+        group = int(kb.wait_for_file(started))
         time.sleep(0.3)
         os.kill(k.program_pid(), stop)
-        assert int(wait_for_file(rc, timeout=15)) == 128 + stop
-        assert wait_for_file(before) == wait_for_file(after)
+        assert int(kb.wait_for_file(rc, timeout=15)) == 128 + stop
+        assert kb.wait_for_file(before) == kb.wait_for_file(after)
         deadline = time.monotonic() + 5
         while True:
             try:

@@ -27,17 +27,6 @@ def read(path):
         return f.read()
 
 
-def wait_for_file(path, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path) or os.path.getsize(path) == 0:
-        if time.monotonic() > deadline:
-            raise kb.Timeout("%s never written" % path)
-        time.sleep(0.05)
-    time.sleep(0.1)
-    with open(path) as f:
-        return f.read().strip()
-
-
 class InShell:
     """The program started from /bin/sh in the pane, between two `stty -g`."""
 
@@ -56,10 +45,10 @@ class InShell:
 
     def finish(self):
         """The exit status, once `stty -g` after it has run."""
-        return int(wait_for_file(self.rc))
+        return int(kb.wait_for_file(self.rc))
 
     def modes_kept(self):
-        return wait_for_file(self.before) == wait_for_file(self.after)
+        return kb.wait_for_file(self.before) == kb.wait_for_file(self.after)
 
 
 def log_in(k, password=kb.PASSWORD):
