@@ -18,10 +18,6 @@ namespace diskette {
                           what + ": " + std::strerror(hostError));
 }
 
-[[noreturn]] void throwCode(int code, const std::string& what) {
-  throw base::DeviceError(code, what);
-}
-
 [[noreturn]] void throwDamaged(const std::string& diskName,
                                const std::string& why) {
   throw base::DeviceError(base::ErrorCode::kDamagedFile,
