@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "base/device_error.h"
+#include "base/time_text.h"
 #include "diskette/drive_directory.h"
 
 namespace diskette {
@@ -17,20 +17,6 @@ constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 // Deletions within one second: more than this many is no person at work.
 constexpr int kMostPerSecond = 100;
-
-std::string twoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
-}
-
-std::string folderName(const base::LocalTime& t) {
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", t.year % 10000);
-  return std::string(year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) +
-         "_" + twoDigits(t.hour) + "-" + twoDigits(t.minute) + "-" +
-         twoDigits(t.second);
-}
 
 // Makes `path` and its missing parents; only what is made here gets the
 // private mode, existing folders keep theirs.
@@ -51,7 +37,7 @@ void makeFolders(const std::string& path) {
 KeptFolder KeptFolder::create(const std::string& root,
                               const base::LocalTime& now, HostCalls& calls) {
   makeFolders(root);
-  const std::string base = root + "/" + folderName(now);
+  const std::string base = root + "/" + base::timeText(now, '_', '-');
   for (int n = 1; n <= kMostPerSecond; ++n) {
     std::string path = n == 1 ? base : base + "_" + std::to_string(n);
     if (::mkdir(path.c_str(), kFolderMode) != 0) {

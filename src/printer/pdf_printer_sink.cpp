@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "base/device_error.h"
-#include "printer/time_text.h"
+#include "base/time_text.h"
 
 namespace printer {
 namespace {
@@ -82,7 +82,7 @@ void PdfPrinterSink::writeFile(std::string_view label,
                                const std::string& pdf) {
   std::string base = directory_;
   if (!base.empty() && base.back() != '/') base += '/';
-  base += timeText(started, '_', '-') + "_" + fileLabel(label);
+  base += base::timeText(started, '_', '-') + "_" + fileLabel(label);
   for (int n = 1; n <= kMaxSameSecond; ++n) {
     std::string path = base;
     if (n > 1) {

@@ -15,7 +15,7 @@ std::string pdfCreator() { return "kassabuch " KASSABUCH_VERSION; }
 #include <memory>
 
 #include "base/cp437.h"
-#include "printer/time_text.h"
+#include "base/time_text.h"
 
 namespace printer {
 namespace {
@@ -62,7 +62,7 @@ void describe(cairo_surface_t* surface, const PdfInfo& info) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  pdfCreator().c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 timeText(info.created, 'T', ':').c_str());
+                                 base::timeText(info.created, 'T', ':').c_str());
 #else
   (void)surface;
   (void)info;

@@ -1,8 +1,8 @@
-#include "printer/time_text.h"
+#include "base/time_text.h"
 
 #include <charconv>
 
-namespace printer {
+namespace base {
 namespace {
 
 void appendPadded(std::string& out, int value, int width) {
@@ -16,8 +16,7 @@ void appendPadded(std::string& out, int value, int width) {
 
 }  // namespace
 
-std::string timeText(const base::LocalTime& t, char dateEnd,
-                     char timeSeparator) {
+std::string timeText(const LocalTime& t, char dateEnd, char timeSeparator) {
   std::string s;
   appendPadded(s, t.year, 4);
   s += '-';
@@ -33,4 +32,4 @@ std::string timeText(const base::LocalTime& t, char dateEnd,
   return s;
 }
 
-}  // namespace printer
+}  // namespace base
