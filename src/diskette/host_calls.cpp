@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace diskette {
@@ -41,6 +42,20 @@ int HostCalls::renameAt(int fromDirectoryFd, const char* from,
 
 int HostCalls::removeAt(int directoryFd, const char* name) {
   return ::unlinkat(directoryFd, name, 0);
+}
+
+bool writeAll(HostCalls& calls, int fd, std::string_view bytes,
+              std::optional<off_t> offset) {
+  while (!bytes.empty()) {
+    ssize_t put = offset
+                      ? calls.writeAt(fd, bytes.data(), bytes.size(), *offset)
+                      : calls.write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    if (offset) *offset += put;
+  }
+  return true;
 }
 
 HostCalls& systemHostCalls() {

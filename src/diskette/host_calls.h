@@ -9,6 +9,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 namespace diskette {
 
@@ -32,6 +34,12 @@ class HostCalls {
   /// unlinkat(2) of a file.
   virtual int removeAt(int directoryFd, const char* name);
 };
+
+/// Writes all of `bytes` through `calls`, again after a signal or a short
+/// write: at `offset` when given, else at the file's position. False, with
+/// errno set, when the system refuses.
+bool writeAll(HostCalls& calls, int fd, std::string_view bytes,
+              std::optional<off_t> offset = std::nullopt);
 
 /// The system's own calls, for the program.
 HostCalls& systemHostCalls();

@@ -186,22 +186,8 @@ struct HostDiskette::Impl {
     }
   }
 
-  void writeAll(int fd, const char* data, std::size_t size, off_t offset,
-                bool positioned, const std::string& what) {
-    while (size > 0) {
-      ssize_t put = positioned ? calls.writeAt(fd, data, size, offset)
-                               : calls.write(fd, data, size);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throwHost(errno, what);
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      offset += put;
-    }
-  }
-
   void flushPending(OpenFile& f) {
-    writeAll(f.fd.get(), f.pending.data(), f.pending.size(), 0, false,
-             f.tempName);
+    if (!writeAll(calls, f.fd.get(), f.pending)) throwHost(errno, f.tempName);
     f.pending.clear();
   }
 
@@ -447,8 +433,11 @@ void HostDiskette::writeRecord(int fileNumber, long recordNumber,
   if (f.readOnly)
     throw base::DeviceError(base::ErrorCode::kBadFileMode, "read only");
   off_t offset = static_cast<off_t>(recordNumber - 1) * kRecordSize;
-  impl_->writeAll(f.fd.get(), reinterpret_cast<const char*>(record.data()),
-                  kRecordSize, offset, true, f.hostName);
+  std::string_view bytes(reinterpret_cast<const char*>(record.data()),
+                         kRecordSize);
+  if (!writeAll(impl_->calls, f.fd.get(), bytes, offset)) {
+    throwHost(errno, f.hostName);
+  }
   if (offset + static_cast<off_t>(kRecordSize) > f.size) {
     f.size = offset + static_cast<off_t>(kRecordSize);
   }

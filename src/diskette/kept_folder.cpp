@@ -72,12 +72,9 @@ void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throwHost(errno, entry);
     if (got == 0) break;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = calls_->write(to.get(), buffer + done,
-                                  static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throwHost(errno, path_ + "/" + entry);
-      done += put;
+    std::string_view bytes(buffer, static_cast<std::size_t>(got));
+    if (!writeAll(*calls_, to.get(), bytes)) {
+      throwHost(errno, path_ + "/" + entry);
     }
   }
   if (calls_->syncFile(to.get()) != 0) throwHost(errno, path_ + "/" + entry);
