@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/device_error.h"
+#include "printer/write_all.h"
 
 namespace printer {
 
@@ -55,15 +56,7 @@ void FilePrinterSink::write(std::string_view bytes) {
 }
 
 void FilePrinterSink::drain() {
-  std::string_view bytes = gathered_;
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!writeAll(fd_, gathered_)) fail("cannot write", errno);
   gathered_.clear();
 }
 

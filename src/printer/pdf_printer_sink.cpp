@@ -6,10 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include "base/device_error.h"
 #include "base/time_text.h"
+#include "printer/write_all.h"
 
 namespace printer {
 namespace {
@@ -32,17 +31,6 @@ std::string fileLabel(std::string_view label) {
     out += plain ? c : '_';
   }
   return out.empty() ? "job" : out;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
