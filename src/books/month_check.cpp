@@ -287,8 +287,7 @@ void MonthCheck::booking(long record, const diskette::Record& bytes) {
     }
   }
   followBalance(record, b.receipt() ? gross : -gross);
-  // The header's rule: only "A" is an expenditure (booking_kinds.h).
-  (kind != 'A' ? receipts_ : expenditures_) += gross;
+  totals_.add(b.field(layout::kKind, layout::kKindLength), gross);
 }
 
 void MonthCheck::checkDate(long record, std::string_view date) {
@@ -351,7 +350,7 @@ void MonthCheck::checkTotals() {
     // The header keeps the whole month's totals, while the bookings begin
     // with the balance brought forward: only the balances can agree.
     double headerBalance = header_.totalReceipts - header_.totalExpenditures;
-    double bookedBalance = receipts_ - expenditures_;
+    double bookedBalance = totals_.balance();
     if (differ(headerBalance, bookedBalance)) {
       add(kHeaderRecord, FindingKind::kHeaderTotals,
           "Einnahmen weniger Ausgaben im Kopfsatz (" + amount(headerBalance) +
@@ -360,17 +359,17 @@ void MonthCheck::checkTotals() {
     }
     return;
   }
-  if (differ(header_.totalReceipts, receipts_)) {
+  if (differ(header_.totalReceipts, totals_.receipts)) {
     add(kHeaderRecord, FindingKind::kHeaderTotals,
         "Die Einnahmen im Kopfsatz (" + amount(header_.totalReceipts) +
-            ") weichen von der Summe der Einnahmen (" + amount(receipts_) +
-            ") ab.");
+            ") weichen von der Summe der Einnahmen (" +
+            amount(totals_.receipts) + ") ab.");
   }
-  if (differ(header_.totalExpenditures, expenditures_)) {
+  if (differ(header_.totalExpenditures, totals_.expenditures)) {
     add(kHeaderRecord, FindingKind::kHeaderTotals,
         "Die Ausgaben im Kopfsatz (" + amount(header_.totalExpenditures) +
-            ") weichen von der Summe der Ausgaben (" + amount(expenditures_) +
-            ") ab.");
+            ") weichen von der Summe der Ausgaben (" +
+            amount(totals_.expenditures) + ") ab.");
   }
 }
 

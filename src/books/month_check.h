@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "books/month_journal.h"
+#include "books/vat.h"
 
 namespace books {
 
@@ -94,9 +95,8 @@ class MonthCheck {
   /// A header that cannot be compared with the bookings.
   bool headerDamaged_ = false;
   bool continued_ = false;
-  /// Summed by the header's rule.
-  double receipts_ = 0;
-  double expenditures_ = 0;
+  /// The bookings summed as journal entry sums them into the header.
+  RunningTotals totals_;
 
   /// The day and date text of the last booking whose day could be read.
   int lastDay_ = 0;
