@@ -20,8 +20,9 @@ namespace books {
 /// Listing, printed journal, printed distribution, VAT report and exports:
 /// only "E" is a receipt; a booking of any other kind is listed, summed
 /// and charged as an expenditure, so screen, paper and exports agree.
+inline bool isReceiptKind(std::string_view kind) { return kind == "E"; }
 inline bool isReceipt(const JournalRecord &booking) {
-  return booking.kind == "E";
+  return isReceiptKind(booking.kind);
 }
 
 /// The month totals in the header, kept by journal entry: only "A" is an
@@ -64,11 +65,18 @@ inline constexpr long kCarryOverRecord = kFirstBookingRecord;
 /// and stays zero bytes.
 JournalRecord carryOverBooking(std::string_view date, double balance);
 
+/// The same on the kind, text and receipt-number fields as the record
+/// holds them, for a reader that does not decode the whole booking.
+inline bool isCarryOverBooking(long recordNumber, std::string_view kind,
+                               std::string_view text,
+                               std::string_view receiptNo) {
+  return recordNumber == kCarryOverRecord && isReceiptKind(kind) &&
+         text == kCarryOverText && receiptNo == kCarryOverReceiptNo;
+}
 inline bool isCarryOverBooking(long recordNumber,
                                const JournalRecord &booking) {
-  return recordNumber == kCarryOverRecord && isReceipt(booking) &&
-         booking.text == kCarryOverText &&
-         booking.receiptNo == kCarryOverReceiptNo;
+  return isCarryOverBooking(recordNumber, booking.kind, booking.text,
+                            booking.receiptNo);
 }
 
 }  // namespace books

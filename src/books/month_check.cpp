@@ -87,13 +87,14 @@ class RawBooking {
   char vatKey() const { return static_cast<char>(r_[layout::kVatKey]); }
   double amount() const { return decodeMbf(r_.data() + layout::kAmount); }
   double vatAmount() const { return decodeMbf(r_.data() + layout::kVatAmount); }
-  /// The one-byte kind field is "E" (booking_kinds.h).
-  bool receipt() const { return kind() == 'E'; }
+  bool receipt() const {
+    return isReceiptKind(field(layout::kKind, layout::kKindLength));
+  }
   bool carryOver(long record) const {
-    return record == kCarryOverRecord && receipt() &&
-           field(layout::kText, layout::kTextLength) == kCarryOverText &&
-           field(layout::kReceiptNo, layout::kReceiptNoLength) ==
-               kCarryOverReceiptNo;
+    return isCarryOverBooking(
+        record, field(layout::kKind, layout::kKindLength),
+        field(layout::kText, layout::kTextLength),
+        field(layout::kReceiptNo, layout::kReceiptNoLength));
   }
   /// The `Length` bytes of the record from `offset` as an 8-byte word,
   /// filled up with blanks. Eight bytes are loaded and the rest masked, for
