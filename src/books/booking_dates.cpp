@@ -8,16 +8,10 @@
 namespace books {
 namespace {
 
-// The day of the typed date ("15", "15.03."): its leading digits.
+// The day of the typed date ("15", "15.03.") when it is one of the month's.
 std::optional<int> typedDay(std::string_view date, int days) {
-  std::size_t i = date.find_first_not_of(' ');
-  if (i == std::string_view::npos) return std::nullopt;
-  int day = 0;
-  std::size_t start = i;
-  while (i < date.size() && i - start < 3 && date[i] >= '0' && date[i] <= '9') {
-    day = day * 10 + (date[i++] - '0');
-  }
-  if (i == start || day < 1 || day > days) return std::nullopt;
+  int day = readTypedDate(date).day;
+  if (day < 1 || day > days) return std::nullopt;
   return day;
 }
 
@@ -31,6 +25,27 @@ void appendDigits(std::string& out, int n, int width) {
 }
 
 }  // namespace
+
+TypedDate readTypedDate(std::string_view date) {
+  TypedDate typed;
+  std::size_t i = 0;
+  while (i < date.size() && date[i] == ' ') ++i;
+  auto digits = [&date, &i] {
+    int value = -1;
+    for (std::size_t n = 0; n < 3 && i < date.size(); ++n, ++i) {
+      auto d = static_cast<unsigned>(date[i] - '0');
+      if (d > 9) break;
+      value = (value < 0 ? 0 : value * 10) + static_cast<int>(d);
+    }
+    return value;
+  };
+  typed.day = digits();
+  if (typed.day >= 0 && i < date.size() && date[i] == '.') {
+    ++i;
+    typed.month = digits();
+  }
+  return typed;
+}
 
 int daysInMonth(int month, int year) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,

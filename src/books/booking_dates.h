@@ -17,6 +17,16 @@ namespace books {
 
 int daysInMonth(int month, int year);
 
+/// The parts of a date field as journal entry stores it: after leading
+/// blanks the day's digits ("15"), optionally a point and the month's
+/// digits ("15.03."). At most three digits each, so that a long run of
+/// digits cannot overflow; -1 for a part that is not there.
+struct TypedDate {
+  int day = -1;
+  int month = -1;
+};
+TypedDate readTypedDate(std::string_view date);
+
 struct CalendarDate {
   int year = 2000;
   int month = 1;

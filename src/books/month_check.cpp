@@ -11,6 +11,7 @@
 #include "base/cp437.h"
 #include "base/format_amount.h"
 #include "base/number_text.h"
+#include "books/booking_dates.h"
 #include "books/booking_kinds.h"
 #include "books/mbf.h"
 #include "books/month_export.h"
@@ -30,36 +31,6 @@ int daysIn(int month) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30,
                                   31, 31, 30, 31, 30, 31};
   return kDays[month - 1];
-}
-
-// The parts of a typed date; -1 for a part that is not there.
-struct TypedDate {
-  int day = -1;
-  int month = -1;
-};
-
-// The typed date as journal entry stores it: the day's digits ("15"),
-// optionally a point and the month's digits ("15.03."). At most three
-// digits each, so that a long run of digits cannot overflow.
-TypedDate readDate(std::string_view date) {
-  TypedDate typed;
-  std::size_t i = 0;
-  while (i < date.size() && date[i] == ' ') ++i;
-  auto digits = [&date, &i] {
-    int value = -1;
-    for (std::size_t n = 0; n < 3 && i < date.size(); ++n, ++i) {
-      auto d = static_cast<unsigned>(date[i] - '0');
-      if (d > 9) break;
-      value = (value < 0 ? 0 : value * 10) + static_cast<int>(d);
-    }
-    return value;
-  };
-  typed.day = digits();
-  if (typed.day >= 0 && i < date.size() && date[i] == '.') {
-    ++i;
-    typed.month = digits();
-  }
-  return typed;
 }
 
 std::string quoted(std::string_view field) {
@@ -292,7 +263,7 @@ void MonthCheck::booking(long record, const diskette::Record& bytes) {
 }
 
 void MonthCheck::checkDate(long record, std::string_view date) {
-  TypedDate typed = readDate(date);
+  TypedDate typed = readTypedDate(date);
   if (typed.day < 1 || typed.day > daysIn(month_)) [[unlikely]] {
     add(record, FindingKind::kDate, noDaySentence(date));
     return;
