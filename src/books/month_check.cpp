@@ -26,12 +26,8 @@ constexpr double kHalfCent = 0.005;
 constexpr double kVatTolerance = 0.0105;
 constexpr long kLastNextRecord = kLastBookingRecord + 1;
 
-// Without a year February may have its 29th.
-int daysIn(int month) {
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30,
-                                  31, 31, 30, 31, 30, 31};
-  return kDays[month - 1];
-}
+// Without a year February may have its 29th: the days of a leap year.
+int daysIn(int month) { return daysInMonth(month, 2000); }
 
 std::string quoted(std::string_view field) {
   return "„" + base::trimBlanks(fieldText(std::string(field))) + "“";
