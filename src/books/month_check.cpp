@@ -283,14 +283,15 @@ void MonthCheck::checkVat(long record, const diskette::Record& bytes,
                           double gross) {
   RawBooking b(bytes);
   const char key = b.vatKey();
+  const std::string_view keyField =
+      b.field(layout::kVatKey, layout::kVatKeyLength);
   // A blank key: the VAT was typed by hand and has no rate to agree with.
   if (key == ' ') return;
-  if (key < '0' || key > '3') [[unlikely]] {
-    add(record, FindingKind::kVatKey,
-        vatKeySentence(b.field(layout::kVatKey, layout::kVatKeyLength)));
+  if (!isVatKey(keyField)) [[unlikely]] {
+    add(record, FindingKind::kVatKey, vatKeySentence(keyField));
     return;
   }
-  double expected = computeVat(gross, std::string_view(&key, 1));
+  double expected = computeVat(gross, keyField);
   if (std::fabs(b.vatAmount() - expected) > kVatTolerance) [[unlikely]] {
     add(record, FindingKind::kVatAmount, vatAmountSentence(b, key, expected));
   }

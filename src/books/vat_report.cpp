@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "books/vat.h"
+
 namespace books {
 namespace {
 
@@ -31,7 +33,7 @@ std::string labelOf(long record, const books::JournalRecord& booking) {
     return std::string(kCarryOverLabel);
   }
   const std::string& key = booking.vatKey;
-  if (key.size() == 1 && key[0] >= '0' && key[0] <= '3') {
+  if (isVatKey(key)) {
     return std::string(kVatRateLabels[key[0] - '0']);
   }
   if (key.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos) {
