@@ -24,6 +24,11 @@ std::string fieldText(const std::string& cp437) {
   return out;
 }
 
+std::size_t textWidth(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 void appendCsvField(std::string& out, std::string_view text) {
   if (text.find_first_of(";\"\r\n") == std::string::npos) {
     out += text;

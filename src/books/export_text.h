@@ -14,6 +14,10 @@ namespace books {
 /// the end; control bytes appear as the PC screen shows them.
 std::string fieldText(const std::string& cp437);
 
+/// How many characters the UTF-8 text shows: its bytes less the
+/// continuation bytes, so columns line up after "Übertrag".
+std::size_t textWidth(std::string_view utf8);
+
 /// The field as RFC 4180 wants it: quoted, with doubled quotes, when it
 /// holds ";", '"', CR or LF.
 std::string csvField(const std::string& text);

@@ -62,12 +62,6 @@ std::string accountPart(std::string_view text) {
   return out;
 }
 
-// Characters, not UTF-8 bytes, so amounts line up after "Übertrag".
-std::size_t width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 void posting(std::string& out, std::string_view account,
              std::string_view amount, bool negate) {
   if (negate && amount == "0") negate = false;
@@ -77,7 +71,7 @@ void posting(std::string& out, std::string_view account,
   }
   out += "    ";
   out += account;
-  std::size_t used = 4 + width(account) + amount.size() + (negate ? 1 : 0);
+  std::size_t used = 4 + textWidth(account) + amount.size() + (negate ? 1 : 0);
   out.append(used + 2 > kAmountEndColumn ? 2 : kAmountEndColumn - used, ' ');
   if (negate) out += '-';
   out += amount;

@@ -3,20 +3,16 @@
 #include <algorithm>
 
 #include "base/format_amount.h"
-#include "books/month_export.h"
+#include "books/export_text.h"
 
 namespace books {
 namespace {
 
 constexpr std::string_view kColumnGap = "  ";
 
-std::size_t width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 std::string padded(std::string_view text, std::size_t columns, bool right) {
-  std::string fill(columns > width(text) ? columns - width(text) : 0, ' ');
+  std::string fill(columns > textWidth(text) ? columns - textWidth(text) : 0,
+                   ' ');
   return right ? fill + std::string(text) : std::string(text) + fill;
 }
 
@@ -52,8 +48,10 @@ std::string alignedTable(const ReportTable& table) {
   std::vector<std::size_t> widths(table.columns.size());
   std::vector<bool> right(table.columns.size(), false);
   for (std::size_t c = 0; c < widths.size(); ++c) {
-    widths[c] = width(table.columns[c]);
-    for (const auto& row : rows) widths[c] = std::max(widths[c], width(row[c]));
+    widths[c] = textWidth(table.columns[c]);
+    for (const auto& row : rows) {
+      widths[c] = std::max(widths[c], textWidth(row[c]));
+    }
     for (const auto& row : table.rows) right[c] = right[c] || row[c].amount;
   }
   auto render = [&widths, &right](const std::vector<std::string>& row) {

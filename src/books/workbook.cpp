@@ -99,8 +99,7 @@ Sheet sheetOf(const ReportTable& table) {
   sheet.name = table.name;
   for (const std::string& title : table.columns) {
     // Wide enough for the title and for an amount of millions.
-    double width = 0;
-    for (char c : title) width += (c & 0xC0) != 0x80;
+    auto width = static_cast<double>(textWidth(title));
     sheet.columns.push_back({title, std::max(width + 2, 14.0)});
   }
   auto cellOf = [](const ReportCell& cell) {
