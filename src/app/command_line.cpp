@@ -15,7 +15,7 @@ int renderCommand(const Settings&, const CommandArguments& arguments) {
   return runRenderCommand(arguments);
 }
 
-const OptionSpec kMonth{"--month", "N", "the month, 1 to 12", true};
+const OptionSpec kMonth{kMonthOption, "N", "the month, 1 to 12", true};
 
 }  // namespace
 
@@ -32,32 +32,33 @@ const std::vector<CommandSpec>& commands() {
        "",
        "the bookings of month N as csv, a ledger journal or a workbook",
        {kMonth,
-        {"--year", "YYYY", "the year of the dates (default: this year)"},
-        {"--format", "csv|ledger|xlsx",
+        {kYearOption, "YYYY", "the year of the dates (default: this year)"},
+        {kFormatOption, "csv|ledger|xlsx",
          "csv (the default), a ledger journal or an xlsx workbook"},
-        {"--bom", "", "begin the csv with a UTF-8 byte-order mark"},
-        {"--output", "FILE", "write to FILE instead of standard output"}},
+        {kByteOrderMarkOption, "",
+         "begin the csv with a UTF-8 byte-order mark"},
+        {kOutputOption, "FILE", "write to FILE instead of standard output"}},
        runExportCommand},
       {"vat",
        "",
        "the VAT of month N per key: receipts, expenditures, balance",
-       {kMonth, {"--format", "table|csv", "a table (the default) or csv"}},
+       {kMonth, {kFormatOption, "table|csv", "a table (the default) or csv"}},
        runVatCommand},
       {"print",
        "journal|distribution",
        "print month N as menu choice 4 or 5 does, as one print job",
-       {kMonth, {"--first-page", "P", "the number of the first page"}},
+       {kMonth, {kFirstPageOption, "P", "the number of the first page"}},
        runPrintCommand},
       {"check",
        "",
        "check the books of month N or of every month file on the drive",
-       {{"--month", "N", "only this month, 1 to 12"}},
+       {{kMonthOption, "N", "only this month, 1 to 12"}},
        runCheckCommand},
       {"year",
        "",
        "the year's statement: months, cost centres, VAT, the closing cash",
-       {{"--year", "YYYY", "the year the twelve month files hold", true},
-        {"--format", "table|csv|ledger|xlsx",
+       {{kYearOption, "YYYY", "the year the twelve month files hold", true},
+        {kFormatOption, "table|csv|ledger|xlsx",
          "a table (the default), csv, a ledger journal or a workbook"}},
        runYearCommand},
   };

@@ -23,6 +23,14 @@ namespace app {
 
 using CommandArguments = std::vector<std::string>;
 
+// The option names the table gives and the commands read back.
+inline constexpr std::string_view kMonthOption = "--month";
+inline constexpr std::string_view kYearOption = "--year";
+inline constexpr std::string_view kFormatOption = "--format";
+inline constexpr std::string_view kOutputOption = "--output";
+inline constexpr std::string_view kByteOrderMarkOption = "--bom";
+inline constexpr std::string_view kFirstPageOption = "--first-page";
+
 /// One option of a command: "--name VALUE" / "--name=VALUE", or a flag
 /// "--name" when `value` is empty.
 struct OptionSpec {

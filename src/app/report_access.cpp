@@ -29,7 +29,7 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
 
 std::optional<int> monthOf(const CommandOptions& options,
                            std::string_view command, std::string& error) {
-  auto it = options.values.find("--month");
+  auto it = options.values.find(kMonthOption);
   if (it == options.values.end()) {
     error = std::string(command) + ": --month N is needed";
     return std::nullopt;

@@ -32,11 +32,6 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kYearOption = "--year";
-constexpr std::string_view kFormatOption = "--format";
-constexpr std::string_view kOutputOption = "--output";
-constexpr std::string_view kByteOrderMarkOption = "--bom";
-constexpr std::string_view kFirstPageOption = "--first-page";
 constexpr std::string_view kVatTitle = "Umsatzsteuer ";
 
 // --- reading drive A: -----------------------------------------------------

@@ -17,7 +17,6 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kMonthOption = "--month";
 constexpr std::string_view kNoFileFor = "keine Datei für ";
 
 // A count with a dot between groups of three digits, as the printouts
@@ -163,9 +162,6 @@ int checkBooks(ReportContext& context, const CommandArguments& arguments) {
 namespace {
 
 // --- year -----------------------------------------------------------------
-
-constexpr std::string_view kYearOption = "--year";
-constexpr std::string_view kFormatOption = "--format";
 
 // All that the drive holds of the cost centres; missing files leave what
 // they would have given empty.
