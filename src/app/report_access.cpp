@@ -50,6 +50,18 @@ int noReport(ReportContext& context, std::string_view message) {
   return kExitNoReport;
 }
 
+int readOptions(ReportContext& context, std::string_view name,
+                const CommandArguments& arguments, CommandOptions& options) {
+  const CommandSpec& command = *findCommand(name);
+  options = parseCommandOptions(command, arguments);
+  if (!options.error.empty()) return wrongUse(context, options.error);
+  if (command.words.empty() && !options.words.empty()) {
+    return wrongUse(
+        context, std::string(name) + ": unexpected " + options.words.front());
+  }
+  return 0;
+}
+
 // --- access ---------------------------------------------------------------
 
 int takeAccess(ReportContext& context) {

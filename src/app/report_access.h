@@ -58,6 +58,11 @@ std::optional<int> monthOf(const CommandOptions& options,
 int wrongUse(ReportContext& context, std::string_view message);
 /// Says why there is no report; returns kExitNoReport.
 int noReport(ReportContext& context, std::string_view message);
+/// The options of the command `name` into `options`, checked against its
+/// line in the command table; a word that is not an option is wrong use
+/// when the command takes no words. 0, or kExitWrongUse once told.
+int readOptions(ReportContext& context, std::string_view name,
+                const CommandArguments& arguments, CommandOptions& options);
 
 /// 0 when the password is right and the drive is held, else the exit
 /// status, its reason told.

@@ -253,11 +253,9 @@ std::optional<int> streamExport(ReportContext& context,
 }  // namespace
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options =
-      parseCommandOptions(*findCommand("export"), arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
-  if (!options.words.empty()) {
-    return wrongUse(context, "export: unexpected " + options.words.front());
+  CommandOptions options;
+  if (int wrong = readOptions(context, "export", arguments, options)) {
+    return wrong;
   }
   std::string error;
   std::optional<int> month = monthOf(options, "export", error);
@@ -313,10 +311,9 @@ int exportMonth(ReportContext& context, const CommandArguments& arguments) {
 }
 
 int reportVat(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options = parseCommandOptions(*findCommand("vat"), arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
-  if (!options.words.empty()) {
-    return wrongUse(context, "vat: unexpected " + options.words.front());
+  CommandOptions options;
+  if (int wrong = readOptions(context, "vat", arguments, options)) {
+    return wrong;
   }
   std::string error;
   std::optional<int> month = monthOf(options, "vat", error);
@@ -419,9 +416,10 @@ int printJob(ReportContext& context, bool journalPrint, int month,
 }  // namespace
 
 int printMonth(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options =
-      parseCommandOptions(*findCommand("print"), arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
+  CommandOptions options;
+  if (int wrong = readOptions(context, "print", arguments, options)) {
+    return wrong;
+  }
   if (options.words.size() != 1 ||
       (options.words[0] != "journal" && options.words[0] != "distribution")) {
     return wrongUse(context, "print: say journal or distribution");

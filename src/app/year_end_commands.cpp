@@ -121,11 +121,9 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
 }  // namespace
 
 int checkBooks(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options =
-      parseCommandOptions(*findCommand("check"), arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
-  if (!options.words.empty()) {
-    return wrongUse(context, "check: unexpected " + options.words.front());
+  CommandOptions options;
+  if (int wrong = readOptions(context, "check", arguments, options)) {
+    return wrong;
   }
   int shown = 0;
   if (options.has(kMonthOption)) {
@@ -317,10 +315,9 @@ int writeYearWorkbook(ReportContext& context, const books::YearReport& report) {
 }  // namespace
 
 int reportYear(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options = parseCommandOptions(*findCommand("year"), arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
-  if (!options.words.empty()) {
-    return wrongUse(context, "year: unexpected " + options.words.front());
+  CommandOptions options;
+  if (int wrong = readOptions(context, "year", arguments, options)) {
+    return wrong;
   }
   if (!options.has(kYearOption)) {
     return wrongUse(context, "year: --year YYYY is needed");
