@@ -122,6 +122,52 @@ std::string failureText(const Settings& settings,
   }
 }
 
+// --- the way out -----------------------------------------------------------
+
+int deliver(ReportContext& context, const std::string& outputFile,
+            const std::string& text) {
+  if (outputFile.empty()) {
+    context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    context.out.flush();
+    return 0;
+  }
+  if (writeWholeFile(outputFile, text, FileMode::kShared) != 0) {
+    return noReport(context, "cannot write " + outputFile);
+  }
+  return 0;
+}
+
+ExportStream::ExportStream(ReportContext& context,
+                           const std::string& outputFile)
+    : context_(context), outputFile_(outputFile) {
+  if (!outputFile.empty()) {
+    file_ = std::make_unique<ReplacingFile>(outputFile, FileMode::kShared);
+  }
+  text_.reserve(kPiece + kPiece / 4);
+}
+
+int ExportStream::finish() {
+  handOn();
+  if (outputFile_.empty()) {
+    context_.out.flush();
+    return 0;
+  }
+  if (file_->commit() != 0) {
+    return noReport(context_, "cannot write " + outputFile_);
+  }
+  return 0;
+}
+
+void ExportStream::handOn() {
+  if (file_) {
+    file_->write(text_);
+  } else {
+    context_.out.write(text_.data(),
+                       static_cast<std::streamsize>(text_.size()));
+  }
+  text_.clear();
+}
+
 // --- the process ----------------------------------------------------------
 
 namespace {

@@ -1,12 +1,15 @@
 // What every report command shares: what it reaches outside itself, its
 // --month option, the way in (the access password, then drive A:
-// held for the whole run) and the way out on a failure. Messages go to
+// held for the whole run) and the way out (the report, whole or in
+// pieces, to the output or a file; or why there is none). Messages go to
 // the context's error stream as "kassabuch: ..." lines. Exit status: 2
 // wrong use, 3 wrong password, 5 no report (no such month, nothing to
 // report, a drive or file failure), 6 drive A: in use by another program.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/settings.h"
+#include "app/whole_file.h"
 #include "base/device_error.h"
 #include "books/month_journal.h"
 #include "diskette/data_diskette.h"
@@ -97,6 +101,38 @@ std::string monthText(int month);
 /// readers' usual opening would create a missing one.
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
+
+/// `text` whole on the context's output when `outputFile` is empty, else
+/// as the whole of that file; the exit status of the report.
+int deliver(ReportContext& context, const std::string& outputFile,
+            const std::string& text);
+
+/// A report made as the months are read, handed on in large pieces so
+/// that neither the months nor the report is held whole: to the context's
+/// output when `outputFile` is empty, else into that file, which takes the
+/// place of the old one only once the report is complete.
+class ExportStream {
+ public:
+  ExportStream(ReportContext& context, const std::string& outputFile);
+
+  std::string& text() { return text_; }
+  /// Hands the text on once it is a piece long.
+  void pass() {
+    if (text_.size() >= kPiece) handOn();
+  }
+  /// Hands on the rest; the exit status of the report.
+  int finish();
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  void handOn();
+
+  ReportContext& context_;
+  std::string outputFile_;
+  std::unique_ptr<ReplacingFile> file_;
+  std::string text_;
+};
 
 /// Runs a report command on the drive and printer of the settings (the
 /// printer only when `printing`), with the password asked at the terminal

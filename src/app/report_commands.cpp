@@ -6,11 +6,9 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "app/whole_file.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
@@ -80,69 +78,6 @@ bool insideDrive(const std::string& file, const std::string& drive) {
   std::error_code ignored;
   return fs::equivalent(parent, drive, ignored);
 }
-
-int deliver(ReportContext& context, const std::string& outputFile,
-            const std::string& text) {
-  if (outputFile.empty()) {
-    context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    context.out.flush();
-    return 0;
-  }
-  if (writeWholeFile(outputFile, text, FileMode::kShared) != 0) {
-    return noReport(context, "cannot write " + outputFile);
-  }
-  return 0;
-}
-
-// An export made as the month is read, handed on in large pieces so that
-// neither the month nor its export is held whole. A file takes the place
-// of the old one only once the export is complete.
-class ExportStream {
- public:
-  ExportStream(ReportContext& context, const std::string& outputFile)
-      : context_(context), outputFile_(outputFile) {
-    if (!outputFile.empty()) {
-      file_ = std::make_unique<ReplacingFile>(outputFile, FileMode::kShared);
-    }
-    text_.reserve(kPiece + kPiece / 4);
-  }
-
-  std::string& text() { return text_; }
-  /// Hands the text on once it is a piece long.
-  void pass() {
-    if (text_.size() >= kPiece) handOn();
-  }
-  /// Hands on the rest; the exit status of the export.
-  int finish() {
-    handOn();
-    if (outputFile_.empty()) {
-      context_.out.flush();
-      return 0;
-    }
-    if (file_->commit() != 0) {
-      return noReport(context_, "cannot write " + outputFile_);
-    }
-    return 0;
-  }
-
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-
-  void handOn() {
-    if (file_) {
-      file_->write(text_);
-    } else {
-      context_.out.write(text_.data(),
-                         static_cast<std::streamsize>(text_.size()));
-    }
-    text_.clear();
-  }
-
-  ReportContext& context_;
-  const std::string& outputFile_;
-  std::unique_ptr<ReplacingFile> file_;
-  std::string text_;
-};
 
 enum class ExportFormat { kCsv, kLedger, kXlsx };
 

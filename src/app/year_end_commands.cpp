@@ -279,24 +279,18 @@ int writeYearLedger(ReportContext& context, int year,
                exporter->addAccounts(chart, booking, record);
              });
 
-  std::string text;
+  ExportStream stream(context, "");
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
-    text += "; " + std::string(kNoFileFor) + namesOf(missing) + "\n\n";
+    stream.text() += "; " + std::string(kNoFileFor) + namesOf(missing) + "\n\n";
   }
-  books::appendLedgerDeclarations(text, chart);
+  books::appendLedgerDeclarations(stream.text(), chart);
   // Handed on in pieces: the year's journal is many megabytes.
-  constexpr std::size_t kPiece = 1 << 16;
   readMonths(context, months, begin,
              [&](int, long record, const books::JournalRecord& booking) {
-               exporter->append(text, booking, record);
-               if (text.size() >= kPiece) {
-                 context.out << text;
-                 text.clear();
-               }
+               exporter->append(stream.text(), booking, record);
+               stream.pass();
              });
-  context.out << text;
-  context.out.flush();
-  return 0;
+  return stream.finish();
 }
 
 int writeYearWorkbook(ReportContext& context, const books::YearReport& report) {
@@ -307,9 +301,7 @@ int writeYearWorkbook(ReportContext& context, const books::YearReport& report) {
   std::string bytes;
   std::string failure = xlsxWorkbookBytes(sheets, bytes);
   if (!failure.empty()) return noReport(context, "no workbook: " + failure);
-  context.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  context.out.flush();
-  return 0;
+  return deliver(context, "", bytes);
 }
 
 }  // namespace
