@@ -175,10 +175,6 @@ struct CursesBackend::Impl {
   bool redrawNeeded = true;
   bool noticeShown = false;
 
-  void checkSignal() const {
-    if (stopSignal != 0) throw TerminalSignal(stopSignal);
-  }
-
   static bool tooSmall() {
     return LINES < screen::kScreenRows || COLS < screen::kScreenColumns;
   }
@@ -352,7 +348,7 @@ struct CursesBackend::Impl {
 
   void waitUntilLargeEnough() {
     while (tooSmall()) {
-      checkSignal();
+      throwIfStopRequested();
       if (!noticeShown) showNotice();
       readInput(kWaitSliceMs);
     }
@@ -413,7 +409,7 @@ CursesBackend::~CursesBackend() {
 std::optional<std::string> CursesBackend::nextKey(bool wait) {
   Impl& impl = *impl_;
   for (;;) {
-    impl.checkSignal();
+    throwIfStopRequested();
     impl.waitUntilLargeEnough();
     if (!impl.waiting.empty()) {
       std::string key = impl.waiting.front();
@@ -424,7 +420,7 @@ std::optional<std::string> CursesBackend::nextKey(bool wait) {
     if (!wait) {
       // The first empty poll answers at once; a loop of them idles.
       impl.readInput(impl.emptyPolls > 0 ? kIdlePollMs : 0);
-      impl.checkSignal();
+      throwIfStopRequested();
       if (impl.waiting.empty()) {
         ++impl.emptyPolls;
         return std::nullopt;
@@ -437,7 +433,7 @@ std::optional<std::string> CursesBackend::nextKey(bool wait) {
 
 void CursesBackend::present(const screen::VirtualScreen& screen) {
   Impl& impl = *impl_;
-  impl.checkSignal();
+  throwIfStopRequested();
   bool changed = impl.redrawNeeded ||
                  screen.version() != impl.shown.version() ||
                  screen.cursorRow != impl.shown.cursorRow ||
@@ -463,7 +459,7 @@ void CursesBackend::pause(int count) {
       Clock::now() + std::chrono::microseconds(static_cast<long long>(count) *
                                                impl.options.pauseCountUs);
   for (;;) {
-    impl.checkSignal();
+    throwIfStopRequested();
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(
         deadline - Clock::now());
     if (left.count() <= 0) return;
