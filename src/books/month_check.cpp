@@ -24,7 +24,6 @@ namespace {
 constexpr double kHalfCent = 0.005;
 // "more than a cent", with room for the double nearest to each cent.
 constexpr double kVatTolerance = 0.0105;
-constexpr long kLastNextRecord = kLastBookingRecord + 1;
 
 // Without a year February may have its 29th: the days of a leap year.
 int daysIn(int month) { return daysInMonth(month, 2000); }

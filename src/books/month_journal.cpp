@@ -19,8 +19,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "JULI",      "AUGUST",  "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER",
 };
 
-/// nextRecord of a full file: the booking after the last one allowed.
-constexpr double kLastNextRecord = kLastBookingRecord + 1;
 constexpr std::size_t kReceiptsPaddingEnd =
     layout::kTotalReceipts + layout::kTotalReceiptsField;
 

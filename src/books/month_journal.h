@@ -34,6 +34,8 @@ inline constexpr long kHeaderRecord = 1;
 inline constexpr long kFirstBookingRecord = 2;
 /// Journal entry never writes a booking beyond this record.
 inline constexpr long kLastBookingRecord = 6395;
+/// nextRecord of a full file: the booking after the last one allowed.
+inline constexpr long kLastNextRecord = kLastBookingRecord + 1;
 
 namespace layout {
 inline constexpr std::size_t kDate = 0, kDateLength = 8;
