@@ -312,7 +312,11 @@ HostDiskette::~HostDiskette() { abandonAllFiles(); }
 bool HostDiskette::holdDrive() {
   impl_->holding = true;
   Fd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return !dir.valid() || impl_->lock.holdOn(dir.get());
+  // A kernel directory is no drive (every use says not ready), so there is
+  // nothing to hold; a lock there would only shut out another program
+  // pointed at the same place.
+  return !dir.valid() || isPseudoFileSystem(dir.get()) ||
+         impl_->lock.holdOn(dir.get());
 }
 
 void HostDiskette::openSequential(int fileNumber, char mode,

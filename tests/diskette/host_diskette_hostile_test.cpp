@@ -250,6 +250,18 @@ TEST_F(HostileDrive, KernelDirectoriesAreNoDiskette) {
   }
 }
 
+// Two programs started on /proc: the first locked it, so the second ended
+// at once as if the drive were in use, though neither could ever use it.
+TEST_F(HostileDrive, KernelDirectoriesAreNeverHeld) {
+  if (!fs::is_directory("/proc")) GTEST_SKIP() << "no /proc here";
+  HostDiskette first("/proc");
+  HostDiskette second("/proc");
+  EXPECT_TRUE(first.holdDrive());
+  EXPECT_TRUE(second.holdDrive());
+  EXPECT_EQ(71,
+            failureOf([&] { second.openSequential(1, 'I', "A:KURZ"); }).code);
+}
+
 // The lock was taken once at start on the directory there then; a drive
 // that came later, or another diskette moved into place, was not locked,
 // and a second program booked into the same month.
