@@ -19,11 +19,11 @@
 
 #include "app/year_end_commands.h"
 #include "base/cp437.h"
-#include "books/month_check.h"
 #include "books/vat.h"
-#include "books/year_report.h"
 #include "diskette/host_diskette.h"
 #include "floor.h"
+#include "reports/month_check.h"
+#include "reports/year_report.h"
 #include "support/memory_diskette.h"
 #include "support/month_file.h"
 #include "support/temp_directory.h"
@@ -66,7 +66,7 @@ void CheckMonth(benchmark::State& state) {
   for (auto _ : state) {
     auto journal = books::MonthJournal::openExisting(drive.diskette,
                                                      books::monthNameOf(3));
-    books::MonthCheck check(3, 3, 0);
+    reports::MonthCheck check(3, 3, 0);
     long last =
         check.header(journal.readHeaderAsStored(), journal.recordCount());
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
@@ -86,7 +86,7 @@ void YearOfOneMonth(benchmark::State& state) {
   for (auto _ : state) {
     auto journal = books::MonthJournal::openExisting(drive.diskette,
                                                      books::monthNameOf(3));
-    books::YearReportBuilder builder(2024, centres);
+    reports::YearReportBuilder builder(2024, centres);
     builder.beginMonth(3);
     long last = journal.lastBooking();
     books::JournalRecord booking;
@@ -95,7 +95,7 @@ void YearOfOneMonth(benchmark::State& state) {
       builder.booking(r, booking);
     }
     journal.close();
-    books::YearReport report = builder.finish();
+    reports::YearReport report = builder.finish();
     benchmark::DoNotOptimize(report.months[2].cash);
   }
 }

@@ -15,15 +15,15 @@
 #include "base/device_error.h"
 #include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
-#include "books/ledger_journal.h"
-#include "books/month_export.h"
 #include "books/month_journal.h"
-#include "books/vat_report.h"
-#include "books/workbook.h"
 #include "printer/printer.h"
 #include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
 #include "printouts/journal_print_job.h"
+#include "reports/ledger_journal.h"
+#include "reports/month_export.h"
+#include "reports/vat_report.h"
+#include "reports/workbook.h"
 #include "screen/console.h"
 #include "ui/run_state.h"
 
@@ -104,7 +104,7 @@ void tellDates(ReportContext& context, const ExportRequest& request,
   books::BookingDates dates(request.month, request.year);
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
     journal.readBooking(r, booking);
-    if (auto warning = dates.warning(booking.date, r)) {
+    if (auto warning = reports::dateWarning(dates, booking.date, r)) {
       context.err << "kassabuch: " << *warning << '\n';
     }
   }
@@ -114,7 +114,7 @@ void tellDates(ReportContext& context, const ExportRequest& request,
 int exportWorkbook(ReportContext& context, const ExportRequest& request,
                    books::MonthJournal& journal, long last,
                    const books::CostCentreTable& centres) {
-  books::MonthBookings month{request.month, request.year, {}};
+  reports::MonthBookings month{request.month, request.year, {}};
   if (last >= books::kFirstBookingRecord) {
     month.bookings.resize(static_cast<std::size_t>(last - 1));
   }
@@ -124,8 +124,8 @@ int exportWorkbook(ReportContext& context, const ExportRequest& request,
   journal.close();
   std::string bytes;
   std::string failure =
-      xlsxWorkbookBytes({books::bookingsSheet(month, centres),
-                         books::vatSheet(books::vatReport(month))},
+      xlsxWorkbookBytes({reports::bookingsSheet(month, centres),
+                         reports::vatSheet(reports::vatReport(month))},
                         bytes);
   if (!failure.empty()) return noReport(context, "no workbook: " + failure);
   return deliver(context, request.outputFile, bytes);
@@ -157,20 +157,20 @@ std::optional<int> streamExport(ReportContext& context,
   }
 
   bool ledger = request.format == ExportFormat::kLedger;
-  books::LedgerExporter ledgerExporter(request.month, request.year, centres);
-  books::CsvExporter csvExporter(request.month, request.year, centres);
+  reports::LedgerExporter ledgerExporter(request.month, request.year, centres);
+  reports::CsvExporter csvExporter(request.month, request.year, centres);
   ExportStream stream(context, request.outputFile);
   if (ledger) {
     // The declarations name every account the month posts to.
-    books::LedgerChart chart;
+    reports::LedgerChart chart;
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
       journal->readBooking(r, booking);
       ledgerExporter.addAccounts(chart, booking, r);
     }
-    books::appendLedgerDeclarations(stream.text(), chart);
+    reports::appendLedgerDeclarations(stream.text(), chart);
   } else {
-    if (request.byteOrderMark) stream.text() += books::kUtf8ByteOrderMark;
-    books::CsvExporter::appendHeader(stream.text());
+    if (request.byteOrderMark) stream.text() += reports::kUtf8ByteOrderMark;
+    reports::CsvExporter::appendHeader(stream.text());
   }
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
     journal->readBooking(r, booking);
@@ -265,13 +265,13 @@ int reportVat(ReportContext& context, const CommandArguments& arguments) {
       return noReport(context,
                       "no journal of " + monthText(*month) + " on drive A:");
     }
-    books::MonthBookings monthBookings{*month, context.currentYear,
-                                       std::move(*bookings)};
-    books::VatReport report = books::vatReport(monthBookings);
+    reports::MonthBookings monthBookings{*month, context.currentYear,
+                                         std::move(*bookings)};
+    reports::VatReport report = reports::vatReport(monthBookings);
     std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
     return deliver(context, "",
-                   format == "csv" ? books::vatCsv(report)
-                                   : books::vatTable(report, title));
+                   format == "csv" ? reports::vatCsv(report)
+                                   : reports::vatTable(report, title));
   });
 }
 

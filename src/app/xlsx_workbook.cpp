@@ -65,8 +65,8 @@ std::string columnName(std::size_t column) {
 }
 
 lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
-                    const books::Cell& cell, const Formats& f) {
-  using Kind = books::Cell::Kind;
+                    const reports::Cell& cell, const Formats& f) {
+  using Kind = reports::Cell::Kind;
   switch (cell.kind) {
     case Kind::kEmpty:
       return LXW_NO_ERROR;
@@ -86,7 +86,7 @@ lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
   return LXW_NO_ERROR;
 }
 
-lxw_error writeSheet(lxw_worksheet* sheet, const books::Sheet& data,
+lxw_error writeSheet(lxw_worksheet* sheet, const reports::Sheet& data,
                      const Formats& f) {
   lxw_error error = LXW_NO_ERROR;
   auto check = [&error](lxw_error e) {
@@ -100,7 +100,7 @@ lxw_error writeSheet(lxw_worksheet* sheet, const books::Sheet& data,
                                  data.columns[c].title.c_str(), f.header));
   }
   for (std::size_t r = 0; r < data.rows.size(); ++r) {
-    const std::vector<books::Cell>& cells = data.rows[r];
+    const std::vector<reports::Cell>& cells = data.rows[r];
     for (std::size_t c = 0; c < cells.size(); ++c) {
       check(writeCell(sheet, static_cast<lxw_row_t>(r + 1),
                       static_cast<lxw_col_t>(c), cells[c], f));
@@ -110,11 +110,11 @@ lxw_error writeSheet(lxw_worksheet* sheet, const books::Sheet& data,
     auto totalsRow = static_cast<lxw_row_t>(data.rows.size() + 1);
     for (std::size_t c = 0; c < data.columns.size(); ++c) {
       auto column = static_cast<lxw_col_t>(c);
-      const books::Cell* cell =
+      const reports::Cell* cell =
           c < data.totals.size() ? &data.totals[c] : nullptr;
-      if (cell == nullptr || cell->kind == books::Cell::Kind::kEmpty) {
+      if (cell == nullptr || cell->kind == reports::Cell::Kind::kEmpty) {
         check(worksheet_write_blank(sheet, totalsRow, column, f.totalBlank));
-      } else if (cell->kind != books::Cell::Kind::kAmount) {
+      } else if (cell->kind != reports::Cell::Kind::kAmount) {
         check(worksheet_write_string(sheet, totalsRow, column,
                                      cell->text.c_str(), f.totalLabel));
       } else if (data.totalsAreSums && !data.rows.empty()) {
@@ -142,12 +142,12 @@ lxw_error writeSheet(lxw_worksheet* sheet, const books::Sheet& data,
 }  // namespace
 
 std::string writeXlsxWorkbook(const std::string& path,
-                              const std::vector<books::Sheet>& sheets) {
+                              const std::vector<reports::Sheet>& sheets) {
   lxw_workbook* workbook = workbook_new(path.c_str());
   if (workbook == nullptr) return "cannot start the workbook";
   Formats formats = addFormats(workbook);
   std::string failure;
-  for (const books::Sheet& data : sheets) {
+  for (const reports::Sheet& data : sheets) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.c_str());
     if (sheet == nullptr) {
       failure = "no sheet can be named \"" + data.name + "\"";
@@ -165,7 +165,7 @@ std::string writeXlsxWorkbook(const std::string& path,
   return failure;
 }
 
-std::string xlsxWorkbookBytes(const std::vector<books::Sheet>& sheets,
+std::string xlsxWorkbookBytes(const std::vector<reports::Sheet>& sheets,
                               std::string& bytes) {
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") +

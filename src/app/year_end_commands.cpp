@@ -8,11 +8,11 @@
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/cost_centre_table.h"
-#include "books/ledger_journal.h"
-#include "books/month_check.h"
 #include "books/month_journal.h"
-#include "books/workbook.h"
-#include "books/year_report.h"
+#include "reports/ledger_journal.h"
+#include "reports/month_check.h"
+#include "reports/workbook.h"
+#include "reports/year_report.h"
 
 namespace app {
 namespace {
@@ -80,7 +80,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
       if (wanted) result.missing.push_back(month);
       continue;
     }
-    books::MonthCheck check(month, centreCount, cash);
+    reports::MonthCheck check(month, centreCount, cash);
     long lastBooking =
         check.header(journal->readHeaderAsStored(), journal->recordCount());
     for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
@@ -88,13 +88,13 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
     }
     journal->close();
     cash = check.balance();
-    std::vector<books::Finding> findings = check.finish();
+    std::vector<reports::Finding> findings = check.finish();
     if (!wanted) continue;
     result.checked.push_back(month);
     result.bookings += check.bookings();
     result.findings += static_cast<long>(findings.size());
     std::string name = monthName(month);
-    for (const books::Finding& f : findings) {
+    for (const reports::Finding& f : findings) {
       context.out << name << ", Satz " << f.record << ": " << f.text << '\n';
     }
   }
@@ -237,9 +237,9 @@ void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
   }
 }
 
-books::YearReport readYear(ReportContext& context, int year,
-                           const std::vector<MonthOnDrive>& months) {
-  books::YearReportBuilder builder(year, centreNames(context.diskette));
+reports::YearReport readYear(ReportContext& context, int year,
+                             const std::vector<MonthOnDrive>& months) {
+  reports::YearReportBuilder builder(year, centreNames(context.diskette));
   readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
@@ -267,8 +267,8 @@ std::vector<int> missingMonths(const std::vector<MonthOnDrive>& months) {
 int writeYearLedger(ReportContext& context, int year,
                     const std::vector<MonthOnDrive>& months) {
   books::CostCentreTable centres = centreNames(context.diskette);
-  books::LedgerChart chart;
-  std::optional<books::LedgerExporter> exporter;
+  reports::LedgerChart chart;
+  std::optional<reports::LedgerExporter> exporter;
   auto begin = [&](int month) { exporter.emplace(month, year, centres); };
   readMonths(context, months, begin,
              [&](int month, long record, const books::JournalRecord& booking) {
@@ -283,7 +283,7 @@ int writeYearLedger(ReportContext& context, int year,
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
     stream.text() += "; " + std::string(kNoFileFor) + namesOf(missing) + "\n\n";
   }
-  books::appendLedgerDeclarations(stream.text(), chart);
+  reports::appendLedgerDeclarations(stream.text(), chart);
   // Handed on in pieces: the year's journal is many megabytes.
   readMonths(context, months, begin,
              [&](int, long record, const books::JournalRecord& booking) {
@@ -293,10 +293,11 @@ int writeYearLedger(ReportContext& context, int year,
   return stream.finish();
 }
 
-int writeYearWorkbook(ReportContext& context, const books::YearReport& report) {
-  std::vector<books::Sheet> sheets;
-  for (const books::ReportTable& table : books::yearTables(report)) {
-    sheets.push_back(books::sheetOf(table));
+int writeYearWorkbook(ReportContext& context,
+                      const reports::YearReport& report) {
+  std::vector<reports::Sheet> sheets;
+  for (const reports::ReportTable& table : reports::yearTables(report)) {
+    sheets.push_back(reports::sheetOf(table));
   }
   std::string bytes;
   std::string failure = xlsxWorkbookBytes(sheets, bytes);
@@ -334,10 +335,10 @@ int reportYear(ReportContext& context, const CommandArguments& arguments) {
         monthsOnDrive(context, status);
     if (!months) return status;
     if (format == "ledger") return writeYearLedger(context, *year, *months);
-    books::YearReport report = readYear(context, *year, *months);
+    reports::YearReport report = readYear(context, *year, *months);
     if (format == "xlsx") return writeYearWorkbook(context, report);
-    context.out << (format == "csv" ? books::yearCsv(report)
-                                    : books::yearTable(report));
+    context.out << (format == "csv" ? reports::yearCsv(report)
+                                    : reports::yearTable(report));
     context.out.flush();
     return 0;
   });

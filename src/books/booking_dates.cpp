@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-
-#include "books/export_text.h"
+#include <optional>
 
 namespace books {
 namespace {
@@ -73,14 +72,6 @@ const std::string& BookingDates::isoDate(std::string_view typed) {
     appendDigits(text, day, 2);
   }
   return text;
-}
-
-std::optional<std::string> BookingDates::warning(std::string_view typed,
-                                                 long record) {
-  if (dateOf(typed).typed) return std::nullopt;
-  return "record " + std::to_string(record) + ": the date \"" +
-         fieldText(std::string(typed)) +
-         "\" names no day of the month; booked on " + isoDate(typed);
 }
 
 }  // namespace books

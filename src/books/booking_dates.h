@@ -4,12 +4,11 @@
 // month file does not hold it. A field whose digits name no day of that
 // month (none at all, 0, 31 in April, 29 in February of a common year)
 // takes the month's last day, so every booking keeps its place in the
-// month and its month's figures; the reader is told which record it was.
+// month and its month's figures.
 // Pure: no I/O, nothing thrown.
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +47,6 @@ class BookingDates {
   CalendarDate dateOf(std::string_view typed) const;
   /// The date as ISO 8601, "2024-03-15".
   const std::string& isoDate(std::string_view typed);
-  /// For a field that names no day: "record N: the date "xx" names no day
-  /// of the month; booked on 2024-03-31" (UTF-8, no line end).
-  std::optional<std::string> warning(std::string_view typed, long record);
 
  private:
   int month_;

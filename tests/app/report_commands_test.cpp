@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "base/device_error.h"
-#include "books/month_export.h"
 #include "printer/command_printer_sink.h"
 #include "printer/printer.h"
 #include "printouts/distribution_print.h"
 #include "printouts/journal_print.h"
+#include "reports/month_export.h"
 #include "screen/console.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
@@ -133,8 +133,8 @@ TEST_F(ReportCommands, MissingMonthIsReportedAndNeverCreated) {
 TEST_F(ReportCommands, ExportsTheMonthWithTheShortNamesOfTheDrive) {
   auto before = diskette.files;
   ASSERT_EQ(0, run(app::exportMonth, {"--month", "3"})) << err.str();
-  EXPECT_EQ(books::exportCsv({3, 2024, fixture::marchBookings()},
-                             fixture::twoCentres())
+  EXPECT_EQ(reports::exportCsv({3, 2024, fixture::marchBookings()},
+                               fixture::twoCentres())
                 .text,
             out.str());
   EXPECT_NE(std::string::npos, out.str().find(";1;BÜRO\r\n"));

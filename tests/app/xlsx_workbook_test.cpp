@@ -18,9 +18,9 @@
 #include "books/booking_dates.h"
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
-#include "books/export_text.h"
 #include "books/journal_totals.h"
-#include "books/vat_report.h"
+#include "reports/export_text.h"
+#include "reports/vat_report.h"
 #include "support/month_file.h"
 #include "support/report_rig.h"
 #include "support/temp_directory.h"
@@ -139,7 +139,7 @@ std::vector<Expected> expectedRow(const books::JournalRecord& b, long record,
                                   books::BookingDates& dates,
                                   const books::CostCentreTable& centres) {
   auto text = [](const std::string& cp437) {
-    std::string t = books::fieldText(cp437);
+    std::string t = reports::fieldText(cp437);
     return Expected{t, t.empty() ? 0 : kString};
   };
   auto amount = [](double value) {
@@ -150,7 +150,7 @@ std::vector<Expected> expectedRow(const books::JournalRecord& b, long record,
   std::string iso = dates.isoDate(b.date);
   std::replace(iso.begin(), iso.end(), '-', '/');
   std::optional<int> centre = books::costCentreOf(b);
-  std::string shortName = centre ? books::shortNameOf(centres, *centre) : "";
+  std::string shortName = centre ? reports::shortNameOf(centres, *centre) : "";
   return {
       {std::to_string(record), kNumber},
       {iso, kNumber},
@@ -258,15 +258,15 @@ TEST_F(XlsxWorkbook, EveryCellReadsBackWithItsValueAndType) {
     EXPECT_TRUE(std::regex_match(shown.back()[6], kShownAmount));
 
     // The VAT sheet holds the figures of `kassabuch vat`, its total last.
-    books::VatReport report = books::vatReport({m.month, 2024, m.bookings});
-    std::vector<books::VatLine> lines = report.lines;
+    reports::VatReport report = reports::vatReport({m.month, 2024, m.bookings});
+    std::vector<reports::VatLine> lines = report.lines;
     lines.push_back(report.total);
     const Rows& vatBack = back.raw["Umsatzsteuer"];
     const Rows& vatShown = back.shown["Umsatzsteuer"];
     ASSERT_EQ(lines.size() + 1, vatBack.size());
     EXPECT_EQ("USt - VSt", vatBack[0][5]);
     for (std::size_t r = 0; r < lines.size(); ++r) {
-      const books::VatLine& line = lines[r];
+      const reports::VatLine& line = lines[r];
       SCOPED_TRACE(line.label);
       const std::vector<std::string>& cells = vatBack[r + 1];
       ASSERT_EQ(6u, cells.size());

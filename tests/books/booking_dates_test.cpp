@@ -38,21 +38,7 @@ TEST(BookingDates, TypedDayInTheFilesMonthElseItsLastDay) {
     books::BookingDates dates(c.month, c.year);
     EXPECT_EQ(c.iso, dates.isoDate(c.typed));
     EXPECT_EQ(c.typedDay, dates.dateOf(c.typed).typed);
-    EXPECT_EQ(c.typedDay, !dates.warning(c.typed, 7).has_value());
   }
-}
-
-TEST(BookingDates, WarningNamesTheRecordTheTypedTextAndTheDayTaken) {
-  books::BookingDates april(4, 2024);
-  EXPECT_EQ(
-      "record 12: the date \"31.04.\" names no day of the month; booked on "
-      "2024-04-30",
-      april.warning("31.04.  ", 12));
-  // Code page 437 bytes are shown as UTF-8.
-  EXPECT_EQ(
-      "record 2: the date \"ü\" names no day of the month; booked on "
-      "2024-04-30",
-      april.warning("\x81", 2));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "books/year_report.h"
+#include "reports/year_report.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ books::CostCentreTable centres() {
 // January and December as usual, March continued on a fresh diskette with
 // 500 brought forward; the other months have no file. December's rent
 // leaves the cash below zero.
-books::YearReport year() {
-  books::YearReportBuilder builder(2024, centres());
+reports::YearReport year() {
+  reports::YearReportBuilder builder(2024, centres());
   auto month = [&builder](int number,
                           const std::vector<books::JournalRecord>& bookings) {
     builder.beginMonth(number);
@@ -44,7 +44,7 @@ books::YearReport year() {
 }
 
 TEST(YearReport, MonthsCountTheCarryOverAsCashNotAsReceipts) {
-  books::YearReport report = year();
+  reports::YearReport report = year();
   const auto& january = report.months[0];
   const auto& march = report.months[2];
   EXPECT_TRUE(january.present);
@@ -59,7 +59,7 @@ TEST(YearReport, MonthsCountTheCarryOverAsCashNotAsReceipts) {
   EXPECT_DOUBLE_EQ(1597, march.cash);
   EXPECT_DOUBLE_EQ(-403, report.months[11].cash);
 
-  books::MonthFigures total = report.total();
+  reports::MonthFigures total = report.total();
   EXPECT_EQ(9, total.bookings);
   EXPECT_DOUBLE_EQ(500, total.broughtForward);
   // The cash is what was brought forward, plus receipts, less expenditures.
@@ -67,7 +67,7 @@ TEST(YearReport, MonthsCountTheCarryOverAsCashNotAsReceipts) {
 }
 
 TEST(YearReport, CostCentresSumTheYearsExpenditures) {
-  books::YearReport report = year();
+  reports::YearReport report = year();
   struct Expected {
     int number;
     double gross, vat;
@@ -83,23 +83,23 @@ TEST(YearReport, CostCentresSumTheYearsExpenditures) {
 }
 
 TEST(YearReport, VatIsTheSumOfTheMonthsReports) {
-  books::YearReport report = year();
-  books::VatReport sum = books::emptyVatReport();
-  for (const auto& m : report.months) books::addVatReport(sum, m.vat);
-  EXPECT_EQ(books::vatTable(sum, ""), books::vatTable(report.vat, ""));
+  reports::YearReport report = year();
+  reports::VatReport sum = reports::emptyVatReport();
+  for (const auto& m : report.months) reports::addVatReport(sum, m.vat);
+  EXPECT_EQ(reports::vatTable(sum, ""), reports::vatTable(report.vat, ""));
   // The carry-over keeps its own line, the hand-typed VAT too.
   EXPECT_NE(
       std::string::npos,
-      books::vatTable(report.vat, "").find("\nÜbertrag            500,--  "));
+      reports::vatTable(report.vat, "").find("\nÜbertrag            500,--  "));
 }
 
 TEST(YearReport, TableShowsEachViewAligned) {
   EXPECT_TRUE(
-      support::matchesGolden("year_table.txt", books::yearTable(year())));
+      support::matchesGolden("year_table.txt", reports::yearTable(year())));
 }
 
 TEST(YearReport, CsvHasEachViewWithCentsAndADecimalComma) {
-  std::string csv = books::yearCsv(year());
+  std::string csv = reports::yearCsv(year());
   EXPECT_TRUE(csv.starts_with(
       "Monat;Einnahmen;Ausgaben;Umsatz netto;USt 10 %;USt 20 %;USt 32 %;"
       "USt übrige;Vorsteuer;Kassastand\r\n"

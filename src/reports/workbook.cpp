@@ -1,14 +1,14 @@
-#include "books/workbook.h"
+#include "reports/workbook.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
-#include "books/export_text.h"
 #include "books/journal_totals.h"
+#include "reports/export_text.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 // The columns of the bookings sheet, by place.
@@ -38,16 +38,16 @@ Cell textCell(const std::string& cp437) {
 
 // The net as the nearest double to the exact difference of the two
 // decimal forms, as the other exports write it.
-double netOf(const JournalRecord& booking) {
-  std::string net =
-      ExactAmount(booking.amount).minus(ExactAmount(booking.vatAmount));
+double netOf(const books::JournalRecord& booking) {
+  std::string net = books::ExactAmount(booking.amount)
+                        .minus(books::ExactAmount(booking.vatAmount));
   return std::strtod(net.c_str(), nullptr);
 }
 
 }  // namespace
 
-Sheet bookingsSheet(const MonthBookings& month, const CostCentreTable& centres,
-                    std::string name) {
+Sheet bookingsSheet(const MonthBookings& month,
+                    const books::CostCentreTable& centres, std::string name) {
   Sheet sheet;
   sheet.name = std::move(name);
   sheet.columns = {
@@ -57,14 +57,14 @@ Sheet bookingsSheet(const MonthBookings& month, const CostCentreTable& centres,
       {"Umsatzsteuer", 12}, {"Vorsteuer", 12},   {"Netto", 13},
       {"Zuordnung", 9},     {"Kostenstelle", 7}, {"Kurzname", 12},
   };
-  BookingDates dates(month.month, month.year);
-  JournalTotals totals;
+  books::BookingDates dates(month.month, month.year);
+  books::JournalTotals totals;
   sheet.rows.reserve(month.bookings.size());
   long record = month.firstRecord;
-  for (const JournalRecord& b : month.bookings) {
+  for (const books::JournalRecord& b : month.bookings) {
     std::vector<Cell> row(kBookingColumns);
-    bool receipt = isReceipt(b);
-    std::optional<int> centre = costCentreOf(b);
+    bool receipt = books::isReceipt(b);
+    std::optional<int> centre = books::costCentreOf(b);
     row[kRecord] = Cell::integer(static_cast<double>(record));
     row[kDate] = Cell::dateOf(dates.dateOf(b.date));
     row[kTypedDate] = textCell(b.date);
@@ -123,4 +123,4 @@ Sheet vatSheet(const VatReport& report) {
   return sheetOf(vatReportTable(report));
 }
 
-}  // namespace books
+}  // namespace reports

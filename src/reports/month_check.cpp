@@ -1,4 +1,4 @@
-#include "books/month_check.h"
+#include "reports/month_check.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,10 +14,10 @@
 #include "books/booking_dates.h"
 #include "books/booking_kinds.h"
 #include "books/mbf.h"
-#include "books/month_export.h"
 #include "books/vat.h"
+#include "reports/month_export.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 // Sums of doubles that agree in cents; a real difference is a cent or more.
@@ -26,7 +26,7 @@ constexpr double kHalfCent = 0.005;
 constexpr double kVatTolerance = 0.0105;
 
 // Without a year February may have its 29th: the days of a leap year.
-int daysIn(int month) { return daysInMonth(month, 2000); }
+int daysIn(int month) { return books::daysInMonth(month, 2000); }
 
 std::string quoted(std::string_view field) {
   return "„" + base::trimBlanks(fieldText(std::string(field))) + "“";
@@ -44,23 +44,29 @@ class RawBooking {
     return {reinterpret_cast<const char*>(r_.data()) + offset, length};
   }
   std::string_view date() const {
-    return field(layout::kDate, layout::kDateLength);
+    return field(books::layout::kDate, books::layout::kDateLength);
   }
   std::string_view allocationKey() const {
-    return field(layout::kAllocationKey, layout::kAllocationKeyLength);
+    return field(books::layout::kAllocationKey,
+                 books::layout::kAllocationKeyLength);
   }
-  char kind() const { return static_cast<char>(r_[layout::kKind]); }
-  char vatKey() const { return static_cast<char>(r_[layout::kVatKey]); }
-  double amount() const { return decodeMbf(r_.data() + layout::kAmount); }
-  double vatAmount() const { return decodeMbf(r_.data() + layout::kVatAmount); }
+  char kind() const { return static_cast<char>(r_[books::layout::kKind]); }
+  char vatKey() const { return static_cast<char>(r_[books::layout::kVatKey]); }
+  double amount() const {
+    return books::decodeMbf(r_.data() + books::layout::kAmount);
+  }
+  double vatAmount() const {
+    return books::decodeMbf(r_.data() + books::layout::kVatAmount);
+  }
   bool receipt() const {
-    return isReceiptKind(field(layout::kKind, layout::kKindLength));
+    return books::isReceiptKind(
+        field(books::layout::kKind, books::layout::kKindLength));
   }
   bool carryOver(long record) const {
-    return isCarryOverBooking(
-        record, field(layout::kKind, layout::kKindLength),
-        field(layout::kText, layout::kTextLength),
-        field(layout::kReceiptNo, layout::kReceiptNoLength));
+    return books::isCarryOverBooking(
+        record, field(books::layout::kKind, books::layout::kKindLength),
+        field(books::layout::kText, books::layout::kTextLength),
+        field(books::layout::kReceiptNo, books::layout::kReceiptNoLength));
   }
   /// The `Length` bytes of the record from `offset` as an 8-byte word,
   /// filled up with blanks. Eight bytes are loaded and the rest masked, for
@@ -103,21 +109,24 @@ struct TextField {
   const char* name;
 };
 constexpr TextField kTextFields[] = {
-    {layout::kDate, layout::kDateLength, "Datum"},
-    {layout::kReceiptNo, layout::kReceiptNoLength, "Beleg"},
-    {layout::kText, layout::kTextLength, "Text"},
-    {layout::kAssignment, layout::kAssignmentLength, "Zuordnung"},
+    {books::layout::kDate, books::layout::kDateLength, "Datum"},
+    {books::layout::kReceiptNo, books::layout::kReceiptNoLength, "Beleg"},
+    {books::layout::kText, books::layout::kTextLength, "Text"},
+    {books::layout::kAssignment, books::layout::kAssignmentLength, "Zuordnung"},
 };
 
 // Whether a text field of the record may hold a control character: the
 // fields as words of eight bytes, the text's two overlapping.
 bool mayHoldControlByte(const RawBooking& b) {
-  static_assert(layout::kDateLength == 8 && layout::kTextLength == 15);
-  return anyControlByte(b.word<8>(layout::kDate)) ||
-         anyControlByte(b.word<8>(layout::kText)) ||
-         anyControlByte(b.word<8>(layout::kText + 7)) ||
-         anyControlByte(b.word<layout::kReceiptNoLength>(layout::kReceiptNo)) ||
-         anyControlByte(b.word<layout::kAssignmentLength>(layout::kAssignment));
+  static_assert(books::layout::kDateLength == 8 &&
+                books::layout::kTextLength == 15);
+  return anyControlByte(b.word<8>(books::layout::kDate)) ||
+         anyControlByte(b.word<8>(books::layout::kText)) ||
+         anyControlByte(b.word<8>(books::layout::kText + 7)) ||
+         anyControlByte(b.word<books::layout::kReceiptNoLength>(
+             books::layout::kReceiptNo)) ||
+         anyControlByte(b.word<books::layout::kAssignmentLength>(
+             books::layout::kAssignment));
 }
 
 // The first control character's place (from 1) and code; blanks and the
@@ -190,7 +199,7 @@ std::optional<std::pair<std::size_t, int>> controlByte(std::string_view field) {
 
 MonthCheck::MonthCheck(int month, int centreCount, double openingBalance)
     : month_(month),
-      monthName_(base::cp437ToUtf8(monthNameOf(month))),
+      monthName_(base::cp437ToUtf8(books::monthNameOf(month))),
       centreCount_(centreCount),
       balance_(openingBalance) {}
 
@@ -198,22 +207,22 @@ void MonthCheck::add(long record, FindingKind kind, std::string text) {
   findings_.push_back({month_, record, kind, std::move(text)});
 }
 
-long MonthCheck::header(const JournalHeader& header, long recordCount) {
+long MonthCheck::header(const books::JournalHeader& header, long recordCount) {
   header_ = header;
-  if (!sensibleNextRecord(header.nextRecord)) {
+  if (!books::sensibleNextRecord(header.nextRecord)) {
     headerDamaged_ = true;
-    add(kHeaderRecord, FindingKind::kHeaderRecord,
+    add(books::kHeaderRecord, FindingKind::kHeaderRecord,
         "Der Kopfsatz nennt als nächsten Satz " +
             base::trimBlanks(base::numberText(header.nextRecord)) +
-            ", möglich sind 2 bis " + std::to_string(kLastNextRecord) +
+            ", möglich sind 2 bis " + std::to_string(books::kLastNextRecord) +
             "; die Buchungen sind nicht geprüft.");
-    return kHeaderRecord;
+    return books::kHeaderRecord;
   }
-  long last = header.nextRecord == 0 ? kHeaderRecord
+  long last = header.nextRecord == 0 ? books::kHeaderRecord
                                      : static_cast<long>(header.nextRecord) - 1;
   if (recordCount < last) {
     headerDamaged_ = true;
-    add(kHeaderRecord, FindingKind::kHeaderRecord,
+    add(books::kHeaderRecord, FindingKind::kHeaderRecord,
         "Der Kopfsatz nennt Buchungen bis Satz " + std::to_string(last) +
             ", die Datei reicht aber nur bis Satz " +
             std::to_string(recordCount) + ".");
@@ -222,8 +231,8 @@ long MonthCheck::header(const JournalHeader& header, long recordCount) {
   return last;
 }
 
-void MonthCheck::booking(long record, const JournalRecord& booking) {
-  this->booking(record, encodeBooking(booking));
+void MonthCheck::booking(long record, const books::JournalRecord& booking) {
+  this->booking(record, books::encodeBooking(booking));
 }
 
 void MonthCheck::booking(long record, const diskette::Record& bytes) {
@@ -233,13 +242,14 @@ void MonthCheck::booking(long record, const diskette::Record& bytes) {
   const char kind = b.kind();
   if (kind != 'E' && kind != 'A') [[unlikely]] {
     add(record, FindingKind::kKind,
-        kindSentence(b.field(layout::kKind, layout::kKindLength)));
+        kindSentence(
+            b.field(books::layout::kKind, books::layout::kKindLength)));
   }
   checkDate(record, b.date());
   const double gross = b.amount();
   checkVat(record, bytes, gross);
   if (!b.receipt() && centreCount_ != 0) {
-    std::optional<int> centre = centreOfKey(b.allocationKey());
+    std::optional<int> centre = books::centreOfKey(b.allocationKey());
     if (!centre || *centre > centreCount_) [[unlikely]] {
       add(record, FindingKind::kCostCentre,
           costCentreSentence(b.allocationKey(), centreCount_));
@@ -254,11 +264,11 @@ void MonthCheck::booking(long record, const diskette::Record& bytes) {
     }
   }
   followBalance(record, b.receipt() ? gross : -gross);
-  totals_.add(b.field(layout::kKind, layout::kKindLength), gross);
+  totals_.add(b.field(books::layout::kKind, books::layout::kKindLength), gross);
 }
 
 void MonthCheck::checkDate(long record, std::string_view date) {
-  TypedDate typed = readTypedDate(date);
+  books::TypedDate typed = books::readTypedDate(date);
   if (typed.day < 1 || typed.day > daysIn(month_)) [[unlikely]] {
     add(record, FindingKind::kDate, noDaySentence(date));
     return;
@@ -283,14 +293,14 @@ void MonthCheck::checkVat(long record, const diskette::Record& bytes,
   RawBooking b(bytes);
   const char key = b.vatKey();
   const std::string_view keyField =
-      b.field(layout::kVatKey, layout::kVatKeyLength);
+      b.field(books::layout::kVatKey, books::layout::kVatKeyLength);
   // A blank key: the VAT was typed by hand and has no rate to agree with.
   if (key == ' ') return;
-  if (!isVatKey(keyField)) [[unlikely]] {
+  if (!books::isVatKey(keyField)) [[unlikely]] {
     add(record, FindingKind::kVatKey, vatKeySentence(keyField));
     return;
   }
-  double expected = computeVat(gross, keyField);
+  double expected = books::computeVat(gross, keyField);
   if (std::fabs(b.vatAmount() - expected) > kVatTolerance) [[unlikely]] {
     add(record, FindingKind::kVatAmount, vatAmountSentence(b, key, expected));
   }
@@ -320,7 +330,7 @@ void MonthCheck::checkTotals() {
     double headerBalance = header_.totalReceipts - header_.totalExpenditures;
     double bookedBalance = totals_.balance();
     if (differ(headerBalance, bookedBalance)) {
-      add(kHeaderRecord, FindingKind::kHeaderTotals,
+      add(books::kHeaderRecord, FindingKind::kHeaderTotals,
           "Einnahmen weniger Ausgaben im Kopfsatz (" + amount(headerBalance) +
               ") weichen vom Saldo der Buchungen mit dem Übertrag (" +
               amount(bookedBalance) + ") ab.");
@@ -328,13 +338,13 @@ void MonthCheck::checkTotals() {
     return;
   }
   if (differ(header_.totalReceipts, totals_.receipts)) {
-    add(kHeaderRecord, FindingKind::kHeaderTotals,
+    add(books::kHeaderRecord, FindingKind::kHeaderTotals,
         "Die Einnahmen im Kopfsatz (" + amount(header_.totalReceipts) +
             ") weichen von der Summe der Einnahmen (" +
             amount(totals_.receipts) + ") ab.");
   }
   if (differ(header_.totalExpenditures, totals_.expenditures)) {
-    add(kHeaderRecord, FindingKind::kHeaderTotals,
+    add(books::kHeaderRecord, FindingKind::kHeaderTotals,
         "Die Ausgaben im Kopfsatz (" + amount(header_.totalExpenditures) +
             ") weichen von der Summe der Ausgaben (" +
             amount(totals_.expenditures) + ") ab.");
@@ -358,4 +368,4 @@ std::vector<Finding> MonthCheck::finish() {
   return std::move(findings_);
 }
 
-}  // namespace books
+}  // namespace reports

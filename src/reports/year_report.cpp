@@ -1,13 +1,13 @@
-#include "books/year_report.h"
+#include "reports/year_report.h"
 
 #include <algorithm>
 
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "books/booking_kinds.h"
-#include "books/month_export.h"
+#include "reports/month_export.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 constexpr std::string_view kTitle = "Jahresübersicht ";
@@ -65,7 +65,7 @@ ReportTable monthsTable(const YearReport& report) {
                        {"USt übrige", "Vorsteuer", "Kassastand"});
   for (int month = 1; month <= 12; ++month) {
     const MonthFigures& m = report.months[month - 1];
-    std::string name = base::cp437ToUtf8(monthNameOf(month));
+    std::string name = base::cp437ToUtf8(books::monthNameOf(month));
     if (!m.present) name += kMissing;
     table.rows.push_back(monthRow(std::move(name), m));
   }
@@ -88,7 +88,7 @@ ReportTable centresTable(const YearReport& report) {
   ReportTable table{"Kostenstellen",
                     {"Nr", "Kurzname", "Bezeichnung", "Ausgaben brutto",
                      "Vorsteuer", "Ausgaben netto"}};
-  const CostCentreTable& set = report.centreTable;
+  const books::CostCentreTable& set = report.centreTable;
   std::map<int, CentreFigures> rows = report.centres;
   for (int c = 1; c <= set.centreCount; ++c) rows.try_emplace(c);
   CentreFigures total;
@@ -98,7 +98,7 @@ ReportTable centresTable(const YearReport& report) {
     if (number == 0) continue;
     std::string shortName, name = std::string(kNotSetUp);
     if (number <= set.centreCount) {
-      const CostCentre& centre = set.centre(number);
+      const books::CostCentre& centre = set.centre(number);
       shortName = textOf(centre.shortName);
       name.clear();
       for (const std::string& line : centre.headingLine) {
@@ -146,7 +146,8 @@ MonthFigures YearReport::total() const {
   return sum;
 }
 
-YearReportBuilder::YearReportBuilder(int year, const CostCentreTable& centres) {
+YearReportBuilder::YearReportBuilder(int year,
+                                     const books::CostCentreTable& centres) {
   report_.year = year;
   report_.centreTable = centres;
 }
@@ -162,17 +163,19 @@ void YearReportBuilder::beginMonth(int month) {
   month_->present = true;
 }
 
-void YearReportBuilder::booking(long record, const JournalRecord& booking) {
+void YearReportBuilder::booking(long record,
+                                const books::JournalRecord& booking) {
   MonthFigures& m = *month_;
   ++m.bookings;
   m.totals.add(record, booking);
   addToVatReport(m.vat, record, booking);
-  if (isCarryOverBooking(record, booking)) {
+  if (books::isCarryOverBooking(record, booking)) {
     m.broughtForward += booking.amount;
     m.broughtForwardVat += booking.vatAmount;
   }
-  if (!isReceipt(booking)) {
-    auto number = static_cast<std::size_t>(costCentreOf(booking).value_or(0));
+  if (!books::isReceipt(booking)) {
+    auto number =
+        static_cast<std::size_t>(books::costCentreOf(booking).value_or(0));
     charged_[number] = true;
     CentreFigures& centre = centres_[number];
     centre.gross += booking.amount;
@@ -219,4 +222,4 @@ std::string yearCsv(const YearReport& report) {
   return out;
 }
 
-}  // namespace books
+}  // namespace reports

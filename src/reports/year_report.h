@@ -18,17 +18,17 @@
 #include "books/cost_centre_table.h"
 #include "books/journal_totals.h"
 #include "books/month_journal.h"
-#include "books/report_table.h"
-#include "books/vat_report.h"
+#include "reports/report_table.h"
+#include "reports/vat_report.h"
 
-namespace books {
+namespace reports {
 
 struct MonthFigures {
   /// A month file was on the drive.
   bool present = false;
   long bookings = 0;
   /// As the printed journal sums them, the carry-over included.
-  JournalTotals totals;
+  books::JournalTotals totals;
   /// The carry-over booking's amount and VAT.
   double broughtForward = 0;
   double broughtForwardVat = 0;
@@ -54,7 +54,7 @@ struct YearReport {
   /// By cost-centre number; 0 holds the expenditures without one.
   std::map<int, CentreFigures> centres;
   /// The cost centres set up on the drive, with their names.
-  CostCentreTable centreTable;
+  books::CostCentreTable centreTable;
   /// The twelve months' VAT reports added up.
   VatReport vat = emptyVatReport();
 
@@ -65,12 +65,12 @@ struct YearReport {
 /// Collects the year month by month and booking by booking.
 class YearReportBuilder {
  public:
-  YearReportBuilder(int year, const CostCentreTable& centres);
+  YearReportBuilder(int year, const books::CostCentreTable& centres);
 
   /// The month whose bookings follow; a month never begun has no file.
   /// Requires: months in ascending order, each once.
   void beginMonth(int month);
-  void booking(long record, const JournalRecord& booking);
+  void booking(long record, const books::JournalRecord& booking);
   YearReport finish();
 
  private:
@@ -94,4 +94,4 @@ std::string yearTable(const YearReport& report);
 /// Each view as csv, an empty line between them. Rows end in CR LF.
 std::string yearCsv(const YearReport& report);
 
-}  // namespace books
+}  // namespace reports

@@ -3,12 +3,14 @@
 // csv and the account names need. Pure: no I/O, nothing thrown.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
 
-namespace books {
+namespace reports {
 
 /// A text field as UTF-8 without its filling blanks (and zero bytes) at
 /// the end; control bytes appear as the PC screen shows them.
@@ -28,9 +30,15 @@ std::string withComma(std::string decimal);
 
 /// The short name of cost centre `centre` (UTF-8, no blanks at either
 /// end); empty beyond the centres set up.
-std::string shortNameOf(const CostCentreTable& centres, int centre);
+std::string shortNameOf(const books::CostCentreTable& centres, int centre);
+
+/// For a date field that names no day: "record N: the date "xx" names no
+/// day of the month; booked on 2024-03-31" (UTF-8, no line end), so the
+/// reader is told which record it was.
+std::optional<std::string> dateWarning(books::BookingDates& dates,
+                                       std::string_view typed, long record);
 
 /// The UTF-8 byte-order mark some spreadsheets need to read umlauts.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-}  // namespace books
+}  // namespace reports

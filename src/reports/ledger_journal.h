@@ -21,10 +21,10 @@
 
 #include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
-#include "books/month_export.h"
 #include "books/month_journal.h"
+#include "reports/month_export.h"
 
-namespace books {
+namespace reports {
 
 /// The types hledger knows, by the letter its `type:` tag takes.
 enum class AccountType : char {
@@ -73,26 +73,27 @@ void appendLedgerDeclarations(std::string& out, const LedgerChart& chart);
 /// bookings, are made once.
 class LedgerExporter {
  public:
-  LedgerExporter(int month, int year, const CostCentreTable& centres);
+  LedgerExporter(int month, int year, const books::CostCentreTable& centres);
 
   /// The warning of BookingDates for a booking with this date field.
   std::optional<std::string> dateWarning(std::string_view date, long record);
   /// Adds the accounts the booking's transaction posts to.
-  void addAccounts(LedgerChart& chart, const JournalRecord& booking,
+  void addAccounts(LedgerChart& chart, const books::JournalRecord& booking,
                    long record);
   /// Appends a blank line, then the transaction of the booking.
-  void append(std::string& out, const JournalRecord& booking, long record);
+  void append(std::string& out, const books::JournalRecord& booking,
+              long record);
 
  private:
   template <typename Post>
-  void eachPosting(const JournalRecord& booking, long record, Post post);
-  const std::string& expenseAccount(const JournalRecord& booking);
-  const std::string& vatAccount(const JournalRecord& booking);
+  void eachPosting(const books::JournalRecord& booking, long record, Post post);
+  const std::string& expenseAccount(const books::JournalRecord& booking);
+  const std::string& vatAccount(const books::JournalRecord& booking);
   template <typename Fix>
   void appendTrimmed(std::string& out, const std::string& cp437, Fix fix);
 
-  BookingDates dates_;
-  const CostCentreTable& centres_;
+  books::BookingDates dates_;
+  const books::CostCentreTable& centres_;
   std::array<std::string, 100> expense_;
   /// Receipts' and expenditures' VAT account by the byte of the key.
   std::array<std::array<std::string, 256>, 2> vat_;
@@ -104,6 +105,6 @@ class LedgerExporter {
 /// The whole journal of one month: its declarations, then its
 /// transactions; the warnings are those of its dates, in record order.
 MonthExport exportLedger(const MonthBookings& month,
-                         const CostCentreTable& centres);
+                         const books::CostCentreTable& centres);
 
-}  // namespace books
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "books/ledger_journal.h"
+#include "reports/ledger_journal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include "base/cp437.h"
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
-#include "books/export_text.h"
+#include "reports/export_text.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 // Account names of the ledger export (UTF-8, like the whole export).
@@ -113,7 +113,7 @@ void appendLedgerDeclarations(std::string& out, const LedgerChart& chart) {
 // --- transactions ---------------------------------------------------------
 
 LedgerExporter::LedgerExporter(int month, int year,
-                               const CostCentreTable& centres)
+                               const books::CostCentreTable& centres)
     : dates_(month, year), centres_(centres) {
   static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
   for (int k = 0; k < 4; ++k) {
@@ -132,7 +132,7 @@ LedgerExporter::LedgerExporter(int month, int year,
 
 std::optional<std::string> LedgerExporter::dateWarning(std::string_view typed,
                                                        long record) {
-  return dates_.warning(typed, record);
+  return reports::dateWarning(dates_, typed, record);
 }
 
 // Appends the text field as UTF-8 without blanks at either end, each
@@ -156,19 +156,19 @@ void LedgerExporter::appendTrimmed(std::string& out, const std::string& cp437,
 // Calls post(account, type, amount, negate) for each posting of the
 // booking's transaction, in the order they are written.
 template <typename Post>
-void LedgerExporter::eachPosting(const JournalRecord& booking, long record,
-                                 Post post) {
-  ExactAmount grossAmount(booking.amount);
+void LedgerExporter::eachPosting(const books::JournalRecord& booking,
+                                 long record, Post post) {
+  books::ExactAmount grossAmount(booking.amount);
   std::string gross = grossAmount.text();
-  if (isCarryOverBooking(record, booking)) {
+  if (books::isCarryOverBooking(record, booking)) {
     post(kCashAccount, AccountType::kCash, gross, false);
     post(kCarryOverAccount, AccountType::kEquity, gross, true);
     return;
   }
-  ExactAmount vatAmount(booking.vatAmount);
+  books::ExactAmount vatAmount(booking.vatAmount);
   std::string net = grossAmount.minus(vatAmount);
   std::string vat = vatAmount.text();
-  if (isReceipt(booking)) {
+  if (books::isReceipt(booking)) {
     post(kCashAccount, AccountType::kCash, gross, false);
     post(kRevenueAccount, AccountType::kRevenue, net, true);
     if (vat != "0") {
@@ -182,15 +182,16 @@ void LedgerExporter::eachPosting(const JournalRecord& booking, long record,
 }
 
 void LedgerExporter::addAccounts(LedgerChart& chart,
-                                 const JournalRecord& booking, long record) {
+                                 const books::JournalRecord& booking,
+                                 long record) {
   eachPosting(
       booking, record,
       [&chart](std::string_view account, AccountType type, const std::string&,
                bool) { chart.add(std::string(account), type); });
 }
 
-void LedgerExporter::append(std::string& out, const JournalRecord& booking,
-                            long record) {
+void LedgerExporter::append(std::string& out,
+                            const books::JournalRecord& booking, long record) {
   out += '\n';
   out += dates_.isoDate(booking.date);
   out += " *";
@@ -224,8 +225,8 @@ void LedgerExporter::append(std::string& out, const JournalRecord& booking,
 }
 
 const std::string& LedgerExporter::expenseAccount(
-    const JournalRecord& booking) {
-  std::optional<int> centre = costCentreOf(booking);
+    const books::JournalRecord& booking) {
+  std::optional<int> centre = books::costCentreOf(booking);
   std::string& account = expense_[centre.value_or(0)];
   if (!account.empty()) return account;
   if (!centre) return account = kNoCentreAccount;
@@ -235,9 +236,10 @@ const std::string& LedgerExporter::expenseAccount(
   return account;
 }
 
-const std::string& LedgerExporter::vatAccount(const JournalRecord& booking) {
+const std::string& LedgerExporter::vatAccount(
+    const books::JournalRecord& booking) {
   const std::string& key = booking.vatKey;
-  bool receipt = isReceipt(booking);
+  bool receipt = books::isReceipt(booking);
   std::string* account = &otherVat_;
   if (key.size() == 1) {
     account = &vat_[receipt][static_cast<std::uint8_t>(key[0])];
@@ -250,12 +252,12 @@ const std::string& LedgerExporter::vatAccount(const JournalRecord& booking) {
 }
 
 MonthExport exportLedger(const MonthBookings& month,
-                         const CostCentreTable& centres) {
+                         const books::CostCentreTable& centres) {
   MonthExport result;
   LedgerExporter exporter(month.month, month.year, centres);
   LedgerChart chart;
   long record = month.firstRecord;
-  for (const JournalRecord& b : month.bookings) {
+  for (const books::JournalRecord& b : month.bookings) {
     if (auto warning = exporter.dateWarning(b.date, record)) {
       result.warnings.push_back(std::move(*warning));
     }
@@ -265,10 +267,10 @@ MonthExport exportLedger(const MonthBookings& month,
   // About the size of a transaction, so the text grows in few steps.
   result.text.reserve(result.text.size() + month.bookings.size() * 240);
   record = month.firstRecord;
-  for (const JournalRecord& b : month.bookings) {
+  for (const books::JournalRecord& b : month.bookings) {
     exporter.append(result.text, b, record++);
   }
   return result;
 }
 
-}  // namespace books
+}  // namespace reports

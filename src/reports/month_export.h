@@ -16,10 +16,10 @@
 #include "books/booking_dates.h"
 #include "books/booking_kinds.h"
 #include "books/cost_centre_table.h"
-#include "books/export_text.h"
 #include "books/month_journal.h"
+#include "reports/export_text.h"
 
-namespace books {
+namespace reports {
 
 /// The bookings of one month as the readers of the month file see them.
 struct MonthBookings {
@@ -28,8 +28,8 @@ struct MonthBookings {
   /// The year the exports' dates carry.
   int year = 2000;
   /// Records firstRecord, firstRecord + 1, ... in order.
-  std::vector<JournalRecord> bookings;
-  long firstRecord = kFirstBookingRecord;
+  std::vector<books::JournalRecord> bookings;
+  long firstRecord = books::kFirstBookingRecord;
 };
 
 /// An export made whole, with the lines (UTF-8, without a line end) for
@@ -48,20 +48,21 @@ struct MonthExport {
 /// 4180). Rows end in CR LF.
 class CsvExporter {
  public:
-  CsvExporter(int month, int year, const CostCentreTable& centres);
+  CsvExporter(int month, int year, const books::CostCentreTable& centres);
 
   /// The warning of BookingDates for a booking with this date field.
   std::optional<std::string> dateWarning(std::string_view date, long record);
   static void appendHeader(std::string& out);
-  void appendRow(std::string& out, const JournalRecord& booking, long record);
+  void appendRow(std::string& out, const books::JournalRecord& booking,
+                 long record);
 
  private:
-  BookingDates dates_;
-  const CostCentreTable& centres_;
+  books::BookingDates dates_;
+  const books::CostCentreTable& centres_;
 };
 
 /// The whole csv of one month.
 MonthExport exportCsv(const MonthBookings& month,
-                      const CostCentreTable& centres);
+                      const books::CostCentreTable& centres);
 
-}  // namespace books
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "books/month_check.h"
+#include "reports/month_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 using namespace base::literals;
-using books::FindingKind;
+using reports::FindingKind;
 
 // A March as journal entry leaves it: the header counts every booking.
 struct Month {
@@ -37,9 +37,9 @@ Month cleanMarch() {
   return m;
 }
 
-std::vector<books::Finding> check(const Month& m, int centreCount = 2,
-                                  double openingBalance = 0) {
-  books::MonthCheck check(3, centreCount, openingBalance);
+std::vector<reports::Finding> check(const Month& m, int centreCount = 2,
+                                    double openingBalance = 0) {
+  reports::MonthCheck check(3, centreCount, openingBalance);
   long count =
       m.recordCount ? m.recordCount : static_cast<long>(m.bookings.size()) + 1;
   long last = check.header(m.header, count);
@@ -49,7 +49,7 @@ std::vector<books::Finding> check(const Month& m, int centreCount = 2,
   return check.finish();
 }
 
-std::string describe(const std::vector<books::Finding>& findings) {
+std::string describe(const std::vector<reports::Finding>& findings) {
   std::string out;
   for (const auto& f : findings) {
     out += std::to_string(f.record) + ": " + f.text + "\n";

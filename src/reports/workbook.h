@@ -11,11 +11,11 @@
 
 #include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
-#include "books/month_export.h"
-#include "books/report_table.h"
-#include "books/vat_report.h"
+#include "reports/month_export.h"
+#include "reports/report_table.h"
+#include "reports/vat_report.h"
 
-namespace books {
+namespace reports {
 
 struct Cell {
   enum class Kind {
@@ -31,7 +31,7 @@ struct Cell {
   Kind kind = Kind::kEmpty;
   std::string text;
   double number = 0;
-  CalendarDate date;
+  books::CalendarDate date;
 
   static Cell empty() { return {}; }
   static Cell textOf(std::string text) {
@@ -39,7 +39,7 @@ struct Cell {
   }
   static Cell integer(double value) { return {Kind::kInteger, {}, value, {}}; }
   static Cell amount(double value) { return {Kind::kAmount, {}, value, {}}; }
-  static Cell dateOf(const CalendarDate& date) {
+  static Cell dateOf(const books::CalendarDate& date) {
     return {Kind::kDate, {}, 0, date};
   }
 };
@@ -72,7 +72,8 @@ struct Sheet {
 /// assignment, cost-centre number and short name. The totals are the
 /// printed journal's column totals (summed in record order). Dates that
 /// name no day take the month's last day, as in the other exports.
-Sheet bookingsSheet(const MonthBookings& month, const CostCentreTable& centres,
+Sheet bookingsSheet(const MonthBookings& month,
+                    const books::CostCentreTable& centres,
                     std::string name = "Buchungen");
 
 /// A report table as a sheet: texts as texts, amounts as amounts, its
@@ -83,4 +84,4 @@ Sheet sheetOf(const ReportTable& table);
 /// `kassabuch vat`.
 Sheet vatSheet(const VatReport& report);
 
-}  // namespace books
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "books/export_text.h"
+#include "reports/export_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include "base/blanks.h"
 #include "base/cp437.h"
 
-namespace books {
+namespace reports {
 
 std::string fieldText(const std::string& cp437) {
   std::size_t end = cp437.find_last_not_of(std::string_view(" \0", 2));
@@ -53,11 +53,20 @@ std::string withComma(std::string decimal) {
   return decimal;
 }
 
-std::string shortNameOf(const CostCentreTable& centres, int centre) {
-  if (centre < 1 || centre > centres.centreCount || centre > kMaxCentres) {
+std::string shortNameOf(const books::CostCentreTable& centres, int centre) {
+  if (centre < 1 || centre > centres.centreCount ||
+      centre > books::kMaxCentres) {
     return {};
   }
   return base::trimBlanks(fieldText(centres.centre(centre).shortName));
 }
 
-}  // namespace books
+std::optional<std::string> dateWarning(books::BookingDates& dates,
+                                       std::string_view typed, long record) {
+  if (dates.dateOf(typed).typed) return std::nullopt;
+  return "record " + std::to_string(record) + ": the date \"" +
+         fieldText(std::string(typed)) +
+         "\" names no day of the month; booked on " + dates.isoDate(typed);
+}
+
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "books/month_export.h"
+#include "reports/month_export.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ namespace {
 
 using namespace base::literals;
 
-books::MonthBookings march(int year = 2024) {
+reports::MonthBookings march(int year = 2024) {
   return {3, year, fixture::marchBookings()};
 }
 
@@ -32,7 +32,7 @@ std::vector<std::string> lines(const std::string& text, std::string_view end) {
 }
 
 TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
-  auto csv = books::exportCsv(march(), fixture::twoCentres());
+  auto csv = reports::exportCsv(march(), fixture::twoCentres());
   EXPECT_TRUE(csv.warnings.empty());
   auto rows = lines(csv.text, "\r\n");
   // The typed "28.02." of the carry-over is booked in the file's month.
@@ -56,14 +56,14 @@ TEST(MonthExportCsv, OneRowPerBookingFieldByField) {
 
 TEST(MonthExportCsv, QuotesLineBreaksAndKeepsLeadingBlanks) {
   auto booking = fixture::record({" 5", "1", "a\nb", "A", 1, "0", 0, "7"});
-  books::MonthBookings month{3, 2024, {booking}, 40};
+  reports::MonthBookings month{3, 2024, {booking}, 40};
   auto rows =
-      lines(books::exportCsv(month, fixture::twoCentres()).text, "\r\n");
+      lines(reports::exportCsv(month, fixture::twoCentres()).text, "\r\n");
   ASSERT_EQ(2u, rows.size());
   // A line feed in a text field shows as its PC screen glyph (◙), so no
   // row ever breaks; the cost centre above the count has no short name.
   EXPECT_EQ("40; 5;2024-03-05;1;a◙b;A;1;0;0;1;;7;", rows[1]);
-  EXPECT_EQ("\"a\r\nb\"", books::csvField("a\r\nb"));
+  EXPECT_EQ("\"a\r\nb\"", reports::csvField("a\r\nb"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace books {
+namespace reports {
 
 struct ReportCell {
   ReportCell(std::string text) : text(std::move(text)) {}  // a text cell
@@ -53,4 +53,4 @@ std::string alignedTable(const ReportTable& table);
 /// CR or LF is quoted (RFC 4180). Rows end in CR LF.
 std::string csvTable(const ReportTable& table);
 
-}  // namespace books
+}  // namespace reports

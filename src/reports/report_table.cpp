@@ -1,11 +1,11 @@
-#include "books/report_table.h"
+#include "reports/report_table.h"
 
 #include <algorithm>
 
 #include "base/format_amount.h"
-#include "books/export_text.h"
+#include "reports/export_text.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 constexpr std::string_view kColumnGap = "  ";
@@ -90,4 +90,4 @@ std::string csvTable(const ReportTable& table) {
   return out;
 }
 
-}  // namespace books
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "books/vat_report.h"
+#include "reports/vat_report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 namespace {
 
-books::MonthBookings march() { return {3, 2024, fixture::marchBookings()}; }
+reports::MonthBookings march() { return {3, 2024, fixture::marchBookings()}; }
 
 TEST(VatReport, SumsEachKeyWithTheCarryOverOnItsOwnLine) {
-  auto report = books::vatReport(march());
+  auto report = reports::vatReport(march());
   struct Expected {
     const char* label;
     double receiptsGross, receiptsVat, expensesGross, expensesVat;
@@ -47,7 +47,7 @@ TEST(VatReport, TotalIsThePrintedJournalsColumnTotals) {
   books::JournalTotals journal;
   long record = month.firstRecord;
   for (const auto& b : month.bookings) journal.add(record++, b);
-  auto total = books::vatReport(month).total;
+  auto total = reports::vatReport(month).total;
   EXPECT_EQ("Summe", total.label);
   EXPECT_EQ(journal.incomeGross, total.receiptsGross);
   EXPECT_EQ(journal.incomeVat, total.receiptsVat);
@@ -59,28 +59,29 @@ TEST(VatReport, CarryOverCountsOnlyAsRecordTwo) {
   // Only journal entry writes that booking, and only as the first one.
   auto month = march();
   month.firstRecord = 3;
-  auto report = books::vatReport(month);
+  auto report = reports::vatReport(month);
   EXPECT_EQ(5u, report.lines.size());
   EXPECT_DOUBLE_EQ(1500.6, report.lines[0].receiptsGross);
 }
 
 TEST(VatReport, UnknownKeysGetALineEach) {
-  books::MonthBookings month{1,
-                             2024,
-                             {fixture::record({"1", "", "x", "A", 5, "7", 1}),
-                              fixture::record({"2", "", "y", "A", 2, "7", 0}),
-                              fixture::record({"3", "", "z", "E", 9, ";", 3})}};
-  auto report = books::vatReport(month);
+  reports::MonthBookings month{
+      1,
+      2024,
+      {fixture::record({"1", "", "x", "A", 5, "7", 1}),
+       fixture::record({"2", "", "y", "A", 2, "7", 0}),
+       fixture::record({"3", "", "z", "E", 9, ";", 3})}};
+  auto report = reports::vatReport(month);
   ASSERT_EQ(7u, report.lines.size());
   EXPECT_EQ("Schlüssel 7", report.lines[5].label);
   EXPECT_DOUBLE_EQ(7, report.lines[5].expensesGross);
   EXPECT_EQ("Schlüssel ;", report.lines[6].label);
   EXPECT_NE(std::string::npos,
-            books::vatCsv(report).find("\r\n\"Schlüssel ;\";9,00;3,00"));
+            reports::vatCsv(report).find("\r\n\"Schlüssel ;\";9,00;3,00"));
 }
 
 TEST(VatReport, TableAlignsColumnsInThePrintedAmountForm) {
-  books::MonthBookings month{
+  reports::MonthBookings month{
       3,
       2024,
       {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75}),
@@ -107,12 +108,12 @@ TEST(VatReport, TableAlignsColumnsInThePrintedAmountForm) {
       "\n"
       "Summe             1.234,50        205,75           122,35      12,06"
       "     193,69\n";
-  EXPECT_EQ(expected,
-            books::vatTable(books::vatReport(month), "Umsatzsteuer MÄRZ 2024"));
+  EXPECT_EQ(expected, reports::vatTable(reports::vatReport(month),
+                                        "Umsatzsteuer MÄRZ 2024"));
 }
 
 TEST(VatReport, CsvHasTheTablesCentsWithoutGroupDots) {
-  books::MonthBookings month{
+  reports::MonthBookings month{
       3, 2024, {fixture::record({"1", "", "x", "E", 1234.5, "2", 205.75})}};
   const std::string expected =
       "USt-Satz;Einnahmen brutto;Umsatzsteuer;Ausgaben brutto;Vorsteuer;"
@@ -123,7 +124,7 @@ TEST(VatReport, CsvHasTheTablesCentsWithoutGroupDots) {
       "32 %;0,00;0,00;0,00;0,00;0,00\r\n"
       "händisch;0,00;0,00;0,00;0,00;0,00\r\n"
       "Summe;1234,50;205,75;0,00;0,00;205,75\r\n";
-  EXPECT_EQ(expected, books::vatCsv(books::vatReport(month)));
+  EXPECT_EQ(expected, reports::vatCsv(reports::vatReport(month)));
 }
 
 }  // namespace

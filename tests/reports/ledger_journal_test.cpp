@@ -1,4 +1,4 @@
-#include "books/ledger_journal.h"
+#include "reports/ledger_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 namespace {
 
-books::MonthBookings march() { return {3, 2024, fixture::marchBookings()}; }
+reports::MonthBookings march() { return {3, 2024, fixture::marchBookings()}; }
 
 TEST(LedgerJournal, DeclaresEachAccountOnceWithItsTypeBeforeTheBookings) {
-  auto out = books::exportLedger(march(), fixture::twoCentres());
+  auto out = reports::exportLedger(march(), fixture::twoCentres());
   const std::string declarations =
       "commodity 1000.00\n"
       "\n"
@@ -33,28 +33,29 @@ TEST(LedgerJournal, DeclaresEachAccountOnceWithItsTypeBeforeTheBookings) {
       "2024-03-28 * (übern) übertrag - Disk\n";
   EXPECT_EQ(declarations, out.text.substr(0, declarations.size()));
   // A month without bookings is a journal of its commodity alone.
-  EXPECT_EQ("commodity 1000.00\n", books::exportLedger({4, 2024, {}}, {}).text);
+  EXPECT_EQ("commodity 1000.00\n",
+            reports::exportLedger({4, 2024, {}}, {}).text);
 }
 
 TEST(LedgerJournal, OneChartDeclaresTheAccountsOfSeveralMonthsOnce) {
-  books::LedgerChart chart;
+  reports::LedgerChart chart;
   books::CostCentreTable centres = fixture::twoCentres();
-  books::LedgerExporter march(3, 2024, centres), april(4, 2024, centres);
+  reports::LedgerExporter march(3, 2024, centres), april(4, 2024, centres);
   long record = 2;
   for (const auto& b : fixture::marchBookings()) {
     march.addAccounts(chart, b, record);
     april.addAccounts(chart, b, record++);
   }
   std::string out;
-  books::appendLedgerDeclarations(out, chart);
-  EXPECT_EQ(
-      out, books::exportLedger(
-               books::MonthBookings{3, 2024, fixture::marchBookings()}, centres)
-               .text.substr(0, out.size()));
+  reports::appendLedgerDeclarations(out, chart);
+  EXPECT_EQ(out, reports::exportLedger(
+                     reports::MonthBookings{3, 2024, fixture::marchBookings()},
+                     centres)
+                     .text.substr(0, out.size()));
 }
 
 TEST(LedgerJournal, TransactionsCarryDateCodeTextAndBalancedPostings) {
-  auto out = books::exportLedger(march(), fixture::twoCentres());
+  auto out = reports::exportLedger(march(), fixture::twoCentres());
   EXPECT_TRUE(out.warnings.empty());
   const std::string receipt =
       "2024-03-01 * (12) Kassa, \"Bar\"\n"
@@ -93,12 +94,12 @@ TEST(LedgerJournal, TransactionsCarryDateCodeTextAndBalancedPostings) {
 }
 
 TEST(LedgerJournal, TextsThatWouldReadAsCodeOrStatusStayDescriptions) {
-  books::MonthBookings month{
+  reports::MonthBookings month{
       4,
       2024,
       {fixture::record({"1", "", "(x) y", "E", 1, "0", 0}),
        fixture::record({"2", "a(1)", "z", "E", 1, "0", 0})}};
-  auto journal = books::exportLedger(month, {}).text;
+  auto journal = reports::exportLedger(month, {}).text;
   EXPECT_NE(std::string::npos, journal.find("2024-04-01 * [x) y\n"));
   EXPECT_NE(std::string::npos, journal.find("2024-04-02 * (a[1]) z\n"));
 }

@@ -1,11 +1,11 @@
-#include "books/vat_report.h"
+#include "reports/vat_report.h"
 
 #include <algorithm>
 #include <array>
 
 #include "books/vat.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 constexpr std::string_view kHandLabel = "händisch";
@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 6> kColumnTitles = {
 constexpr std::string_view kVatName = "Umsatzsteuer";
 
 void add(VatLine& line, const books::JournalRecord& booking) {
-  if (isReceipt(booking)) {
+  if (books::isReceipt(booking)) {
     line.receiptsGross += booking.amount;
     line.receiptsVat += booking.vatAmount;
   } else {
@@ -29,11 +29,11 @@ void add(VatLine& line, const books::JournalRecord& booking) {
 }
 
 std::string labelOf(long record, const books::JournalRecord& booking) {
-  if (isCarryOverBooking(record, booking)) {
+  if (books::isCarryOverBooking(record, booking)) {
     return std::string(kCarryOverLabel);
   }
   const std::string& key = booking.vatKey;
-  if (isVatKey(key)) {
+  if (books::isVatKey(key)) {
     return std::string(kVatRateLabels[key[0] - '0']);
   }
   if (key.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos) {
@@ -81,7 +81,7 @@ void addToVatReport(VatReport& report, long record,
                                      : kVatRateLabels.size();
   if (rate < kVatRateLabels.size() && rate < report.lines.size() &&
       report.lines[rate].label == kVatRateLabels[rate] &&
-      !isCarryOverBooking(record, booking)) {
+      !books::isCarryOverBooking(record, booking)) {
     add(report.lines[rate], booking);
   } else {
     add(lineOf(report, labelOf(record, booking)), booking);
@@ -128,4 +128,4 @@ std::string vatCsv(const VatReport& report) {
   return csvTable(vatReportTable(report));
 }
 
-}  // namespace books
+}  // namespace reports

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "books/month_export.h"
-#include "books/report_table.h"
+#include "reports/month_export.h"
+#include "reports/report_table.h"
 
-namespace books {
+namespace reports {
 
 /// The labels of the lines of the keys "0" to "3".
 inline constexpr std::array<std::string_view, 4> kVatRateLabels = {
@@ -65,4 +65,4 @@ std::string vatTable(const VatReport& report, std::string_view title);
 /// and no group dots. Rows end in CR LF.
 std::string vatCsv(const VatReport& report);
 
-}  // namespace books
+}  // namespace reports

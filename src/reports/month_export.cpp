@@ -1,11 +1,11 @@
-#include "books/month_export.h"
+#include "reports/month_export.h"
 
 #include <iterator>
 
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
 
-namespace books {
+namespace reports {
 namespace {
 
 constexpr std::string_view kCsvHeader =
@@ -14,12 +14,13 @@ constexpr std::string_view kCsvHeader =
 
 }  // namespace
 
-CsvExporter::CsvExporter(int month, int year, const CostCentreTable& centres)
+CsvExporter::CsvExporter(int month, int year,
+                         const books::CostCentreTable& centres)
     : dates_(month, year), centres_(centres) {}
 
 std::optional<std::string> CsvExporter::dateWarning(std::string_view date,
                                                     long record) {
-  return dates_.warning(date, record);
+  return reports::dateWarning(dates_, date, record);
 }
 
 void CsvExporter::appendHeader(std::string& out) {
@@ -27,10 +28,10 @@ void CsvExporter::appendHeader(std::string& out) {
   out += "\r\n";
 }
 
-void CsvExporter::appendRow(std::string& out, const JournalRecord& b,
+void CsvExporter::appendRow(std::string& out, const books::JournalRecord& b,
                             long record) {
-  std::optional<int> centre = costCentreOf(b);
-  ExactAmount gross(b.amount), vat(b.vatAmount);
+  std::optional<int> centre = books::costCentreOf(b);
+  books::ExactAmount gross(b.amount), vat(b.vatAmount);
   const std::string fields[] = {
       std::to_string(record),
       fieldText(b.date),
@@ -54,14 +55,14 @@ void CsvExporter::appendRow(std::string& out, const JournalRecord& b,
 }
 
 MonthExport exportCsv(const MonthBookings& month,
-                      const CostCentreTable& centres) {
+                      const books::CostCentreTable& centres) {
   MonthExport result;
   CsvExporter exporter(month.month, month.year, centres);
   // About the size of a row, so the text grows in few steps.
   result.text.reserve(kCsvHeader.size() + 2 + month.bookings.size() * 110);
   CsvExporter::appendHeader(result.text);
   long record = month.firstRecord;
-  for (const JournalRecord& b : month.bookings) {
+  for (const books::JournalRecord& b : month.bookings) {
     if (auto warning = exporter.dateWarning(b.date, record)) {
       result.warnings.push_back(std::move(*warning));
     }
@@ -70,4 +71,4 @@ MonthExport exportCsv(const MonthBookings& month,
   return result;
 }
 
-}  // namespace books
+}  // namespace reports

@@ -15,7 +15,7 @@
 #include "books/month_journal.h"
 #include "books/vat.h"
 
-namespace books {
+namespace reports {
 
 enum class FindingKind {
   /// nextRecord is no record number, or lies beyond the file's end.
@@ -62,11 +62,11 @@ class MonthCheck {
   /// `recordCount` is how many records the file holds, the header
   /// included. Returns the last booking to check: below 2 when there is
   /// none, fewer than the header counts when the file is shorter.
-  long header(const JournalHeader& header, long recordCount);
+  long header(const books::JournalHeader& header, long recordCount);
   /// The booking in record `record` as the file holds it; only the fields
   /// a check looks at are decoded.
   void booking(long record, const diskette::Record& bytes);
-  void booking(long record, const JournalRecord& booking);
+  void booking(long record, const books::JournalRecord& booking);
   /// The findings in record order; the header's first.
   std::vector<Finding> finish();
 
@@ -91,16 +91,16 @@ class MonthCheck {
   long bookings_ = 0;
   std::vector<Finding> findings_;
 
-  JournalHeader header_;
+  books::JournalHeader header_;
   /// A header that cannot be compared with the bookings.
   bool headerDamaged_ = false;
   bool continued_ = false;
   /// The bookings summed as journal entry sums them into the header.
-  RunningTotals totals_;
+  books::RunningTotals totals_;
 
   /// The day and date text of the last booking whose day could be read.
   int lastDay_ = 0;
-  std::array<char, layout::kDateLength> lastDate_{};
+  std::array<char, books::layout::kDateLength> lastDate_{};
   long lastDateRecord_ = 0;
 
   long firstNegative_ = 0;
@@ -109,4 +109,4 @@ class MonthCheck {
   double lowest_ = 0;
 };
 
-}  // namespace books
+}  // namespace reports
