@@ -28,11 +28,9 @@ constexpr int kAnswerRow = 9;
 constexpr int kAnswerColumn = 20;
 constexpr int kNoticeRow = 11;
 
-constexpr int kHeadingContext = 4;
-
 void loadHeadings(ui::RunState &state) {
   // Without the heading file the lines held in memory are copied.
-  ui::runPlannedStep(state, kHeadingContext, [&state] {
+  ui::runPlannedStep(state, ui::ErrorContext::kContinuationHeadings, [&state] {
     state.centres.loadHeadingsByCount(state.diskette);
   });
 }

@@ -18,14 +18,11 @@ namespace entry {
 
 namespace {
 
-constexpr int kCountContext = 1;
-constexpr int kShortNameContext = 2;
-
 /// Missing cost-centre files leave the dialogue without cost centres.
 void loadCentres(ui::RunState &state) {
-  ui::runPlannedStep(state, kCountContext, [&state] {
+  ui::runPlannedStep(state, ui::ErrorContext::kEntryCount, [&state] {
     state.centres.loadCount(state.diskette);
-    state.errorContext = kShortNameContext;
+    state.errorContext = ui::ErrorContext::kEntryShortNames;
     state.centres.loadShortNamesByCount(state.diskette);
   });
 }

@@ -63,7 +63,7 @@ void deleteMonth(ui::RunState &state) {
   drawWarning(state);
   console.setCursor(19, 14);
   if (console.readLine(kQuestion) != kDeleteAnswer) return;
-  state.errorContext = 0;
+  state.errorContext = ui::ErrorContext::kMonthDeletion;
   // Kept with the cost-centre files of the day, which its distribution
   // needs, so a month deleted by mistake or needed later comes back whole.
   state.diskette.deleteKeeping(

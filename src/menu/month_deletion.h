@@ -2,7 +2,7 @@
 // blinking warning is shown, and the file "A:" + month name is deleted only
 // when the answer is exactly "JA". A failed deletion (missing file,
 // write-protected diskette, no drive) is thrown as DeviceError with the
-// error context 0, for the main loop's trap.
+// error context kMonthDeletion, for the main loop's trap.
 #pragma once
 
 #include "ui/run_state.h"

@@ -19,10 +19,9 @@ constexpr std::string_view kTitle =
     " A U S D R U C K   D E R   B E T R I E B S A U S G A B E N ";
 constexpr std::string_view kPrinterPrompt = "Drucker bitte einschalten";
 constexpr std::string_view kPagePrompt = "             Nächste Seite "_cp;
-constexpr int kDistributionContext = 5;
 
 void loadTable(ui::RunState &state) {
-  state.errorContext = kDistributionContext;
+  state.errorContext = ui::ErrorContext::kDistribution;
   state.centres.loadCount(state.diskette);
   state.console.clearScreen();
   state.centres.loadHeadingsByCount(state.diskette);

@@ -14,8 +14,6 @@ using namespace base::literals;
 
 namespace {
 
-constexpr int kJournalErrorContext = 7;
-
 constexpr std::string_view kHeading =
     " K a s s a j o u r n a l  f ü r  :   "_cp;
 constexpr std::string_view kPageLabel = "Seite";
@@ -207,7 +205,7 @@ class JournalPrintout {
 
 bool printJournalJob(ui::RunState &state, std::string_view monthName,
                      double firstPage) {
-  state.errorContext = kJournalErrorContext;
+  state.errorContext = ui::ErrorContext::kJournalPrint;
   state.printer.setJobTitle(std::string(kDocumentTitle) +
                             std::string(monthName));
   auto journal = books::MonthJournal::openForReading(state.diskette, monthName);

@@ -18,11 +18,11 @@
 
 namespace printouts {
 
-/// Sets errorContext 7, names the print job "Kassajournal <month>", opens
-/// the month file of `monthName` for reading and prints every booking, the
-/// first sheet numbered `firstPage`. Returns
-/// false when the month has no bookings: nothing is printed and all files
-/// are closed. Leaves all files closed and the printer in condensed print.
+/// Sets the error context kJournalPrint, names the print job "Kassajournal
+/// <month>", opens the month file of `monthName` for reading and prints every
+/// booking, the first sheet numbered `firstPage`. Returns false when the month
+/// has no bookings: nothing is printed and all files are closed. Leaves all
+/// files closed and the printer in condensed print.
 /// Requires: startCondensedPrint (condensed_print.h) in the same job.
 bool printJournalJob(ui::RunState &state, std::string_view monthName,
                      double firstPage);

@@ -20,7 +20,6 @@ constexpr std::string_view kPlaceholder = "..............";
 constexpr std::string_view kConfirmPrompt = "Alles richtig      (J/N) ";
 constexpr std::string_view kSavePrompt = "Aufzeichnen         (J/N) ";
 constexpr std::string_view kEndMark = "*";
-constexpr int kSetupContext = 3;
 constexpr int kSlotsPerPage = 8;
 constexpr int kQuestionRow = 22;
 // Blanks that erase a refused heading: more than its 14 places, since the
@@ -62,7 +61,7 @@ std::string readAtPlace(screen::Console &console, Place place) {
 }
 
 void loadHeadings(ui::RunState &state) {
-  ui::runPlannedStep(state, kSetupContext, [&state] {
+  ui::runPlannedStep(state, ui::ErrorContext::kSetupHeadings, [&state] {
     state.centres.loadHeadingsToEnd(state.diskette);
   });
 }

@@ -3,8 +3,8 @@
 // changed, never removed. Nothing is written unless the operator says yes
 // to "Aufzeichnen"; then "A:AUFTEIL", "A:AUFZÄHL" and, through
 // enterShortNames, "A:KURZ" are written. A missing "A:AUFTEIL" at the start
-// means no cost centres (error context 3); other failures are thrown as
-// DeviceError for the main loop's trap, which leaves every file whose
+// means no cost centres (error context kSetupHeadings); other failures are
+// thrown as DeviceError for the main loop's trap, which leaves every file whose
 // writing was broken off as it was.
 #pragma once
 

@@ -17,13 +17,12 @@ constexpr std::string_view kTitle = "Anlage der Kurzbezeichnung";
 constexpr std::string_view kCentreLabel = "Kostenstelle";
 constexpr std::string_view kShortNameLabel = "Kurzbezeichnung:";
 constexpr std::string_view kTooLong = " Kurzbezeichnung höchstens 6-stellig"_cp;
-constexpr int kShortNameContext = 6;
 constexpr int kShortNameRow = 17;
 constexpr int kShortNameColumn = 46;
 constexpr int kShortNameBlanks = 18;
 
 void loadShortNames(ui::RunState &state) {
-  ui::runPlannedStep(state, kShortNameContext, [&state] {
+  ui::runPlannedStep(state, ui::ErrorContext::kSetupShortNames, [&state] {
     state.centres.loadShortNamesToEnd(state.diskette);
   });
 }

@@ -3,7 +3,7 @@
 // as each name is confirmed; the diskette puts the new file in place only
 // when it is closed after the last name, so a broken-off entry leaves the
 // old short names. A missing "A:KURZ" before the entry is no error (error
-// context 6): the names keep their in-memory values.
+// context kSetupShortNames): the names keep their in-memory values.
 #pragma once
 
 #include "ui/run_state.h"

@@ -1,6 +1,7 @@
 #include "ui/error_trap.h"
 
 #include <array>
+#include <optional>
 
 #include "base/cp437.h"
 #include "base/number_text.h"
@@ -12,40 +13,42 @@ using base::ErrorCode;
 
 namespace {
 
-constexpr int kAnyContext = -1;
+constexpr std::optional<ErrorContext> kAnyContext = std::nullopt;
 
 struct TrapRow {
   int code;
-  int context;
+  std::optional<ErrorContext> context;
   TrapDecision decision;
 };
 
 // First match wins, as the old trap tested its lines in order.
 constexpr std::array kTrapTable = {
     TrapRow{ErrorCode::kFileNotFound,
-            0,
+            ErrorContext::kMonthDeletion,
             {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
     TrapRow{ErrorCode::kFileNotFound,
-            1,
+            ErrorContext::kEntryCount,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
     TrapRow{ErrorCode::kFileNotFound,
-            2,
+            ErrorContext::kEntryShortNames,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
     TrapRow{ErrorCode::kFileNotFound,
-            3,
+            ErrorContext::kSetupHeadings,
             {TrapOutcome::kGoOn, TrapMessage::kNone, true}},
-    TrapRow{
-        ErrorCode::kFileNotFound, 4, {TrapOutcome::kGoOn, TrapMessage::kNone}},
     TrapRow{ErrorCode::kFileNotFound,
-            5,
+            ErrorContext::kContinuationHeadings,
+            {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kFileNotFound,
+            ErrorContext::kDistribution,
             {TrapOutcome::kMainMenu, TrapMessage::kNoDistribution}},
     TrapRow{ErrorCode::kPrinterNotReady,
             kAnyContext,
             {TrapOutcome::kEndOfWork, TrapMessage::kPrinterNotReady}},
-    TrapRow{
-        ErrorCode::kFileNotFound, 6, {TrapOutcome::kGoOn, TrapMessage::kNone}},
+    TrapRow{ErrorCode::kFileNotFound,
+            ErrorContext::kSetupShortNames,
+            {TrapOutcome::kGoOn, TrapMessage::kNone}},
     TrapRow{ErrorCode::kBadFileName,
-            7,
+            ErrorContext::kJournalPrint,
             {TrapOutcome::kMainMenu, TrapMessage::kNone}},
     TrapRow{ErrorCode::kDriveNotReady,
             kAnyContext,
@@ -140,7 +143,7 @@ void showTrapMessage(RunState& state, TrapMessage message,
 
 }  // namespace
 
-TrapDecision decideTrap(int code, int errorContext) {
+TrapDecision decideTrap(int code, ErrorContext errorContext) {
   for (const TrapRow& row : kTrapTable) {
     if (row.code == code &&
         (row.context == kAnyContext || row.context == errorContext)) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/device_error.h"
+#include "ui/error_context.h"
 #include "ui/run_state.h"
 
 namespace ui {
@@ -41,7 +42,7 @@ struct TrapDecision {
 };
 
 /// The decision table; pure.
-TrapDecision decideTrap(int code, int errorContext);
+TrapDecision decideTrap(int code, ErrorContext errorContext);
 
 /// For a dialogue at a step with a planned continuation: closes all files
 /// and, when the table says "go on" for this code and context, applies it
@@ -53,7 +54,7 @@ bool trapGoesOn(RunState& state, const base::DeviceError& error);
 /// and, when it fails with what the trap lets go on here, goes on after it;
 /// any other failure goes on to the main loop.
 template <typename Step>
-void runPlannedStep(RunState& state, int errorContext, Step&& step) {
+void runPlannedStep(RunState& state, ErrorContext errorContext, Step&& step) {
   state.errorContext = errorContext;
   try {
     step();

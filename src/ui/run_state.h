@@ -11,6 +11,7 @@
 #include "printer/printer.h"
 #include "screen/console.h"
 #include "ui/booking_draft.h"
+#include "ui/error_context.h"
 
 namespace ui {
 
@@ -22,9 +23,9 @@ struct RunState {
   printer::Printer& printer;
   diskette::DataDiskette& diskette;
 
-  /// 0 to 7: which planned failure the trap expects; set by dialogues right
-  /// before such a step and never reset.
-  int errorContext = 0;
+  /// Which planned failure the trap expects; set by dialogues right before
+  /// such a step and never reset.
+  ErrorContext errorContext = kStartContext;
   /// The text typed at the last month prompt (empty after Enter alone).
   std::string monthAnswer;
   /// The month chosen by the last accepted answer, code page 437

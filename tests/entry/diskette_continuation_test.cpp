@@ -110,7 +110,7 @@ TEST_F(Continuation, LastRecordTakenThenMonthGoesOnOnTheFreshDiskette) {
   EXPECT_EQ("die Eingabetaste !!" + std::string(61, ' '), s.rowText(9));
   EXPECT_EQ(9, s.cursorRow);
   EXPECT_EQ(20, s.cursorColumn);
-  EXPECT_EQ(4, state.errorContext);
+  EXPECT_EQ(ui::ErrorContext::kContinuationHeadings, state.errorContext);
   EXPECT_EQ(0, drive.openFileCount());
 }
 

@@ -107,7 +107,7 @@ TEST(MonthDeletion, FailedDeletionEndsInTheTrapsMessageAndTheMenu) {
     DeletionFixture f;
     // A context left behind by another dialogue, under which a missing
     // file would mean "go on": the deletion must set its own.
-    f.state.errorContext = 3;
+    f.state.errorContext = ui::ErrorContext::kSetupHeadings;
     c.prepare(f.diskette);
     f.backend.line("3").line("JA");
     try {
@@ -116,7 +116,7 @@ TEST(MonthDeletion, FailedDeletionEndsInTheTrapsMessageAndTheMenu) {
     } catch (const base::DeviceError &error) {
       EXPECT_EQ(ui::TrapOutcome::kMainMenu, ui::handleTrap(f.state, error));
     }
-    EXPECT_EQ(0, f.state.errorContext);
+    EXPECT_EQ(ui::ErrorContext::kMonthDeletion, f.state.errorContext);
     std::string text = c.message;
     EXPECT_EQ(text,
               f.console.screen().rowText(15).substr(c.column - 1, text.size()));

@@ -68,7 +68,7 @@ TEST_P(JournalPrintGolden, BytesMatchTheExpectedPrintout) {
   EXPECT_TRUE(support::matchesGolden(GetParam().golden,
                                      support::printerText(sink.bytes())));
   EXPECT_EQ("Kassajournal MÄRZ"_cp, sink.title());
-  EXPECT_EQ(7, state.errorContext);
+  EXPECT_EQ(ui::ErrorContext::kJournalPrint, state.errorContext);
   EXPECT_EQ(0, diskette.openFileCount());
   EXPECT_EQ(135, printer.width());
   EXPECT_EQ(0u, backend.keysLeft());
@@ -209,7 +209,7 @@ TEST_F(JournalPrintTest, EmptyMonthAnswerReturnsAfterCondensedPrint) {
   printouts::printJournal(state);
   EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
   EXPECT_EQ(0, diskette.operationCount());
-  EXPECT_EQ(0, state.errorContext);
+  EXPECT_EQ(ui::kStartContext, state.errorContext);
 }
 
 TEST_F(JournalPrintTest, WriteProtectedDiskIsPrinted) {
@@ -222,7 +222,7 @@ TEST_F(JournalPrintTest, WriteProtectedDiskIsPrinted) {
   EXPECT_EQ(file, diskette.file("MÄRZ"));
 }
 
-TEST_F(JournalPrintTest, FailedOpenLeavesContextSevenForTheTrap) {
+TEST_F(JournalPrintTest, FailedOpenLeavesTheJournalPrintContextForTheTrap) {
   diskette.setFile("MÄRZ", fixture::cycleMonthFile(1, false));
   backend.line("").line("3").line("1");
   diskette.failAt(1, base::kBadFileName);
@@ -232,7 +232,7 @@ TEST_F(JournalPrintTest, FailedOpenLeavesContextSevenForTheTrap) {
   } catch (const base::DeviceError &error) {
     EXPECT_EQ(base::kBadFileName, error.code());
   }
-  EXPECT_EQ(7, state.errorContext);
+  EXPECT_EQ(ui::ErrorContext::kJournalPrint, state.errorContext);
   EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
 }
 

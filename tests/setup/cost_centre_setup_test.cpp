@@ -473,11 +473,11 @@ TEST(ShortNameEntry, MissingFileKeepsTheNamesInMemory) {
   SetupFixture f;
   f.state.centres.centreCount = 2;
   f.state.centres.centre(1).shortName = "ALT";
-  f.state.errorContext = 3;
+  f.state.errorContext = ui::ErrorContext::kSetupHeadings;
   f.lines({"", ""});
   setup::enterShortNames(f.state);
   EXPECT_EQ("ALT\r\n\r\n", f.file("KURZ"));
-  EXPECT_EQ(6, f.state.errorContext);
+  EXPECT_EQ(ui::ErrorContext::kSetupShortNames, f.state.errorContext);
 }
 
 }  // namespace

@@ -16,12 +16,13 @@ using screen::Color;
 using ui::TrapDecision;
 using ui::TrapMessage;
 using ui::TrapOutcome;
+using enum ui::ErrorContext;
 
 struct TrapFixture : support::DialogueRig {};
 
 struct TrapRowCase {
   int code;
-  int context;
+  ui::ErrorContext context;
   TrapDecision decision;
 };
 
@@ -38,38 +39,55 @@ constexpr TrapDecision kDrive{TrapOutcome::kMainMenu,
                               TrapMessage::kDriveNotReady};
 constexpr TrapDecision kWriteProtect{TrapOutcome::kMainMenu,
                                      TrapMessage::kWriteProtected};
+constexpr ui::ErrorContext kEveryContext[] = {
+    kMonthDeletion,        kEntryCount,   kEntryShortNames, kSetupHeadings,
+    kContinuationHeadings, kDistribution, kSetupShortNames, kJournalPrint};
+
+// A bare number cannot stand for a context at the trap.
+template <typename Context>
+concept TrapTakes = requires(Context context) {
+  ui::decideTrap(53, context);
+};
+static_assert(TrapTakes<ui::ErrorContext> && !TrapTakes<int>);
 
 TEST(DecideTrap, CodeAndContextGiveTheOutcome) {
   const TrapRowCase rows[] = {
-      {53, 0, kNoDistribution},
-      {53, 1, kGoOnWithoutCentres},
-      {53, 2, kGoOnWithoutCentres},
-      {53, 3, kGoOnWithoutCentres},
-      {53, 4, kGoOn},
-      {53, 5, kNoDistribution},
-      {53, 6, kGoOn},
-      {53, 7, kUnexpected},
-      {64, 7, {TrapOutcome::kMainMenu, TrapMessage::kNone}},
-      {64, 0, kUnexpected},
-      {64, 1, kUnexpected},
-      {57, 0, kUnexpected},
-      {62, 1, kUnexpected},
-      {61, 3, {TrapOutcome::kMainMenu, TrapMessage::kDiskFull}},
-      {102, 1, {TrapOutcome::kMainMenu, TrapMessage::kDamagedFile}},
-      {103, 7, {TrapOutcome::kMainMenu, TrapMessage::kDriveInUse}},
-      {0, 0, kUnexpected},
-      {100, 2, {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
-      {101, 1, {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
+      {53, kMonthDeletion, kNoDistribution},
+      // A missing file before any dialogue set a context, as deleting.
+      {53, ui::kStartContext, kNoDistribution},
+      {53, kEntryCount, kGoOnWithoutCentres},
+      {53, kEntryShortNames, kGoOnWithoutCentres},
+      {53, kSetupHeadings, kGoOnWithoutCentres},
+      {53, kContinuationHeadings, kGoOn},
+      {53, kDistribution, kNoDistribution},
+      {53, kSetupShortNames, kGoOn},
+      {53, kJournalPrint, kUnexpected},
+      {64, kJournalPrint, {TrapOutcome::kMainMenu, TrapMessage::kNone}},
+      {64, kMonthDeletion, kUnexpected},
+      {64, kEntryCount, kUnexpected},
+      {57, kMonthDeletion, kUnexpected},
+      {62, kEntryCount, kUnexpected},
+      {61, kSetupHeadings, {TrapOutcome::kMainMenu, TrapMessage::kDiskFull}},
+      {102, kEntryCount, {TrapOutcome::kMainMenu, TrapMessage::kDamagedFile}},
+      {103, kJournalPrint, {TrapOutcome::kMainMenu, TrapMessage::kDriveInUse}},
+      {0, kMonthDeletion, kUnexpected},
+      {100,
+       kEntryShortNames,
+       {TrapOutcome::kMainMenu, TrapMessage::kDamagedMonthFile}},
+      {101,
+       kEntryCount,
+       {TrapOutcome::kMainMenu, TrapMessage::kDamagedCountFile}},
   };
   for (const TrapRowCase& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.code << " in " << row.context);
+    SCOPED_TRACE(testing::Message()
+                 << row.code << " in " << static_cast<int>(row.context));
     EXPECT_EQ(row.decision, ui::decideTrap(row.code, row.context));
   }
 }
 
 TEST(DecideTrap, DevicesFailTheSameInEveryContext) {
-  for (int context = 0; context <= 7; ++context) {
-    SCOPED_TRACE(context);
+  for (ui::ErrorContext context : kEveryContext) {
+    SCOPED_TRACE(static_cast<int>(context));
     EXPECT_EQ(kPrinter, ui::decideTrap(27, context));
     EXPECT_EQ(kDrive, ui::decideTrap(71, context));
     EXPECT_EQ(kWriteProtect, ui::decideTrap(70, context));
@@ -78,7 +96,7 @@ TEST(DecideTrap, DevicesFailTheSameInEveryContext) {
 
 struct MessageCase {
   int code;
-  int context;
+  ui::ErrorContext context;
   int column;
   const char* text;
   int pause;
@@ -115,22 +133,24 @@ TEST_P(TrapMessageTest, ShownInTheBoxForItsPause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, TrapMessageTest,
-    testing::Values(MessageCase{71, 3, 23, "DISKETTE NICHT RICHTIG IM LAUFWERK",
-                                7000, TrapOutcome::kMainMenu},
-                    MessageCase{27, 7, 24, "DRUCKER NICHT EINGESCHALTET ???",
-                                8000, TrapOutcome::kEndOfWork},
-                    MessageCase{70, 0, 21,
-                                "DATENDISKETTE HAT EINEN SCHREISCHUTZ", 8000,
-                                TrapOutcome::kMainMenu},
-                    MessageCase{53, 0, 24, "NOCH KEIN VERTEILER ANGELEGT", 8000,
-                                TrapOutcome::kMainMenu},
-                    MessageCase{53, 5, 24, "NOCH KEIN VERTEILER ANGELEGT", 8000,
-                                TrapOutcome::kMainMenu},
-                    MessageCase{57, 0, 26, "UNERWARTETER FEHLER NR. 57", 8000,
-                                TrapOutcome::kMainMenu},
-                    // A full drive was "UNERWARTETER FEHLER NR. 61".
-                    MessageCase{61, 1, 28, "DATENDISKETTE IST VOLL", 8000,
-                                TrapOutcome::kMainMenu}));
+    testing::Values(
+        MessageCase{71, kSetupHeadings, 23,
+                    "DISKETTE NICHT RICHTIG IM LAUFWERK", 7000,
+                    TrapOutcome::kMainMenu},
+        MessageCase{27, kJournalPrint, 24, "DRUCKER NICHT EINGESCHALTET ???",
+                    8000, TrapOutcome::kEndOfWork},
+        MessageCase{70, kMonthDeletion, 21,
+                    "DATENDISKETTE HAT EINEN SCHREISCHUTZ", 8000,
+                    TrapOutcome::kMainMenu},
+        MessageCase{53, kMonthDeletion, 24, "NOCH KEIN VERTEILER ANGELEGT",
+                    8000, TrapOutcome::kMainMenu},
+        MessageCase{53, kDistribution, 24, "NOCH KEIN VERTEILER ANGELEGT", 8000,
+                    TrapOutcome::kMainMenu},
+        MessageCase{57, kMonthDeletion, 26, "UNERWARTETER FEHLER NR. 57", 8000,
+                    TrapOutcome::kMainMenu},
+        // A full drive was "UNERWARTETER FEHLER NR. 61".
+        MessageCase{61, kEntryCount, 28, "DATENDISKETTE IST VOLL", 8000,
+                    TrapOutcome::kMainMenu}));
 
 // Files the program did not write, and a drive another program holds, are
 // told in the box's message row; the longer text starts at its left edge.
@@ -152,7 +172,7 @@ TEST(HandleTrap, DamagedFilesAndAHeldDriveAreToldByName) {
     SCOPED_TRACE(c.text);
     TrapFixture f;
     f.state.monthName = "MAI";
-    f.state.errorContext = 1;
+    f.state.errorContext = kEntryCount;
     EXPECT_EQ(TrapOutcome::kMainMenu, ui::handleTrap(f.state, c.error));
     std::string text = base::utf8ToCp437(c.text).value();
     EXPECT_EQ(text,
@@ -164,7 +184,7 @@ TEST(HandleTrap, DamagedFilesAndAHeldDriveAreToldByName) {
 
 TEST(HandleTrap, BadNameWhilePrintingTheJournalReturnsSilently) {
   TrapFixture f;
-  f.state.errorContext = 7;
+  f.state.errorContext = kJournalPrint;
   EXPECT_EQ(TrapOutcome::kMainMenu,
             ui::handleTrap(f.state, DeviceError(64, "")));
   EXPECT_TRUE(f.backend.pauses.empty());
@@ -176,7 +196,7 @@ TEST(HandleTrap, BadNameWhilePrintingTheJournalReturnsSilently) {
 // an unexpected failure there, and the cost centres are left alone.
 TEST(HandleTrap, GoOnAwayFromItsStepCountsAsUnexpected) {
   TrapFixture f;
-  f.state.errorContext = 1;
+  f.state.errorContext = kEntryCount;
   f.state.centres.centreCount = 5;
   EXPECT_EQ(TrapOutcome::kMainMenu,
             ui::handleTrap(f.state, DeviceError(53, "")));
@@ -188,18 +208,21 @@ TEST(HandleTrap, GoOnAwayFromItsStepCountsAsUnexpected) {
 TEST(TrapGoesOn, OnlyWhereTheTableSaysGoOn) {
   struct Case {
     int code;
-    int context;
+    ui::ErrorContext context;
     bool goesOn;
     int centresAfter;
   };
   const Case cases[] = {
-      {53, 1, true, 0},  {53, 2, true, 0},  {53, 3, true, 0},
-      {53, 4, true, 5},  {53, 6, true, 5},  {53, 0, false, 5},
-      {53, 5, false, 5}, {53, 7, false, 5}, {71, 1, false, 5},
-      {70, 6, false, 5}, {27, 3, false, 5}, {64, 7, false, 5},
+      {53, kEntryCount, true, 0},      {53, kEntryShortNames, true, 0},
+      {53, kSetupHeadings, true, 0},   {53, kContinuationHeadings, true, 5},
+      {53, kSetupShortNames, true, 5}, {53, kMonthDeletion, false, 5},
+      {53, kDistribution, false, 5},   {53, kJournalPrint, false, 5},
+      {71, kEntryCount, false, 5},     {70, kSetupShortNames, false, 5},
+      {27, kSetupHeadings, false, 5},  {64, kJournalPrint, false, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.code << " in " << c.context);
+    SCOPED_TRACE(testing::Message()
+                 << c.code << " in " << static_cast<int>(c.context));
     TrapFixture f;
     f.state.errorContext = c.context;
     f.state.centres.centreCount = 5;
