@@ -22,7 +22,6 @@ constexpr std::string_view kExpenditureLabel = "Art der Ausgabe    ";
 
 constexpr int kVatKeyMessageColumn = 40;
 constexpr int kFrameMessageColumn = 48;
-constexpr int kFrameMessageRow = 22;
 
 std::string blanks(int count) { return std::string(count, ' '); }
 
@@ -41,7 +40,7 @@ void showAnswer(screen::Console &console, int row, int width,
 void showFrameMessage(screen::Console &console, int column,
                       std::string_view message) {
   ui::showErrorFrame(console);
-  console.writeAt(kFrameMessageRow, column, message);
+  console.writeAt(ui::kErrorFrameMessageRow, column, message);
 }
 
 /// False when the operator ends the dialogue. An empty answer keeps the

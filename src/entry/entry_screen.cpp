@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "ui/screen_colours.h"
 
 namespace entry {
 using namespace base::literals;
@@ -27,6 +28,8 @@ constexpr std::array<std::string_view, 10> kFrame = {
 };
 
 constexpr std::string_view kNoCentres = " KEIN VERTEILER ANGELEGT "_cp;
+// Blinking white on blue, so that a missing distribution is not missed.
+constexpr screen::Color kNoCentresColor{31, 1};
 
 struct Label {
   int row;
@@ -59,12 +62,12 @@ constexpr int kBlockWidth = 79;
 
 void drawCentreList(screen::Console &console,
                     const books::CostCentreTable &centres, int centreCount) {
-  console.setColor(14, 1);
   if (centreCount == 0) {
-    console.setColor(31, 1);
+    ui::setColor(console, kNoCentresColor);
     console.writeAt(5, 25, kNoCentres);
     return;
   }
+  ui::setColor(console, ui::kHighlightColor);
   for (int k = 1; k <= centreCount; ++k) {
     int row = 4 + (k - 1) / 4;
     int slot = (k - 1) % 4;
@@ -80,33 +83,33 @@ void drawCentreList(screen::Console &console,
 
 void drawEntryTitle(screen::Console &console) {
   console.clearScreen();
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeAt(1, 24, kTitle);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 void drawEntryScreen(screen::Console &console, std::string_view monthName,
                      const books::CostCentreTable &centres, int centreCount) {
   console.clearScreen();
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kFrameColor);
   for (std::size_t i = 0; i < kFrame.size(); ++i) {
     console.writeLineAt(static_cast<int>(i) + 1, 1, kFrame[i]);
   }
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeAt(2, 12, console.currentDate());
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeAt(6, 53, monthName);
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeAt(2, 70, console.currentTime());
   drawCentreList(console, centres, centreCount);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   for (const Label &label : kLabels) {
     console.writeAt(label.row, label.column, label.text);
   }
 }
 
 void writeTotals(screen::Console &console, const books::RunningTotals &totals) {
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeAt(kTotalsRow, 6,
                   base::formatPicture(totals.receipts, kTotalsPicture));
   console.writeAt(kTotalsRow, 36,
@@ -130,9 +133,9 @@ void writeLastEntry(screen::Console &console, const ui::BookingDraft &draft) {
       {68, draft.assignment},
       {76, draft.allocationKey},
   }};
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeLineAt(11, 1, kLastEntryTitle);
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLineAt(12, 1, kLastEntryHeading);
   console.writeLineAt(13, 1, std::string(kBlockWidth, '-'));
   console.setCursor(kLastEntryRow, 1);
@@ -145,7 +148,7 @@ void writeLastEntry(screen::Console &console, const ui::BookingDraft &draft) {
         std::string_view(items[i].value).substr(0, next - items[i].column));
   }
   console.tabTo(kBlockWidth + 1);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 }  // namespace entry

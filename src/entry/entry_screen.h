@@ -1,7 +1,7 @@
 // The fixed screen of journal entry: the red frame in rows 1 to 10 with
 // date, time, month, cost-centre list and VAT legend, the totals in row 9,
 // the field labels in rows 15 to 23 and the last-entry block in rows 11 to
-// 14. Drawing only; every function leaves the colour 14 on 0.
+// 14. Drawing only; every function leaves the colour ui::kTextColor.
 #pragma once
 
 #include <string_view>

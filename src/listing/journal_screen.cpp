@@ -10,6 +10,7 @@
 #include "books/month_journal.h"
 #include "ui/message_box.h"
 #include "ui/month_prompt.h"
+#include "ui/screen_colours.h"
 
 namespace listing {
 using namespace base::literals;
@@ -69,9 +70,9 @@ class ScreenListing {
   void run() {
     totals_ = books::JournalTotals{};
     console_.clearScreen();
-    console_.setColor(14, 4);
+    ui::setColor(console_, ui::kTitleColor);
     console_.writeLineAt(1, kTitleColumn, kFirstTitle);
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
     if (!ui::askMonth(state_)) return;
     auto journal =
         books::MonthJournal::openForReading(state_.diskette, state_.monthName);
@@ -94,10 +95,10 @@ class ScreenListing {
   // The two labels on `row`, the column titles on the blue bar below them
   // and the rule under the titles.
   void drawHeadings(int row, std::string_view lastTitle) {
-    console_.setColor(14, 4);
+    ui::setColor(console_, ui::kTitleColor);
     console_.writeLineAt(row, kReceiptsLabelColumn, kReceiptsLabel);
     console_.writeLineAt(row, kExpendituresLabelColumn, kExpendituresLabel);
-    console_.setColor(14, 1);
+    ui::setColor(console_, ui::kHighlightColor);
     console_.setCursor(row + 1, 1);
     for (const ColumnTitle &title : kColumnTitles) {
       console_.tabTo(title.column);
@@ -106,7 +107,7 @@ class ScreenListing {
     console_.tabTo(kLastTitleColumn);
     console_.writeLine(lastTitle);
     console_.writeLine(std::string(kRuleLength, '-'));
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
   }
 
   void writeAmount(int column, double amount) {
@@ -123,7 +124,7 @@ class ScreenListing {
   }
 
   void listBooking(long recordNumber, const books::JournalRecord &booking) {
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
     console_.writeText(booking.date);
     console_.tabTo(kReceiptNoColumn);
     console_.writeText(booking.receiptNo);
@@ -142,7 +143,7 @@ class ScreenListing {
   }
 
   void changePage() {
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
     console_.writeLine(std::string(kRuleLength, '-'));
     console_.writeText(kCarryOverLabel);
     writeTotals();
@@ -151,7 +152,7 @@ class ScreenListing {
     console_.setCursor(kPromptRow, 1);
     console_.readLine(kNextPagePrompt);
     console_.writeText(std::string(1, screen::kClearScreenByte));
-    console_.setColor(14, 4);
+    ui::setColor(console_, ui::kTitleColor);
     console_.writeLineAt(1, kTitleColumn, kPageTitle);
     drawHeadings(4, kLaterPageLastTitle);
     console_.writeLine();
@@ -163,7 +164,7 @@ class ScreenListing {
   }
 
   void writeEndBlock() {
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
     console_.writeLine();
     console_.writeLine(std::string(kRuleLength, '-'));
     console_.writeText(kColumnTotalsLabel);
@@ -178,7 +179,7 @@ class ScreenListing {
     console_.writeLine(std::string(kBalanceRuleLength, '='));
     console_.setCursor(kPromptRow, 1);
     console_.readLine(kLastPagePrompt);
-    console_.setColor(14, 0);
+    ui::setColor(console_, ui::kTextColor);
     state_.diskette.closeAllFiles();
   }
 

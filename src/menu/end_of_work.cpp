@@ -6,6 +6,7 @@
 #include "printer/printer.h"
 #include "ui/error_trap.h"
 #include "ui/message_box.h"
+#include "ui/screen_colours.h"
 
 namespace menu {
 using namespace base::literals;
@@ -16,12 +17,12 @@ constexpr int kClosingColumn = 7;
 
 void drawClosingScreen(screen::Console& console) {
   console.clearScreen();
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeLineAt(3, kClosingColumn,
                       "                 ╔═══════════════════════════════╗"_cp);
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeLineAt(4, 24, "║  E N D E  D E R  A R B E I T  ║"_cp);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeLineAt(5, kClosingColumn,
                       "                 ╚═══════════════════════════════╝"_cp);
   console.writeLineAt(10, kClosingColumn,

@@ -13,6 +13,7 @@
 #include "printouts/journal_print.h"
 #include "setup/cost_centre_setup.h"
 #include "ui/error_trap.h"
+#include "ui/screen_colours.h"
 
 namespace menu {
 using namespace base::literals;
@@ -85,13 +86,13 @@ const MenuDialogues& menuDialogues() { return kDialogues; }
 
 void drawMainMenu(screen::Console& console) {
   console.clearScreen();
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLineAt(1, 70, console.currentDate());
-  console.setColor(14, 4, 0);
+  ui::setColor(console, ui::kFrameColor, ui::kBlackBorder);
   for (const MenuLine& line : kMenuBox) {
     console.writeLineAt(line.row, kBoxColumn, line.text);
   }
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 int readMenuChoice(screen::Console& console) {

@@ -7,6 +7,7 @@
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "ui/month_prompt.h"
+#include "ui/screen_colours.h"
 
 namespace menu {
 using namespace base::literals;
@@ -21,6 +22,9 @@ constexpr std::string_view kQuestion =
 // quick "J" or "ja" does not destroy a month.
 constexpr std::string_view kDeleteAnswer = "JA";
 
+// Blinking yellow on black, so that the warning stands out of its red box.
+constexpr screen::Color kWarningColor{30, 0};
+
 constexpr int kBoxColumn = 17;
 constexpr int kBoxFirstRow = 9;
 constexpr std::array<std::string_view, 6> kWarningBox = {
@@ -34,24 +38,23 @@ constexpr std::array<std::string_view, 6> kWarningBox = {
 
 void drawTitle(screen::Console &console) {
   console.clearScreen();
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLineAt(4, 23, kTitle);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 void drawWarning(ui::RunState &state) {
   screen::Console &console = state.console;
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kFrameColor);
   for (std::size_t i = 0; i < kWarningBox.size(); ++i) {
     console.writeLineAt(kBoxFirstRow + static_cast<int>(i), kBoxColumn,
                         kWarningBox[i]);
   }
-  console.setColor(14, 0);
-  console.setColor(30, 0);
+  ui::setColor(console, kWarningColor);
   console.writeLineAt(10, 32, kWarning);
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLineAt(13, 42, state.monthName);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "ui/screen_colours.h"
 
 namespace menu {
 using namespace base::literals;
@@ -32,34 +33,37 @@ constexpr std::string_view kEndHint = "* = ENDE";
 constexpr std::string_view kPrompt = "Geben Sie Ihr Paßwort ein:"_cp;
 constexpr std::string_view kWrongPassword = "      Falsches Paßwort "_cp;
 constexpr std::string_view kEndAnswer = "*";
+// The password is typed black on black, so nobody reads it off the screen.
+constexpr screen::Color kHiddenAnswerColor{0, 0};
+constexpr screen::Color kWrongPasswordColor{31, 0};
 
 }  // namespace
 
 bool runStartUp(ui::RunState& state, const PasswordCheck& isRight) {
   screen::Console& console = state.console;
   console.clearScreen();
-  console.setColor(14, 4, 0);
+  ui::setColor(console, ui::kFrameColor, ui::kBlackBorder);
   for (const BoxLine& line : kPasswordBox) {
     console.writeLineAt(line.row, kBoxColumn, line.text);
   }
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.setCursor(17, 35);
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLine(kEndHint);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   for (;;) {
     console.writeAt(20, kBoxColumn, kPrompt);
-    console.setColor(0, 0);
+    ui::setColor(console, kHiddenAnswerColor);
     std::string answer = console.readItem();
     if (answer == kEndAnswer) return false;
     if (isRight(answer)) {
-      console.setColor(14, 0);
+      ui::setColor(console, ui::kTextColor);
       return true;
     }
     console.setCursor(23, 26);
-    console.setColor(31);
+    ui::setColor(console, kWrongPasswordColor);
     console.writeLine(kWrongPassword);
-    console.setColor(14, 0);
+    ui::setColor(console, ui::kTextColor);
   }
 }
 

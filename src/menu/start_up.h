@@ -13,7 +13,7 @@ using PasswordCheck = std::function<bool(std::string_view)>;
 
 /// The start-up screen and the password prompt, asked until the answer is
 /// "*" (false: the end of work follows) or `isRight` accepts it (true: the
-/// main menu follows, in colour 14 on 0). Typed answers stay invisible.
+/// main menu follows, in ui::kTextColor). Typed answers stay invisible.
 bool runStartUp(ui::RunState& state, const PasswordCheck& isRight);
 
 }  // namespace menu

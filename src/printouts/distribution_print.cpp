@@ -7,8 +7,10 @@
 #include "base/number_text.h"
 #include "printouts/condensed_print.h"
 #include "printouts/distribution_job.h"
+#include "printouts/print_questions.h"
 #include "ui/message_box.h"
 #include "ui/month_prompt.h"
+#include "ui/screen_colours.h"
 
 namespace printouts {
 using namespace base::literals;
@@ -29,9 +31,9 @@ void loadTable(ui::RunState &state) {
 
 void drawTitle(screen::Console &console) {
   console.clearScreen();
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeLineAt(6, 12, kTitle);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 }  // namespace
@@ -42,11 +44,11 @@ void printDistribution(ui::RunState &state) {
   drawTitle(console);
   // The answer is not used: the question gives time to switch the printer
   // on.
-  console.setCursor(9, 28);
+  console.setCursor(kPrinterQuestionRow, kQuestionColumn);
   console.readLine(kPrinterPrompt);
   startCondensedPrint(state.printer);
   if (!ui::askMonth(state)) return;
-  console.setCursor(11, 28);
+  console.setCursor(kFirstPageQuestionRow, kQuestionColumn);
   double firstPage = base::numberValue(console.readLine(kPagePrompt));
   if (printDistributionJob(state, state.monthName, firstPage) ==
       DistributionOutcome::kNoBookings) {

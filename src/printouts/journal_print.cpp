@@ -6,8 +6,10 @@
 #include "base/number_text.h"
 #include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
+#include "printouts/print_questions.h"
 #include "ui/message_box.h"
 #include "ui/month_prompt.h"
+#include "ui/screen_colours.h"
 
 namespace printouts {
 using namespace base::literals;
@@ -21,14 +23,14 @@ constexpr std::string_view kFirstPagePrompt = "            Nächste Seite "_cp;
 void printJournal(ui::RunState &state) {
   screen::Console &console = state.console;
   console.clearScreen();
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeLineAt(5, 21, kTitle);
-  console.setColor(14, 0);
-  console.setCursor(9, 28);
+  ui::setColor(console, ui::kTextColor);
+  console.setCursor(kPrinterQuestionRow, kQuestionColumn);
   console.readLine(kSwitchOnPrompt);
   startCondensedPrint(state.printer);
   if (!ui::askMonth(state)) return;
-  console.setCursor(11, 28);
+  console.setCursor(kFirstPageQuestionRow, kQuestionColumn);
   double firstPage = base::numberValue(console.readLine(kFirstPagePrompt));
   // Nothing more goes to the screen until the printout is done.
   if (!printJournalJob(state, state.monthName, firstPage)) {

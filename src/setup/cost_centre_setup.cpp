@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "setup/short_name_entry.h"
 #include "ui/error_trap.h"
+#include "ui/screen_colours.h"
 #include "ui/yes_answer.h"
 
 namespace setup {
@@ -20,6 +21,8 @@ constexpr std::string_view kPlaceholder = "..............";
 constexpr std::string_view kConfirmPrompt = "Alles richtig      (J/N) ";
 constexpr std::string_view kSavePrompt = "Aufzeichnen         (J/N) ";
 constexpr std::string_view kEndMark = "*";
+// White on red: the one question that writes the files.
+constexpr screen::Color kSavePromptColor{15, 4};
 constexpr int kSlotsPerPage = 8;
 constexpr int kQuestionRow = 22;
 // Blanks that erase a refused heading: more than its 14 places, since the
@@ -68,12 +71,11 @@ void loadHeadings(ui::RunState &state) {
 
 void drawPage(screen::Console &console, const Page &page) {
   console.clearScreen();
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeAt(3, 22, kTitle);
-  console.setColor(14, 0);
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeAt(5, 30, kEndHint);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   for (int slot = 1; slot <= kSlotsPerPage; ++slot) {
     Place label = labelPosition(slot);
     console.writeAt(label.row, label.column,
@@ -124,10 +126,10 @@ int enterNewCentres(ui::RunState &state, const Page &page, int lastShown,
 }
 
 bool confirmed(screen::Console &console) {
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.setCursor(kQuestionRow, 1);
   bool yes = ui::isYes(console.readLine(kConfirmPrompt));
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   return yes;
 }
 
@@ -162,7 +164,7 @@ int runPage(ui::RunState &state, int pageNumber, bool &endMark) {
   showCentres(state.console, state.centres, page, lastShown);
   int lastEntered = enterNewCentres(state, page, lastShown, endMark);
   while (!confirmed(state.console)) correctPage(state, page, lastEntered);
-  state.console.setColor(14, 0);
+  ui::setColor(state.console, ui::kTextColor);
   return lastEntered;
 }
 
@@ -179,10 +181,10 @@ void setUpCostCentres(ui::RunState &state) {
   bool endMark = false;
   int lastEntered = runPage(state, 1, endMark);
   if (!endMark) lastEntered = runPage(state, 2, endMark);
-  console.setColor(15, 4);
+  ui::setColor(console, kSavePromptColor);
   console.setCursor(kQuestionRow, 1);
   bool save = ui::isYes(console.readLine(kSavePrompt));
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   // The count follows the pages even when nothing is saved; the files, and
   // so the next setup, keep the old table.
   state.centres.centreCount = lastEntered;

@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "ui/error_frame.h"
 #include "ui/error_trap.h"
+#include "ui/screen_colours.h"
 
 namespace setup {
 using namespace base::literals;
@@ -29,20 +30,20 @@ void loadShortNames(ui::RunState &state) {
 
 void drawCentre(screen::Console &console, const books::CostCentre &centre,
                 int number) {
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.clearScreen();
-  console.setColor(14, 1);
+  ui::setColor(console, ui::kHighlightColor);
   console.writeLineAt(4, 25, kTitle);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
   console.writeLineAt(10, 30,
                       std::string(kCentreLabel) + base::numberItem(number));
   for (int line = 0; line < books::kHeadingLines; ++line) {
     console.writeLineAt(12 + line, 30, centre.headingLine[line]);
   }
-  console.setColor(14, 4);
+  ui::setColor(console, ui::kTitleColor);
   console.writeLineAt(kShortNameRow, 30,
                       std::string(kShortNameLabel) + centre.shortName);
-  console.setColor(14, 0);
+  ui::setColor(console, ui::kTextColor);
 }
 
 // The too-long text stays the short name until a valid one is typed, so
@@ -54,7 +55,7 @@ void askShortName(screen::Console &console, books::CostCentre &centre) {
     if (!answer.empty()) centre.shortName = answer;
     if (centre.shortName.size() <= books::kMaxShortNameLength) return;
     ui::showErrorFrame(console);
-    console.writeLineAt(22, 42, kTooLong);
+    console.writeLineAt(ui::kErrorFrameMessageRow, 42, kTooLong);
     console.writeLineAt(kShortNameRow, kShortNameColumn,
                         std::string(kShortNameBlanks, ' '));
   }

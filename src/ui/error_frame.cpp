@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "ui/screen_colours.h"
 
 namespace ui {
 using namespace base::literals;
@@ -27,13 +28,13 @@ constexpr std::array<std::string_view, 4> kFrame = {
 }  // namespace
 
 void showErrorFrame(screen::Console& console) {
-  console.setColor(14, 4);
+  setColor(console, kFrameColor);
   for (int i = 0; i < 4; ++i) {
     console.writeLineAt(kFirstRow + i, kColumn, kFrame[i]);
   }
-  console.setColor(30, 1);
+  setColor(console, kAlertColor);
   console.writeAt(21, 52, "FEHLERMELDUNG");
-  console.setColor(14, 0);
+  setColor(console, kTextColor);
 }
 
 void clearErrorFrame(screen::Console& console) {

@@ -3,25 +3,26 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "ui/screen_colours.h"
 
 namespace ui {
 using namespace base::literals;
 
 void showMessageBox(screen::Console& console) {
-  console.setColor(14, 1);
+  setColor(console, kMessageBoxColor);
   for (int row = kMessageBoxFirstRow; row <= kMessageBoxLastRow; ++row) {
     console.writeLineAt(row, kMessageBoxColumn,
                         std::string(kMessageBoxWidth, ' '));
   }
-  console.setColor(14, 0);
+  setColor(console, kTextColor);
 }
 
 void showMessage(screen::Console& console, std::string_view text, int row,
                  int column, int pause) {
   showMessageBox(console);
-  console.setColor(14, 4);
+  setColor(console, kMessageColor);
   console.writeLineAt(row, column, text);
-  console.setColor(14, 0);
+  setColor(console, kTextColor);
   console.pause(pause);
 }
 
@@ -35,16 +36,16 @@ void showCentredMessage(screen::Console& console, std::string_view text,
 void showNoEntriesNotice(RunState& state) {
   screen::Console& console = state.console;
   showMessageBox(console);
-  console.setColor(14, 4);
+  setColor(console, kMessageColor);
   console.writeAt(14, 27, "IM MONAT ");
-  console.setColor(30, 1);
+  setColor(console, kAlertColor);
   console.writeText(state.monthName);
-  console.setColor(14, 4);
+  setColor(console, kMessageColor);
   console.writeLine(" SIND");
   console.writeLineAt(15, 23, "NOCH KEINE BEWEGUNGEN ERFASST");
   console.setCursor(20, 40);
   console.pause(kLongPause);
-  console.setColor(14, 0);
+  setColor(console, kTextColor);
 }
 
 }  // namespace ui

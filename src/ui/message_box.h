@@ -20,10 +20,10 @@ inline constexpr int kMessageBoxWidth = 46;
 /// The row of a one-line message (the error trap's messages).
 inline constexpr int kMessageRow = 15;
 
-/// Draws the empty box and leaves the colour 14 on 0.
+/// Draws the empty box and leaves the colour kTextColor.
 void showMessageBox(screen::Console& console);
 
-/// The box, then `text` in 14 on 4 at `row`, `column`, then the pause.
+/// The box, then `text` in kMessageColor at `row`, `column`, then the pause.
 void showMessage(screen::Console& console, std::string_view text, int row,
                  int column, int pause);
 
