@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -74,6 +76,23 @@ TEST(FormatAmount, RoundsTheSixteenDigitNumberTextNotTheRawDouble) {
   EXPECT_EQ("0,13", base::formatAmount(0.12499999999999999).text);
 }
 
+// The printed amount shows the cents of its 16-digit number text rounded
+// half up, worked out here the slow way, digit for digit.
+void expectCentsOfTheNumberText(double amount) {
+  double cents =
+      std::floor(base::numberValue(base::numberText(amount)) * 100 + 0.5);
+  std::string text = base::formatAmount(amount).text;
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+    if (c == '-' && !digits.empty()) digits += "0";  // ",--"
+  }
+  SCOPED_TRACE(testing::Message()
+               << std::setprecision(17) << amount << " -> " << text);
+  EXPECT_EQ(static_cast<long long>(std::fabs(cents)), std::stoll(digits));
+  EXPECT_EQ(cents < 0, text[0] == '-');
+}
+
 // Amounts below ten million skip the 16-digit text unless they lie near
 // half a cent; the result must be what the text gives every time.
 TEST(FormatAmount, QuickRoundingGivesWhatTheNumberTextGives) {
@@ -86,18 +105,35 @@ TEST(FormatAmount, QuickRoundingGivesWhatTheNumberTextGives) {
                   1000
             : std::ldexp(static_cast<double>(random() >> 11),
                          static_cast<int>(random() % 30) - 50);
-    double cents =
-        std::floor(base::numberValue(base::numberText(amount)) * 100 + 0.5);
-    std::string text = base::formatAmount(amount).text;
-    std::string digits;
-    for (char c : text) {
-      if (c >= '0' && c <= '9') digits += c;
-      if (c == '-' && !digits.empty()) digits += "0";  // ",--"
-    }
-    SCOPED_TRACE(text);
-    EXPECT_DOUBLE_EQ(std::fabs(cents), std::stod(digits));
-    EXPECT_EQ(cents < 0, text[0] == '-');
+    expectCentsOfTheNumberText(amount);
   }
+}
+
+// The random amounts hardly ever land within a hair of half a cent, where
+// the quick rounding must hand over to the number text. A few ulps from
+// x.xx5 an amount needs 17 digits, and its 16-digit text may lie on the
+// other side of the half cent than the double itself.
+TEST(FormatAmount, AmountsAHairFromHalfACentRoundAsTheirNumberText) {
+  const double halves[] = {
+      0.005, 0.015, 0.125, 1.005, 2.675, 1234.565, 1234567.125, 9999999.995,
+      // Past ten million the number text always decides.
+      10000000.005, 1234567890.125, 12345678901234.565, 99999999999999.995};
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (double half : halves) {
+    for (double amount : {half, -half}) {
+      double below = amount;
+      double above = amount;
+      for (int ulps = 0; ulps <= 3; ++ulps) {
+        expectCentsOfTheNumberText(below);
+        expectCentsOfTheNumberText(above);
+        below = std::nextafter(below, -kInfinity);
+        above = std::nextafter(above, kInfinity);
+      }
+    }
+  }
+  // 1234567.1249999998 reads as 1234567.125000000 and rounds up, though
+  // the double itself lies below the half cent.
+  EXPECT_EQ("1.234.567,13", base::formatAmount(1234567.1249999998).text);
 }
 
 }  // namespace

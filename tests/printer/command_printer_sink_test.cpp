@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +130,31 @@ TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
   EXPECT_EQ("", sink.failureOutput());
 }
 
+// While it lives, what the children of this process leave behind is this
+// process's to reap, not init's: a test sees at once whether a process of
+// theirs has ended, however late init would have reaped it.
+class ChildSubreaper {
+ public:
+  ChildSubreaper() { EXPECT_EQ(0, ::prctl(PR_SET_CHILD_SUBREAPER, 1)); }
+  ~ChildSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  ChildSubreaper(const ChildSubreaper&) = delete;
+  ChildSubreaper& operator=(const ChildSubreaper&) = delete;
+};
+
+// Whether every process of the group has ended within `patience`; what
+// has ended is reaped. Requires: a ChildSubreaper while the group's shell
+// ended, so that what it started was left to this process.
+bool groupEnded(pid_t group, std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    if (::killpg(group, 0) != 0) return errno == ESRCH;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::usleep(1000);
+  }
+}
+
 // A command that says something for every line it reads fills its error
 // pipe long before the job is written; it must not wait for the program
 // while the program waits for it.
@@ -136,6 +163,7 @@ TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
 // and all it started, and then the program goes on stopping.
 TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
   const std::string pidFile = (dir_ / "pid").string();
+  ChildSubreaper subreaper;
   for (bool large : {false, true}) {
     SCOPED_TRACE(large ? "waiting to write" : "waiting for the end");
     std::filesystem::remove(pidFile);
@@ -158,14 +186,15 @@ TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
     pid_t group = 0;
     in >> group;
     ASSERT_GT(group, 0);
-    // What the shell started is reaped by whoever adopted it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::killpg(group, 0) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      ::usleep(20000);
+    // The sleep needs only the moment a signal takes to end it; one that
+    // was never sent leaves it sleeping past any patience.
+    bool ended = groupEnded(group, std::chrono::seconds(2));
+    EXPECT_TRUE(ended);
+    if (!ended) {
+      // Nothing of a failed run goes on sleeping after the test.
+      ::killpg(group, SIGKILL);
+      groupEnded(group, std::chrono::seconds(1));
     }
-    EXPECT_NE(0, ::killpg(group, 0));
-    EXPECT_EQ(ESRCH, errno);
     // The sink is over its job; the end of the run ends nothing more.
     sink.endJob("stopped");
   }

@@ -105,6 +105,11 @@ const SeededCase kSeeded[] = {
     {"date runs backwards", [](Month& m) { at(m, 5).date = "3.03.   "; }, false,
      5, FindingKind::kDateOrder,
      "Das Datum „3.03.“ liegt vor dem der Buchung in Satz 4 („15“)."},
+    // The same day again is no finding (see "same day twice" below).
+    {"date a day before the one above it",
+     [](Month& m) { at(m, 6).date = "14      "; }, false, 6,
+     FindingKind::kDateOrder,
+     "Das Datum „14“ liegt vor dem der Buchung in Satz 5 („15.03.“)."},
     {"kind in lower case", [](Month& m) { at(m, 3).kind = "a"; }, false, 3,
      FindingKind::kKind,
      "Die Art „a“ ist weder E (Einnahme) noch A (Ausgabe)."},
@@ -218,6 +223,28 @@ TEST(MonthCheck, NegativeBalanceNamesItsFirstBookingAndTheLowest) {
       "Der Kassastand steht nach dieser Buchung unter null (-42,35); am "
       "tiefsten steht er im MÄRZ nach Satz 6 bei -49,85.",
       findings[0].text);
+}
+
+// The cash counts in cents: half a cent below zero still prints as 0,--,
+// a thousandth more is the first cent below it.
+TEST(MonthCheck, CashIsBelowZeroOnlyBeyondHalfACent) {
+  struct Case {
+    double paid;
+    const char* findings;
+  };
+  const Case cases[] = {
+      {0.005, ""},
+      {0.006,
+       "2: Der Kassastand steht nach dieser Buchung unter null (-0,01).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paid);
+    Month m;
+    m.bookings = {
+        fixture::record({"2", "1", "Porto", "A", c.paid, " ", 0, "1 "})};
+    m.countInHeader();
+    EXPECT_EQ(c.findings, describe(check(m)));
+  }
 }
 
 TEST(MonthCheck, BalanceStartsFromTheCashTheMonthBeginsWith) {
