@@ -246,7 +246,9 @@ struct HostDiskette::Impl {
     try {
       for (OpenFile& f : saves) {
         flushPending(f);
-        if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
+        if (f.oldMode && calls.changeMode(f.fd.get(), *f.oldMode) != 0) {
+          throwHost(errno, f.tempName);
+        }
         syncFile(f.fd.get(), f.tempName);
         f.fd.reset();
       }
