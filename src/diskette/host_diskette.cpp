@@ -141,8 +141,8 @@ struct HostDiskette::Impl {
   // is left as it is.
   Fd openEntry(int dirFd, const std::string& entry, const std::string& diskName,
                int flags) {
-    std::optional<struct stat> before = entryStatus(dirFd, entry);
-    if (before && !S_ISREG(before->st_mode)) {
+    std::optional<EntryStatus> before = entryStatus(dirFd, entry);
+    if (before && !before->plainFile) {
       throwDamaged(diskName, "not a plain file");
     }
     if (!before && (flags & O_CREAT) == 0) throwHost(ENOENT, entry);
@@ -204,15 +204,15 @@ struct HostDiskette::Impl {
     OpenFile save;
     save.kind = Kind::kOutput;
     save.hostName = entry.value_or(hostSpelling(diskName));
-    if (std::optional<struct stat> st =
+    if (std::optional<EntryStatus> st =
             entry ? entryStatus(dir.get(), *entry) : std::nullopt) {
       // The rename would put the save in a link's place, but a link, a
       // directory or a device there is not the program's file to replace.
-      if (!S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
+      if (!st->plainFile) throwDamaged(diskName, "not a plain file");
       if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
         throwHost(errno, *entry);
       }
-      save.oldMode = st->st_mode & 07777;
+      save.oldMode = st->permissions;
     }
     removeLeftovers(dir.get(), save.hostName);
     // Created anew under a name nobody could have planted a link at.
@@ -533,8 +533,8 @@ void HostDiskette::deleteKeeping(
   Fd dir = impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-  std::optional<struct stat> st = entryStatus(dir.get(), *entry);
-  if (st && !S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
+  std::optional<EntryStatus> st = entryStatus(dir.get(), *entry);
+  if (st && !st->plainFile) throwDamaged(diskName, "not a plain file");
   // A diskette that cannot lose the file gets nothing kept for it either.
   if (::faccessat(dir.get(), ".", W_OK, AT_EACCESS) != 0) {
     throwHost(errno, directory_);
@@ -544,10 +544,10 @@ void HostDiskette::deleteKeeping(
   try {
     for (const std::string& other : companions) {
       std::optional<std::string> found = findEntry(dir.get(), other);
-      std::optional<struct stat> is =
+      std::optional<EntryStatus> is =
           found ? entryStatus(dir.get(), *found) : std::nullopt;
       // What is no plain file of the drive's is not the program's to copy.
-      if (is && S_ISREG(is->st_mode)) kept.copyIn(dir.get(), *found);
+      if (is && is->plainFile) kept.copyIn(dir.get(), *found);
     }
     kept.moveIn(dir.get(), *entry);
   } catch (const base::DeviceError&) {

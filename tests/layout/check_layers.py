@@ -9,7 +9,9 @@ cover those:
   - only terminal/ includes the curses headers;
   - only diskette/, printer/, terminal/ and app/ touch the file system or
     start processes (the headers and calls that do, listed below), and no
-    other folder reaches such a header through a header of the program;
+    other folder reaches such a header through a header of the program:
+    the headers of diskette/ and printer/, which folders below app/ link,
+    keep them in their sources;
   - only those four read the clock, and base/local_time, which every one
     of them shares;
   - no include names a path with ".." or a path from the root.
@@ -33,10 +35,11 @@ CURSES_FOLDERS = {"terminal"}
 # Headers whose only use is files, directories or processes, and the calls
 # that reach them without a header of their own (<cstdio>'s rename, remove
 # and fopen, <cstdlib>'s system).
+CALL_HEADERS = (r"filesystem|fstream|fcntl\.h|unistd\.h|sys/stat\.h|"
+                r"sys/file\.h|sys/wait\.h|spawn\.h|dirent\.h|sys/mman\.h|"
+                r"sys/mount\.h|sys/statvfs\.h")
 HOST_HEADERS = re.compile(
-    r"#\s*include\s*<(filesystem|fstream|fcntl\.h|unistd\.h|sys/stat\.h|"
-    r"sys/types\.h|sys/file\.h|sys/wait\.h|spawn\.h|dirent\.h|"
-    r"sys/mman\.h|sys/mount\.h|sys/statvfs\.h)>")
+    r"#\s*include\s*<(%s|sys/types\.h)>" % CALL_HEADERS)
 HOST_CALLS = re.compile(
     r"(std::filesystem\b|\bstd::[io]?fstream\b|"
     r"\bstd::(?:rename|fopen|system)\s*\(|"
@@ -50,6 +53,12 @@ HOST_CALLS = re.compile(
 BARE_HOST_CALLS = re.compile(
     r"(?<![\w.>:~])(?:open|fopen|popen|unlink|system)\s*\(")
 HOST_FOLDERS = {"diskette", "printer", "terminal", "app"}
+# The device layers that folders without the file system link (books/
+# links diskette/, ui/ printer/): their headers may name the types of the
+# host's calls (off_t in HostCalls), never the headers of the calls, which
+# would reach every folder above them.
+SHARED_HOST_FOLDERS = {"diskette", "printer"}
+HOST_CALL_HEADERS = re.compile(r"#\s*include\s*<(%s)>" % CALL_HEADERS)
 
 # What reads the machine's clock. The screens take the time from the
 # console and the rest is handed a clock, so tests fix the time.
@@ -139,6 +148,10 @@ def breaches(path, folder, text):
                                            calls(BARE_HOST_CALLS, line)):
             found.append((number, "file system or process outside "
                                   "diskette/, printer/, terminal/, app/"))
+        if (folder in SHARED_HOST_FOLDERS and path.endswith(".h") and
+                HOST_CALL_HEADERS.search(line)):
+            found.append((number, "a header of %s/ hands the file system to "
+                                  "the folders above it" % folder))
         if (folder not in CLOCK_FOLDERS and path not in CLOCK_FILES and
                 (CLOCK_NAMES.search(line) or calls(CLOCK_CALLS, line))):
             found.append((number, "the clock outside diskette/, printer/, "

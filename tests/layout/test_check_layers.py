@@ -76,6 +76,21 @@ class Breaches(unittest.TestCase):
         text = "/* an old way:\n  ::unlink(path);\n*/\nint x;\n"
         self.assertEqual([], check_layers.breaches("x.cpp", "books", text))
 
+    def test_shared_device_headers_keep_the_host_in_their_sources(self):
+        for path, line, breach in [
+                ("src/diskette/drive_directory.h", "#include <fcntl.h>", True),
+                ("src/printer/printer_sink.h", "#include <unistd.h>", True),
+                ("src/diskette/host_calls.h", "#include <sys/types.h>", False),
+                ("src/diskette/drive_directory.cpp", "#include <fcntl.h>",
+                 False),
+                ("src/terminal/curses_backend.h", "#include <unistd.h>",
+                 False)]:
+            with self.subTest(path=path, line=line):
+                folder = path.split("/")[1]
+                found = check_layers.breaches(path, folder, line + "\n")
+                self.assertEqual(breach, any("hands the file system" in rule
+                                             for _, rule in found), found)
+
     def test_local_time_alone_of_base_reads_the_clock(self):
         line = "  time_t now = ::time(nullptr);\n"
         self.assertEqual([], check_layers.breaches("src/base/local_time.cpp",
@@ -89,9 +104,9 @@ class ReachedHeaders(unittest.TestCase):
     folder that includes it; the include roots let that through."""
 
     TREE = {
-        "src/diskette/drive_directory.h": "#include <fcntl.h>\n",
+        "src/diskette/host_calls.h": "#include <sys/types.h>\n",
         "src/diskette/data_diskette.h":
-            "#include \"diskette/drive_directory.h\"\n",
+            "#include \"diskette/host_calls.h\"\n",
         "src/diskette/host_names.h": "#include <string>\n",
         "src/books/month_journal.cpp":
             "#include \"books/month_journal.h\"\n"
@@ -119,8 +134,8 @@ class ReachedHeaders(unittest.TestCase):
     def test_a_host_header_reached_through_another_layers_header(self):
         self.assertEqual(
             ["src/books/month_journal.cpp:2: file system or process outside "
-             "diskette/, printer/, terminal/, app/: <fcntl.h> through "
-             "diskette/drive_directory.h"], self.check({}))
+             "diskette/, printer/, terminal/, app/: <sys/types.h> through "
+             "diskette/host_calls.h"], self.check({}))
 
     def test_curses_reached_outside_terminal(self):
         found = self.check({
