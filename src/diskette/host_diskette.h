@@ -25,7 +25,7 @@
 
 namespace diskette {
 
-class HostDiskette : public DataDiskette {
+class HostDiskette final : public DataDiskette {
  public:
   /// Nothing is touched until the first operation; a directory that is
   /// missing then is a drive that is not ready (71). Every change to the
