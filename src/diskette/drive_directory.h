@@ -14,6 +14,9 @@
 
 namespace diskette {
 
+/// Files the program creates on the drive are the user's books: private.
+inline constexpr unsigned kNewFileMode = 0600;
+
 [[noreturn]] void throwHost(int hostError, const std::string& what);
 /// kDamagedFile, naming `diskName` (code page 437).
 [[noreturn]] void throwDamaged(const std::string& diskName,

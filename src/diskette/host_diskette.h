@@ -32,6 +32,8 @@ class HostDiskette final : public DataDiskette {
   /// drive's files goes through `calls`, which must outlive the diskette.
   explicit HostDiskette(std::string directory,
                         HostCalls& calls = systemHostCalls());
+  /// Closes what is open; a file opened for output and not closed keeps
+  /// its old contents (as abandonAllFiles).
   ~HostDiskette() override;
 
   /// From now on the drive is held against other programs: the directory
