@@ -1,8 +1,12 @@
 #include "diskette/drive_directory.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,13 +52,28 @@ bool isPseudoFileSystem(int directoryFd) {
   }
 }
 
-std::optional<struct stat> entryStatus(int dirFd, const std::string& entry) {
+std::optional<EntryStatus> entryStatus(int dirFd, const std::string& entry) {
   struct stat st;
   if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    return st;
+    return EntryStatus{S_ISREG(st.st_mode), st.st_mode & 07777u};
   }
   if (errno == ENOENT) return std::nullopt;
   throwHost(errno, entry);
+}
+
+void forEachEntry(int dirFd,
+                  const std::function<void(std::string_view)>& visit) {
+  int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;
+  DIR* scan = ::fdopendir(scanFd);
+  if (scan == nullptr) {
+    ::close(scanFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(scan)) {
+    visit(std::string_view(entry->d_name));
+  }
+  ::closedir(scan);
 }
 
 namespace {

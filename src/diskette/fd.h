@@ -1,8 +1,6 @@
 // A file descriptor owned by one object: closed when it goes.
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace diskette {
@@ -22,9 +20,8 @@ class Fd {
   ~Fd() { reset(); }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
+  /// Closes the descriptor, if there is one.
+  void reset();
 
  private:
   int fd_ = -1;

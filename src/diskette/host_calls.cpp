@@ -1,6 +1,7 @@
 #include "diskette/host_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,8 @@ ssize_t HostCalls::writeAt(int fd, const void* data, std::size_t size,
 int HostCalls::syncFile(int fd) { return ::fsync(fd); }
 
 int HostCalls::syncDirectory(int fd) { return ::fsync(fd); }
+
+int HostCalls::changeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int HostCalls::renameAt(int fromDirectoryFd, const char* from,
                         int toDirectoryFd, const char* to) {

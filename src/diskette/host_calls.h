@@ -28,6 +28,8 @@ class HostCalls {
   /// fsync(2) of a file, and of a directory after its entries changed.
   virtual int syncFile(int fd);
   virtual int syncDirectory(int fd);
+  /// fchmod(2): a saved file given the permissions of the one it replaces.
+  virtual int changeMode(int fd, mode_t mode);
   /// renameat(2): a saved file put in place of the old one.
   virtual int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
                        const char* to);

@@ -16,6 +16,7 @@
 #include "diskette/drive_directory.h"
 #include "diskette/drive_lock.h"
 #include "diskette/fd.h"
+#include "diskette/file_save.h"
 #include "diskette/host_names.h"
 #include "diskette/kept_folder.h"
 #include "diskette/text_reader.h"
@@ -28,16 +29,18 @@ namespace {
 // 64 KiB a read: a whole month file of 6,395 records in 13 reads.
 constexpr long kReadAheadRecords = 512;
 constexpr std::size_t kReadAheadBytes = kReadAheadRecords * kRecordSize;
-// Output lines are gathered and written in blocks of this size.
-constexpr std::size_t kWriteBlock = 1 << 16;
 // The highest record number whose offset fits an off_t.
 constexpr long kLastRecordNumber = LONG_MAX / static_cast<long>(kRecordSize);
 constexpr int kBadRecordNumber = 63;
-// Files the program creates on the drive are the user's books: private.
-constexpr mode_t kNewFileMode = 0600;
 
 [[noreturn]] void throwCode(int code, const std::string& what) {
   throw base::DeviceError(code, what);
+}
+
+void commitAlone(FileSave save) {
+  std::vector<FileSave> one;
+  one.push_back(std::move(save));
+  FileSave::commit(std::move(one));
 }
 
 }  // namespace
@@ -50,15 +53,11 @@ struct HostDiskette::Impl {
     std::string hostName;  // the directory entry the file is (or becomes)
     // Input: the whole file, read at open (these files are a few lines).
     std::optional<TextReader> reader;
-    // Output: the temporary file in the same directory, renamed over
-    // hostName on close.
-    Fd dir;
-    Fd fd;
-    std::string tempName;
-    std::string pending;
-    std::optional<mode_t> oldMode;
+    // Output: put in place of hostName on close.
+    std::optional<FileSave> save;
     // Record files. A missing file opened read-only on a write-protected
     // drive has no fd and reads as empty.
+    Fd fd;
     bool readOnly = false;
     off_t size = 0;
     // A window of kReadAheadRecords records from cacheFirst, zero beyond
@@ -141,8 +140,8 @@ struct HostDiskette::Impl {
   // is left as it is.
   Fd openEntry(int dirFd, const std::string& entry, const std::string& diskName,
                int flags) {
-    std::optional<struct stat> before = entryStatus(dirFd, entry);
-    if (before && !S_ISREG(before->st_mode)) {
+    std::optional<EntryStatus> before = entryStatus(dirFd, entry);
+    if (before && !before->plainFile) {
       throwDamaged(diskName, "not a plain file");
     }
     if (!before && (flags & O_CREAT) == 0) throwHost(ENOENT, entry);
@@ -162,18 +161,6 @@ struct HostDiskette::Impl {
     return file;
   }
 
-  // What a save of `hostName` that was cut short left behind goes with the
-  // next save of that file.
-  void removeLeftovers(int dirFd, const std::string& hostName) {
-    std::vector<std::string> leftovers;
-    forEachEntry(dirFd, [&](std::string_view name) {
-      if (isTemporaryOf(name, hostName)) leftovers.emplace_back(name);
-    });
-    for (const std::string& name : leftovers) {
-      calls.removeAt(dirFd, name.c_str());
-    }
-  }
-
   std::string readAll(int fd, const std::string& entry) {
     std::string bytes;
     char buffer[8192];
@@ -186,48 +173,8 @@ struct HostDiskette::Impl {
     }
   }
 
-  void flushPending(OpenFile& f) {
-    if (!writeAll(calls, f.fd.get(), f.pending)) throwHost(errno, f.tempName);
-    f.pending.clear();
-  }
-
   void syncFile(int fd, const std::string& what) {
     if (calls.syncFile(fd) != 0) throwHost(errno, what);
-  }
-
-  // A save begun: the temporary file in the same directory, to be put in
-  // place by commitOutput. An existing file keeps the spelling it was found
-  // under and its permissions; one marked read-only is write-protected,
-  // even though the rename would replace it.
-  OpenFile beginSave(Fd dir, const std::optional<std::string>& entry,
-                     const std::string& diskName) {
-    OpenFile save;
-    save.kind = Kind::kOutput;
-    save.hostName = entry.value_or(hostSpelling(diskName));
-    if (std::optional<struct stat> st =
-            entry ? entryStatus(dir.get(), *entry) : std::nullopt) {
-      // The rename would put the save in a link's place, but a link, a
-      // directory or a device there is not the program's file to replace.
-      if (!S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
-      if (::faccessat(dir.get(), entry->c_str(), W_OK, AT_EACCESS) != 0) {
-        throwHost(errno, *entry);
-      }
-      save.oldMode = st->st_mode & 07777;
-    }
-    removeLeftovers(dir.get(), save.hostName);
-    // Created anew under a name nobody could have planted a link at.
-    for (int attempt = 0; !save.fd.valid(); ++attempt) {
-      save.tempName = temporaryName(save.hostName);
-      int fd = calls.openAt(
-          dir.get(), save.tempName.c_str(),
-          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
-      if (fd < 0 && (errno != EEXIST || attempt == 8)) {
-        throwHost(errno, save.tempName);
-      }
-      save.fd = Fd(fd);
-    }
-    save.dir = std::move(dir);
-    return save;
   }
 
   bool isOpen(const std::string& hostName) const {
@@ -235,46 +182,6 @@ struct HostDiskette::Impl {
       if (f.kind != Kind::kClosed && f.hostName == hostName) return true;
     }
     return false;
-  }
-
-  // Puts saves in place: everything written and on the disk first, then
-  // each renamed over its old file in the given order, then the directory
-  // entries on the disk. Until its rename an old file is untouched; a
-  // failure removes the temporary files not yet in place.
-  void commitOutputs(std::vector<OpenFile> saves) {
-    std::size_t placed = 0;
-    try {
-      for (OpenFile& f : saves) {
-        flushPending(f);
-        if (f.oldMode) ::fchmod(f.fd.get(), *f.oldMode);
-        syncFile(f.fd.get(), f.tempName);
-        f.fd.reset();
-      }
-      for (; placed < saves.size(); ++placed) {
-        OpenFile& f = saves[placed];
-        if (calls.renameAt(f.dir.get(), f.tempName.c_str(), f.dir.get(),
-                           f.hostName.c_str()) != 0) {
-          throwHost(errno, f.hostName);
-        }
-      }
-    } catch (const base::DeviceError&) {
-      for (std::size_t i = placed; i < saves.size(); ++i) {
-        discardOutput(saves[i]);
-      }
-      throw;
-    }
-    for (OpenFile& f : saves) syncDirectory(f.dir.get());
-  }
-
-  void commitOutput(OpenFile f) {
-    std::vector<OpenFile> one;
-    one.push_back(std::move(f));
-    commitOutputs(std::move(one));
-  }
-
-  static void discardOutput(OpenFile& f) noexcept {
-    f.fd.reset();
-    if (f.dir.valid()) ::unlinkat(f.dir.get(), f.tempName.c_str(), 0);
   }
 
   void fillCache(OpenFile& f, long recordNumber) {
@@ -307,7 +214,8 @@ HostDiskette::HostDiskette(std::string directory, HostCalls& calls)
     : directory_(std::move(directory)),
       impl_(std::make_unique<Impl>(directory_, calls)) {}
 
-HostDiskette::~HostDiskette() { abandonAllFiles(); }
+// The open files go with impl_: a save not yet closed is given up.
+HostDiskette::~HostDiskette() = default;
 
 bool HostDiskette::holdDrive() {
   impl_->holding = true;
@@ -337,7 +245,10 @@ void HostDiskette::openSequential(int fileNumber, char mode,
     opened.hostName = *entry;
     opened.reader.emplace(impl_->readAll(fd.get(), *entry));
   } else {
-    opened = impl_->beginSave(std::move(dir), entry, diskName);
+    opened.kind = Impl::Kind::kOutput;
+    opened.save =
+        FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
+    opened.hostName = opened.save->hostName();
   }
   f = std::move(opened);
 }
@@ -403,9 +314,8 @@ bool HostDiskette::atEnd(int fileNumber) {
 
 void HostDiskette::writeTextLine(int fileNumber, std::string_view text) {
   Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kOutput);
-  f.pending.append(text);
-  f.pending += "\r\n";
-  if (f.pending.size() >= kWriteBlock) impl_->flushPending(f);
+  f.save->append(text);
+  f.save->append("\r\n");
 }
 
 Record HostDiskette::readRecord(int fileNumber, long recordNumber) {
@@ -467,18 +377,18 @@ void HostDiskette::closeFile(int fileNumber) {
   if (fileNumber < 1 || fileNumber > 3) return;
   Impl::OpenFile f = std::move(impl_->files[fileNumber - 1]);
   impl_->files[fileNumber - 1] = Impl::OpenFile{};
-  if (f.kind == Impl::Kind::kOutput) impl_->commitOutput(std::move(f));
+  if (f.kind == Impl::Kind::kOutput) commitAlone(std::move(*f.save));
 }
 
 void HostDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
-  std::vector<Impl::OpenFile> saves;
+  std::vector<FileSave> saves;
   for (int n : fileNumbers) {
     if (n < 1 || n > 3) continue;
     Impl::OpenFile f = std::move(impl_->files[n - 1]);
     impl_->files[n - 1] = Impl::OpenFile{};
-    if (f.kind == Impl::Kind::kOutput) saves.push_back(std::move(f));
+    if (f.kind == Impl::Kind::kOutput) saves.push_back(std::move(*f.save));
   }
-  impl_->commitOutputs(std::move(saves));
+  FileSave::commit(std::move(saves));
 }
 
 void HostDiskette::closeAllFiles() {
@@ -496,10 +406,8 @@ void HostDiskette::closeAllFiles() {
 }
 
 void HostDiskette::abandonAllFiles() noexcept {
-  for (Impl::OpenFile& f : impl_->files) {
-    if (f.kind == Impl::Kind::kOutput) Impl::discardOutput(f);
-    f = Impl::OpenFile{};
-  }
+  // A save that goes removes its temporary file.
+  for (Impl::OpenFile& f : impl_->files) f = Impl::OpenFile{};
 }
 
 void HostDiskette::resetDiskette() { closeAllFiles(); }
@@ -531,8 +439,8 @@ void HostDiskette::deleteKeeping(
   Fd dir = impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-  std::optional<struct stat> st = entryStatus(dir.get(), *entry);
-  if (st && !S_ISREG(st->st_mode)) throwDamaged(diskName, "not a plain file");
+  std::optional<EntryStatus> st = entryStatus(dir.get(), *entry);
+  if (st && !st->plainFile) throwDamaged(diskName, "not a plain file");
   // A diskette that cannot lose the file gets nothing kept for it either.
   if (::faccessat(dir.get(), ".", W_OK, AT_EACCESS) != 0) {
     throwHost(errno, directory_);
@@ -542,10 +450,10 @@ void HostDiskette::deleteKeeping(
   try {
     for (const std::string& other : companions) {
       std::optional<std::string> found = findEntry(dir.get(), other);
-      std::optional<struct stat> is =
+      std::optional<EntryStatus> is =
           found ? entryStatus(dir.get(), *found) : std::nullopt;
       // What is no plain file of the drive's is not the program's to copy.
-      if (is && S_ISREG(is->st_mode)) kept.copyIn(dir.get(), *found);
+      if (is && is->plainFile) kept.copyIn(dir.get(), *found);
     }
     kept.moveIn(dir.get(), *entry);
   } catch (const base::DeviceError&) {
@@ -563,13 +471,13 @@ void HostDiskette::saveRecords(std::string_view name,
   if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
     throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);
   }
-  Impl::OpenFile save = impl_->beginSave(std::move(dir), entry, diskName);
-  save.pending.reserve(records.size() * kRecordSize);
+  FileSave save =
+      FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
   for (const Record& record : records) {
-    save.pending.append(reinterpret_cast<const char*>(record.data()),
-                        record.size());
+    save.append(std::string_view(reinterpret_cast<const char*>(record.data()),
+                                 record.size()));
   }
-  impl_->commitOutput(std::move(save));
+  commitAlone(std::move(save));
 }
 
 }  // namespace diskette

@@ -25,13 +25,15 @@
 
 namespace diskette {
 
-class HostDiskette : public DataDiskette {
+class HostDiskette final : public DataDiskette {
  public:
   /// Nothing is touched until the first operation; a directory that is
   /// missing then is a drive that is not ready (71). Every change to the
   /// drive's files goes through `calls`, which must outlive the diskette.
   explicit HostDiskette(std::string directory,
                         HostCalls& calls = systemHostCalls());
+  /// Closes what is open; a file opened for output and not closed keeps
+  /// its old contents (as abandonAllFiles).
   ~HostDiskette() override;
 
   /// From now on the drive is held against other programs: the directory

@@ -15,8 +15,9 @@
 namespace reports {
 
 struct ReportCell {
-  ReportCell(std::string text) : text(std::move(text)) {}  // a text cell
-  ReportCell(const char* text) : text(text) {}
+  // A text cell.
+  ReportCell(std::string cellText) : text(std::move(cellText)) {}
+  ReportCell(const char* cellText) : text(cellText) {}
   static ReportCell of(double value) {
     ReportCell cell("");
     cell.amount = value;

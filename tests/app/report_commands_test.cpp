@@ -72,7 +72,6 @@ TEST_F(ReportCommands, DriveHeldByTheProgramExitsSix) {
 }
 
 TEST_F(ReportCommands, WrongUseExitsTwoBeforeThePassword) {
-  using Command = int (*)(app::ReportContext&, const app::CommandArguments&);
   struct UseCase {
     Command command;
     app::CommandArguments arguments;

@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{Step::kWrite, ENOSPC, 61},
                     InterruptCase{Step::kWrite, EIO, 57},
                     InterruptCase{Step::kSyncFile, EIO, 57},
+                    // Refused, the old file's permissions were once let go:
+                    // the save took its place with the new file's 0600.
+                    InterruptCase{Step::kChangeMode, EPERM, 70},
+                    InterruptCase{Step::kChangeMode, EIO, 57},
                     InterruptCase{Step::kRename, EPERM, 70}));
 
 TEST_F(HostDisketteTest, AbandoningASaveDropsItsTemporaryFile) {

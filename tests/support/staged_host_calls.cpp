@@ -54,6 +54,11 @@ int StagedHostCalls::syncDirectory(int fd) {
   return HostCalls::syncDirectory(fd);
 }
 
+int StagedHostCalls::changeMode(int fd, mode_t mode) {
+  if (refused(Step::kChangeMode)) return -1;
+  return HostCalls::changeMode(fd, mode);
+}
+
 int StagedHostCalls::renameAt(int fromDirectoryFd, const char* from,
                               int toDirectoryFd, const char* to) {
   if (refused(Step::kRename)) return -1;

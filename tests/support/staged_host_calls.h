@@ -19,6 +19,7 @@ class StagedHostCalls : public diskette::HostCalls {
     kRead,           // reading a file's bytes
     kWrite,          // writing bytes (a save's temporary file, a record)
     kSyncFile,       // fsync of a file
+    kChangeMode,     // giving a saved file the old one's permissions
     kRename,         // putting a saved file in place of the old one
     kSyncDirectory,  // fsync of the directory after its entries changed
     kRemove,         // deleting a file
@@ -41,6 +42,7 @@ class StagedHostCalls : public diskette::HostCalls {
                   off_t offset) override;
   int syncFile(int fd) override;
   int syncDirectory(int fd) override;
+  int changeMode(int fd, mode_t mode) override;
   int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
                const char* to) override;
   int removeAt(int directoryFd, const char* name) override;
