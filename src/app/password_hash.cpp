@@ -17,14 +17,13 @@ bool sodiumReady() { return sodium_init() >= 0; }
 
 }  // namespace
 
-std::string hashPassword(std::string_view password) {
-  if (!sodiumReady()) return {};
+Outcome<std::string> hashPassword(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit,
-                        kMemLimit) != 0) {
-    return {};
+  if (!sodiumReady() || crypto_pwhash_str(out, password.data(), password.size(),
+                                          kOpsLimit, kMemLimit) != 0) {
+    return Status::failure(kExitFailure, "cannot hash the password");
   }
-  return out;
+  return std::string(out);
 }
 
 bool verifyPassword(const std::string& hash, std::string_view answer) {

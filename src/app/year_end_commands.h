@@ -16,13 +16,18 @@ namespace app {
 
 inline constexpr int kExitFindings = 1;
 
-int checkBooks(ReportContext& context, const CommandArguments& arguments);
-int reportYear(ReportContext& context, const CommandArguments& arguments);
+// Each tells what went wrong on the context's error stream and returns
+// the command's exit status.
+[[nodiscard]] int checkBooks(ReportContext& context,
+                             const CommandArguments& arguments);
+[[nodiscard]] int reportYear(ReportContext& context,
+                             const CommandArguments& arguments);
 
 /// The commands as main() runs them: `arguments` are the words after the
 /// command's name.
-int runCheckCommand(const Settings& settings,
-                    const CommandArguments& arguments);
-int runYearCommand(const Settings& settings, const CommandArguments& arguments);
+[[nodiscard]] int runCheckCommand(const Settings& settings,
+                                  const CommandArguments& arguments);
+[[nodiscard]] int runYearCommand(const Settings& settings,
+                                 const CommandArguments& arguments);
 
 }  // namespace app
