@@ -211,15 +211,19 @@ Outcome<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context) {
 // Hands each booking of each month to `each(month, record, booking)`, the
 // months in order, after `begin(month)`.
 template <typename Begin, typename Each>
-void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
-                Begin begin, Each each) {
+Status readMonths(ReportContext& context,
+                  const std::vector<MonthOnDrive>& months, Begin begin,
+                  Each each) {
   books::JournalRecord booking;
   for (const MonthOnDrive& m : months) {
     std::optional<books::MonthJournal> journal =
         openMonth(context.diskette, books::monthNameOf(m.month));
     if (!journal) {
-      // It was there when the months were counted.
-      throw base::DeviceError(base::kFileNotFound, "month file");
+      // It was there when the months were counted: the drive failed under
+      // the command, and is told as any failure of the drive.
+      return noReport(
+          failureText(context.settings,
+                      base::DeviceError(base::kFileNotFound, "month file")));
     }
     begin(m.month);
     for (long r = books::kFirstBookingRecord; r <= m.lastBooking; ++r) {
@@ -228,16 +232,18 @@ void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
     }
     journal->close();
   }
+  return {};
 }
 
-reports::YearReport readYear(ReportContext& context, int year,
-                             const std::vector<MonthOnDrive>& months) {
+Outcome<reports::YearReport> readYear(ReportContext& context, int year,
+                                      const std::vector<MonthOnDrive>& months) {
   reports::YearReportBuilder builder(year, centreNames(context.diskette));
-  readMonths(
+  Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
         builder.booking(record, booking);
       });
+  if (!read.ok()) return read;
   return builder.finish();
 }
 
@@ -263,14 +269,16 @@ Status writeYearLedger(ReportContext& context, int year,
   reports::LedgerChart chart;
   std::optional<reports::LedgerExporter> exporter;
   auto begin = [&](int month) { exporter.emplace(month, year, centres); };
-  readMonths(context, months, begin,
-             [&](int month, long record, const books::JournalRecord& booking) {
-               if (auto warning = exporter->dateWarning(booking.date, record)) {
-                 context.err << "kassabuch: " << monthName(month) << ", "
-                             << *warning << '\n';
-               }
-               exporter->addAccounts(chart, booking, record);
-             });
+  Status read = readMonths(
+      context, months, begin,
+      [&](int month, long record, const books::JournalRecord& booking) {
+        if (auto warning = exporter->dateWarning(booking.date, record)) {
+          context.err << "kassabuch: " << monthName(month) << ", " << *warning
+                      << '\n';
+        }
+        exporter->addAccounts(chart, booking, record);
+      });
+  if (!read.ok()) return read;
 
   ExportStream stream(context, "");
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
@@ -278,11 +286,13 @@ Status writeYearLedger(ReportContext& context, int year,
   }
   reports::appendLedgerDeclarations(stream.text(), chart);
   // Handed on in pieces: the year's journal is many megabytes.
-  readMonths(context, months, begin,
-             [&](int, long record, const books::JournalRecord& booking) {
-               exporter->append(stream.text(), booking, record);
-               stream.pass();
-             });
+  Status written =
+      readMonths(context, months, begin,
+                 [&](int, long record, const books::JournalRecord& booking) {
+                   exporter->append(stream.text(), booking, record);
+                   stream.pass();
+                 });
+  if (!written.ok()) return written;
   return stream.finish();
 }
 
@@ -332,10 +342,12 @@ Status writeYear(ReportContext& context, const YearRequest& request) {
   if (request.format == "ledger") {
     return writeYearLedger(context, request.year, *months);
   }
-  reports::YearReport report = readYear(context, request.year, *months);
-  if (request.format == "xlsx") return writeYearWorkbook(context, report);
-  context.out << (request.format == "csv" ? reports::yearCsv(report)
-                                          : reports::yearTable(report));
+  Outcome<reports::YearReport> report =
+      readYear(context, request.year, *months);
+  if (!report.ok()) return report.status();
+  if (request.format == "xlsx") return writeYearWorkbook(context, *report);
+  context.out << (request.format == "csv" ? reports::yearCsv(*report)
+                                          : reports::yearTable(*report));
   context.out.flush();
   return {};
 }
