@@ -81,7 +81,7 @@ app::Status runScreens(const app::Settings& settings,
   terminal::CursesBackend backend({settings.pauseCountUs});
   screen::Console console(backend);
   ui::RunState state(console, printerChannel, diskette);
-  app::Status ended = app::Status::exitWith(app::kExitFailure);
+  app::Status ended;
   try {
     auto isRight = [&settings](std::string_view answer) {
       return app::verifyPassword(settings.passwordHash, answer);
@@ -174,6 +174,7 @@ app::Status runWithSettings(const app::CommandLine& line) {
 int run(int argc, char** argv) {
   app::Outcome<app::CommandLine> line =
       app::parseCommandLine(app::CommandArguments(argv + 1, argv + argc));
+  // Told as the commands tell a wrong use, with where help is.
   if (!line.ok()) return app::tell(std::cerr, line.status());
   if (line->help || line->version) {
     answerHelpOrVersion(*line);

@@ -3,19 +3,22 @@
 // call failed, its errno. Outcome<T> is a value or the Status that says
 // why there is none.
 //
-// This is the one error style of app/. Every function here that can fail
-// returns a Status or an Outcome; only the edges turn one into an exit
-// status (main() and the commands' run functions, through tell()). The
-// layers below throw DeviceError instead: app/ catches it where a command
-// or the cash book ends (withAccess, the screens in main.cpp) and makes a
-// Status of it. app/ does not throw for its own failures because nearly
+// This is the one error style of app/: every function here that can fail
+// returns a Status or an Outcome, and only the edges turn one into an exit
+// status (main() and the commands' entry functions, through tell()). The
+// layers below throw DeviceError instead; app/ catches it where a command
+// or the screens end (withAccess, runScreens in main.cpp) and makes a
+// Status of it. app/ throws nothing for its own failures because nearly
 // all of them are answers the user is told with an exit status of their
-// own (wrong use, a wrong password, no report) that the caller one step
-// up chooses, often rewording the message on the way.
+// own (wrong use, a wrong password, no report), which the caller one step
+// up chooses, often rewording the message on the way. A value that only
+// may be missing (no such month file, no line of input) stays an
+// std::optional; code that breaks its own promise (a print job that asks
+// for a key) is a std::logic_error for main() to report.
 //
-// Both types are [[nodiscard]], and the pragma below makes ignoring any
-// such result an error in every file that includes this header, so a
-// dropped failure does not build.
+// Both types are [[nodiscard]], and the pragma below makes ignoring such a
+// result an error in every file that includes this header, so a dropped
+// failure does not build.
 #pragma once
 
 #include <string.h>
