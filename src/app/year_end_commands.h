@@ -7,7 +7,8 @@
 // checked; exit status 0 when nothing was found, 1 when something was.
 // `year` gives the year's statement over the twelve month files, missing
 // months counting as empty. Both exit 5 when there is no month file to
-// read, and with the other statuses of report_access.h.
+// read, and with the other statuses of report_access.h (status.h names
+// them all).
 #pragma once
 
 #include "app/report_access.h"
