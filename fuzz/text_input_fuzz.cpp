@@ -23,22 +23,23 @@ void check(bool condition) {
 
 void settings(std::string_view text) {
   const app::Settings delivered{"/d/A", "/d/LPT1.prn", 500, ""};
-  app::ParsedSettings parsed = app::parseSettings(text, delivered);
-  if (!parsed.error.empty()) {
+  app::Outcome<app::ParsedSettings> parsed =
+      app::parseSettings(text, delivered);
+  if (!parsed.ok()) {
     // An error quotes the text without a byte that could steer a terminal.
-    for (char c : app::printableText(parsed.error)) {
+    for (char c : app::printableText(parsed.status().message())) {
       check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     }
     return;
   }
   // What was read is written so that it reads back the same.
-  app::ParsedSettings again =
-      app::parseSettings(app::settingsText(parsed.settings), delivered);
-  check(again.error.empty() || !parsed.hasPasswordHash);
-  if (again.error.empty()) {
-    check(again.settings.driveA == parsed.settings.driveA);
-    check(again.settings.printer == parsed.settings.printer);
-    check(again.settings.pauseCountUs == parsed.settings.pauseCountUs);
+  app::Outcome<app::ParsedSettings> again =
+      app::parseSettings(app::settingsText(parsed->settings), delivered);
+  check(again.ok() || !parsed->hasPasswordHash);
+  if (again.ok()) {
+    check(again->settings.driveA == parsed->settings.driveA);
+    check(again->settings.printer == parsed->settings.printer);
+    check(again->settings.pauseCountUs == parsed->settings.pauseCountUs);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/render_command.h"
 #include "app/report_commands.h"
@@ -78,10 +79,31 @@ std::string CommandOptions::valueOr(std::string_view name,
   return it == values.end() ? std::string(fallback) : it->second;
 }
 
-CommandOptions parseCommandOptions(const CommandSpec& command,
-                                   const CommandArguments& arguments) {
+namespace {
+
+// The value of the option `spec`, named `name` in `word`: after "=" or
+// the next word (`i` then moves past it); "" for a flag.
+Outcome<std::string> optionValue(const OptionSpec& spec, std::string_view name,
+                                 std::string_view word,
+                                 const CommandArguments& arguments,
+                                 std::size_t& i) {
+  bool inlineValue = name.size() < word.size();
+  if (spec.value.empty()) {
+    if (inlineValue) {
+      return Status::wrongUse(std::string(name) + " takes no value");
+    }
+    return std::string();
+  }
+  if (inlineValue) return std::string(word.substr(name.size() + 1));
+  if (i + 1 < arguments.size()) return arguments[++i];
+  return Status::wrongUse(std::string(name) + " needs a value");
+}
+
+// parseCommandOptions without the command's name in front of a fault.
+Outcome<CommandOptions> readCommandWords(const CommandSpec& command,
+                                         const CommandArguments& arguments) {
   CommandOptions options;
-  for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];
     // "-" alone names standard input or output.
     if (!word.starts_with("-") || word == "-") {
@@ -93,89 +115,113 @@ CommandOptions parseCommandOptions(const CommandSpec& command,
         command.options.begin(), command.options.end(),
         [name](const OptionSpec& option) { return option.name == name; });
     if (spec == command.options.end()) {
-      options.error = "unknown option " + std::string(word);
-      break;
+      return Status::wrongUse("unknown option " + std::string(word));
     }
-    std::string value;
-    bool inlineValue = name.size() < word.size();
-    if (spec->value.empty()) {
-      if (inlineValue) {
-        options.error = std::string(name) + " takes no value";
-        break;
-      }
-    } else if (inlineValue) {
-      value = word.substr(name.size() + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      options.error = std::string(name) + " needs a value";
-      break;
+    Outcome<std::string> value = optionValue(*spec, name, word, arguments, i);
+    if (!value.ok()) return value.status();
+    if (!options.values.emplace(name, *value).second) {
+      return Status::wrongUse(std::string(name) + " is given twice");
     }
-    if (!options.values.emplace(name, value).second) {
-      options.error = std::string(name) + " is given twice";
-    }
-  }
-  if (!options.error.empty()) {
-    options.error = std::string(command.name) + ": " + options.error;
   }
   return options;
 }
 
-// Program options stand before the command; after its name every word but
-// "--config FILE" belongs to the command.
-CommandLine parseCommandLine(const CommandArguments& words) {
+// The line as the words give it, before the command is looked up.
+struct LineWords {
   CommandLine line;
   bool inCommand = false;
   std::string_view commandName;
-  for (std::size_t i = 0; i < words.size() && line.error.empty(); ++i) {
-    std::string_view word = words[i];
-    std::optional<std::string> config;
-    if (word == kConfigOption) {
-      if (i + 1 >= words.size()) {
-        line.error = "--config needs a file name";
-        break;
-      }
-      config = words[++i];
-    } else if (word.starts_with("--config=")) {
-      config = std::string(word.substr(kConfigOption.size() + 1));
+};
+
+// Takes "--config FILE" or "--config=FILE" at words[i] into `line`, `i`
+// moved past FILE; false when words[i] is another word.
+Outcome<bool> takeConfig(const CommandArguments& words, std::size_t& i,
+                         CommandLine& line) {
+  std::string_view word = words[i];
+  std::string config;
+  if (word == kConfigOption) {
+    if (i + 1 >= words.size()) {
+      return Status::wrongUse("--config needs a file name");
     }
-    if (config) {
-      if (line.config) line.error = "--config is given twice";
-      if (config->empty()) line.error = "--config needs a file name";
-      line.config = *config;
-    } else if (inCommand) {
-      line.arguments.emplace_back(word);
-    } else if (word == "--help" || word == "-h") {
-      line.help = true;
-    } else if (word == "--version") {
-      line.version = true;
-    } else if (word == "--set-password") {
-      line.setPassword = true;
+    config = words[++i];
+  } else if (word.starts_with("--config=")) {
+    config = word.substr(kConfigOption.size() + 1);
+  } else {
+    return false;
+  }
+  if (config.empty()) return Status::wrongUse("--config needs a file name");
+  if (line.config) return Status::wrongUse("--config is given twice");
+  line.config = std::move(config);
+  return true;
+}
+
+Status takeProgramOption(std::string_view word, CommandLine& line) {
+  if (word == "--help" || word == "-h") {
+    line.help = true;
+  } else if (word == "--version") {
+    line.version = true;
+  } else if (word == "--set-password") {
+    line.setPassword = true;
+  } else {
+    return Status::wrongUse("unknown option " + std::string(word));
+  }
+  return {};
+}
+
+// Program options stand before the command; after its name every word but
+// "--config FILE" belongs to the command.
+Outcome<LineWords> readLineWords(const CommandArguments& words) {
+  LineWords read;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    Outcome<bool> config = takeConfig(words, i, read.line);
+    if (!config.ok()) return config.status();
+    if (*config) continue;
+    std::string_view word = words[i];
+    if (read.inCommand) {
+      read.line.arguments.emplace_back(word);
     } else if (word.starts_with("-")) {
-      line.error = "unknown option " + std::string(word);
+      Status taken = takeProgramOption(word, read.line);
+      if (!taken.ok()) return taken;
     } else {
-      commandName = word;
-      inCommand = true;
+      read.commandName = word;
+      read.inCommand = true;
     }
   }
-  if (line.error.empty() && line.setPassword && inCommand) {
-    line.error = "--set-password takes no command";
+  return read;
+}
+
+}  // namespace
+
+Outcome<CommandOptions> parseCommandOptions(const CommandSpec& command,
+                                            const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readCommandWords(command, arguments);
+  if (options.ok()) return options;
+  return Status::wrongUse(std::string(command.name) + ": " +
+                          options.status().message());
+}
+
+Outcome<CommandLine> parseCommandLine(const CommandArguments& words) {
+  Outcome<LineWords> read = readLineWords(words);
+  if (!read.ok()) return read.status();
+  CommandLine& line = read->line;
+  if (line.setPassword && read->inCommand) {
+    return Status::wrongUse("--set-password takes no command");
   }
   // --help and --version answer whatever follows them.
-  if (!line.error.empty() || line.help || line.version || !inCommand) {
-    return line;
-  }
-  line.command = findCommand(commandName);
+  if (line.help || line.version || !read->inCommand) return line;
+  line.command = findCommand(read->commandName);
   if (line.command == nullptr) {
-    line.error = "unknown command " + std::string(commandName);
-    return line;
+    return Status::wrongUse("unknown command " +
+                            std::string(read->commandName));
   }
   // COMMAND --help answers whatever else stands there.
   line.help = std::any_of(
       line.arguments.begin(), line.arguments.end(),
       [](const std::string& word) { return word == "--help" || word == "-h"; });
   if (!line.help) {
-    line.error = parseCommandOptions(*line.command, line.arguments).error;
+    Outcome<CommandOptions> options =
+        parseCommandOptions(*line.command, line.arguments);
+    if (!options.ok()) return options.status();
   }
   return line;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/status.h"
 
 namespace app {
 
@@ -53,7 +54,8 @@ struct CommandSpec {
   std::string_view words;
   std::string_view summary;
   std::vector<OptionSpec> options;
-  /// Gets the words after the command's name; returns the exit status.
+  /// Gets the words after the command's name, tells what went wrong and
+  /// returns the exit status.
   int (*run)(const Settings& settings, const CommandArguments& arguments);
   /// A command that reads only the files it is given neither needs nor
   /// creates the settings.
@@ -71,8 +73,6 @@ struct CommandOptions {
   std::map<std::string, std::string, std::less<>> values;
   /// The words that are not options, in order.
   std::vector<std::string> words;
-  /// Empty when the words were sound, else "COMMAND: what is wrong".
-  std::string error;
 
   bool has(std::string_view name) const { return values.contains(name); }
   std::string valueOr(std::string_view name, std::string_view fallback) const;
@@ -80,10 +80,10 @@ struct CommandOptions {
 
 /// Pure. Options of `command` as "--name VALUE" or "--name=VALUE" (a flag
 /// takes no value); each at most once; any other word starting with "-"
-/// but "-" itself (standard input or output) is wrong use. `--config` must
-/// already be taken out.
-CommandOptions parseCommandOptions(const CommandSpec& command,
-                                   const CommandArguments& arguments);
+/// but "-" itself (standard input or output) is wrong use, told as
+/// "COMMAND: what is wrong". `--config` must already be taken out.
+Outcome<CommandOptions> parseCommandOptions(const CommandSpec& command,
+                                            const CommandArguments& arguments);
 
 struct CommandLine {
   std::optional<std::string> config;
@@ -95,12 +95,11 @@ struct CommandLine {
   const CommandSpec* command = nullptr;
   /// The command's words after its name, without --config.
   CommandArguments arguments;
-  /// Empty when the line is sound, else the message for standard error.
-  std::string error;
 };
 
-/// Pure. `words` are the words after the program's name.
-CommandLine parseCommandLine(const CommandArguments& words);
+/// Pure. `words` are the words after the program's name; a line that is
+/// not sound is wrong use.
+Outcome<CommandLine> parseCommandLine(const CommandArguments& words);
 
 /// The text of `kassabuch --help`.
 void printUsage(std::ostream& out);

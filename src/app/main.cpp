@@ -15,6 +15,9 @@
 #include "app/password_hash.h"
 #include "app/secret_line.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
+#include "app/settings_places.h"
+#include "app/status.h"
 #include "base/device_error.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
@@ -29,15 +32,13 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitDriveInUse = 6;
-
-int fail(std::string_view message, int status) {
-  // Messages quote settings, paths and commands; none may steer the
-  // terminal.
-  std::cerr << "kassabuch: " << app::printableText(message) << '\n';
-  return status;
+// Messages quote settings, paths and commands; none may steer the
+// terminal. Returns the exit status of `status`.
+int tellSafely(const app::Status& status) {
+  if (!status.message().empty()) {
+    std::cerr << "kassabuch: " << app::printableText(status.message()) << '\n';
+  }
+  return status.exitStatus();
 }
 
 // The first start's notice would vanish under the screen at once.
@@ -48,118 +49,142 @@ void waitForEnter() {
   }
 }
 
-int setPassword(const std::string& path, const app::SettingsPlaces& places) {
+app::Status setPassword(const std::string& path,
+                        const app::SettingsPlaces& places) {
   if (isatty(STDIN_FILENO)) {
     std::cerr << "New password (five characters): " << std::flush;
   }
   std::optional<std::string> line = app::readSecretLine(STDIN_FILENO);
-  if (!line) return fail("no password on standard input", kExitUsage);
+  if (!line) {
+    return app::Status::failure(app::kExitWrongUse,
+                                "no password on standard input");
+  }
   app::NewPassword password = app::checkNewPassword(*line);
   if (password.refusal != app::PasswordRefusal::kAccepted) {
-    return fail(app::refusalText(password.refusal), kExitUsage);
+    return app::Status::failure(
+        app::kExitWrongUse, std::string(app::refusalText(password.refusal)));
   }
-  std::string hash = app::hashPassword(password.cp437);
-  if (hash.empty()) return fail("cannot hash the password", kExitFailure);
-  std::string error = app::storePasswordHash(path, places, hash, std::cerr);
-  if (!error.empty()) return fail(error, kExitUsage);
+  app::Outcome<std::string> hash = app::hashPassword(password.cp437);
+  if (!hash.ok()) return hash.status();
+  app::Status stored = app::storePasswordHash(path, places, *hash, std::cerr);
+  if (!stored.ok()) return stored;
   std::cerr << "kassabuch: the new password is stored in " << path << '\n';
-  return 0;
+  return stored;
 }
 
-int runCashBook(const app::Settings& settings, bool firstStart,
-                const std::string& deletedMonths) {
+// From the password screen to the end of work. The terminal is restored
+// before this returns, whatever ends the run; a run that did not end
+// normally leaves the files as they were and ends the print job.
+app::Status runScreens(const app::Settings& settings,
+                       diskette::HostDiskette& diskette,
+                       printer::Printer& printerChannel) {
+  terminal::CursesBackend backend({settings.pauseCountUs});
+  screen::Console console(backend);
+  ui::RunState state(console, printerChannel, diskette);
+  app::Status ended;
+  try {
+    auto isRight = [&settings](std::string_view answer) {
+      return app::verifyPassword(settings.passwordHash, answer);
+    };
+    std::optional<int> status;
+    if (!menu::runStartUp(state, isRight)) status = menu::endTheWork(state);
+    ended = app::Status::exitWith(status ? *status : menu::runMainMenu(state));
+  } catch (const terminal::TerminalSignal& stop) {
+    ended = app::Status::exitWith(128 + stop.signal());
+  } catch (const base::DeviceError& error) {
+    ended = app::Status::failure(
+        app::kExitFailure,
+        "device error " + std::to_string(error.code()) + ": " + error.what());
+  } catch (const std::exception& error) {
+    ended = app::Status::failure(app::kExitFailure, error.what());
+  }
+  if (ended.exitStatus() != menu::kExitNormal) {
+    // A broken-off save keeps the old file, as after any failure.
+    diskette.abandonAllFiles();
+    try {
+      printerChannel.endJob("stopped");
+    } catch (const base::DeviceError&) {
+      // The printer line is lost either way; the exit status tells.
+    }
+  }
+  return ended;
+}
+
+app::Status runCashBook(const app::Settings& settings, bool firstStart,
+                        const std::string& deletedMonths) {
   terminal::useTerminalLocale();
   std::string problem = terminal::terminalProblem();
-  if (!problem.empty()) return fail(problem, kExitUsage);
+  if (!problem.empty()) {
+    return app::Status::failure(app::kExitWrongUse, problem);
+  }
   // A print command that never ends cannot keep the program from
   // stopping when it is asked to.
   printer::PrinterChoice printer = printer::choosePrinter(
       settings.printer, [] { terminal::throwIfStopRequested(); });
-  if (!printer.sink) return fail(printer.error, kExitUsage);
+  if (!printer.sink) {
+    return app::Status::failure(app::kExitWrongUse, printer.error);
+  }
   diskette::HostDiskette diskette(settings.driveA);
   diskette.keepDeletedFilesIn(deletedMonths);
   if (!diskette.holdDrive()) {
-    return fail(
-        "drive A: (" + settings.driveA + ") is in use by another program",
-        kExitDriveInUse);
+    return app::Status::failure(
+        app::kExitDriveHeld,
+        "drive A: (" + settings.driveA + ") is in use by another program");
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return fail("the cash book needs a terminal on standard input and output",
-                kExitUsage);
+    return app::Status::failure(
+        app::kExitWrongUse,
+        "the cash book needs a terminal on standard input and output");
   }
   if (firstStart) waitForEnter();
   printer::Printer printerChannel(*printer.sink);
-  int status = kExitFailure;
-  std::string failure;
-  {
-    // Leaving this block restores the terminal, whatever ends the run.
-    terminal::CursesBackend backend({settings.pauseCountUs});
-    screen::Console console(backend);
-    ui::RunState state(console, printerChannel, diskette);
-    try {
-      auto isRight = [&settings](std::string_view answer) {
-        return app::verifyPassword(settings.passwordHash, answer);
-      };
-      std::optional<int> ended;
-      if (!menu::runStartUp(state, isRight)) ended = menu::endTheWork(state);
-      status = ended ? *ended : menu::runMainMenu(state);
-    } catch (const terminal::TerminalSignal& stop) {
-      status = 128 + stop.signal();
-    } catch (const base::DeviceError& error) {
-      failure =
-          "device error " + std::to_string(error.code()) + ": " + error.what();
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    if (status != menu::kExitNormal) {
-      // A broken-off save keeps the old file, as after any failure.
-      diskette.abandonAllFiles();
-      try {
-        printerChannel.endJob("stopped");
-      } catch (const base::DeviceError&) {
-        // The printer line is lost either way; the exit status tells.
-      }
-    }
-  }
-  if (!failure.empty()) return fail(failure, kExitFailure);
-  return status;
+  return runScreens(settings, diskette, printerChannel);
 }
 
-int run(int argc, char** argv) {
-  app::CommandLine line =
-      app::parseCommandLine(app::CommandArguments(argv + 1, argv + argc));
-  if (!line.error.empty()) {
-    std::cerr << "kassabuch: " << line.error
-              << "\nTry 'kassabuch --help' for more information.\n";
-    return kExitUsage;
-  }
-  if (line.help) {
-    if (line.command != nullptr) {
-      app::printCommandUsage(*line.command, std::cout);
-    } else {
-      app::printUsage(std::cout);
-    }
-    return 0;
-  }
-  if (line.version) {
+// --help, COMMAND --help or --version, on standard output.
+void answerHelpOrVersion(const app::CommandLine& line) {
+  if (!line.help) {
     std::cout << "kassabuch " << KASSABUCH_VERSION << '\n';
-    return 0;
+  } else if (line.command != nullptr) {
+    app::printCommandUsage(*line.command, std::cout);
+  } else {
+    app::printUsage(std::cout);
   }
-  const app::CommandSpec* command = line.command;
-  if (command != nullptr && !command->usesSettings) {
-    return command->run(app::Settings{}, line.arguments);
-  }
-  auto places = app::deliveredPlaces(app::processEnvironment());
-  if (!places) {
-    return fail("cannot find the home directory; set HOME", kExitUsage);
-  }
+}
+
+// The settings, then what the command line asks for with them.
+app::Status runWithSettings(const app::CommandLine& line) {
+  app::Outcome<app::SettingsPlaces> places =
+      app::deliveredPlaces(app::processEnvironment());
+  if (!places.ok()) return places.status();
   std::string path = line.config.value_or(places->settingsFile);
   if (line.setPassword) return setPassword(path, *places);
 
-  app::LoadedSettings loaded = app::loadSettings(path, *places, std::cerr);
-  if (!loaded.error.empty()) return fail(loaded.error, kExitUsage);
-  if (command != nullptr) return command->run(loaded.settings, line.arguments);
-  return runCashBook(loaded.settings, loaded.created, places->deletedMonths);
+  app::Outcome<app::LoadedSettings> loaded =
+      app::loadSettings(path, *places, std::cerr);
+  if (!loaded.ok()) return loaded.status();
+  if (line.command != nullptr) {
+    // The command has told its own failures.
+    return app::Status::exitWith(
+        line.command->run(loaded->settings, line.arguments));
+  }
+  return runCashBook(loaded->settings, loaded->created, places->deletedMonths);
+}
+
+int run(int argc, char** argv) {
+  app::Outcome<app::CommandLine> line =
+      app::parseCommandLine(app::CommandArguments(argv + 1, argv + argc));
+  // Told as the commands tell a wrong use, with where help is.
+  if (!line.ok()) return app::tell(std::cerr, line.status());
+  if (line->help || line->version) {
+    answerHelpOrVersion(*line);
+    return app::kExitDone;
+  }
+  const app::CommandSpec* command = line->command;
+  if (command != nullptr && !command->usesSettings) {
+    return command->run(app::Settings{}, line->arguments);
+  }
+  return tellSafely(runWithSettings(*line));
 }
 
 }  // namespace
@@ -168,8 +193,9 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {
-    return fail(error.what(), kExitFailure);
+    return tellSafely(app::Status::failure(app::kExitFailure, error.what()));
   } catch (...) {
-    return fail("stopped by an unknown failure", kExitFailure);
+    return tellSafely(app::Status::failure(app::kExitFailure,
+                                           "stopped by an unknown failure"));
   }
 }

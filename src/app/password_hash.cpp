@@ -15,16 +15,73 @@ constexpr std::size_t kMemLimit = 19u * 1024 * 1024;
 
 bool sodiumReady() { return sodium_init() >= 0; }
 
+// Reads a hash string from its start, one part after the other.
+class HashReader {
+ public:
+  explicit HashReader(std::string_view text) : rest_(text) {}
+
+  bool take(std::string_view part) {
+    if (!rest_.starts_with(part)) return false;
+    rest_.remove_prefix(part.size());
+    return true;
+  }
+  // One to ten decimal digits.
+  bool number() {
+    std::size_t digits = 0;
+    while (digits < rest_.size() && rest_[digits] >= '0' &&
+           rest_[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits > 10) return false;
+    rest_.remove_prefix(digits);
+    return true;
+  }
+  // `length` letters of base64 without padding.
+  bool base64(std::size_t length) {
+    if (rest_.size() < length) return false;
+    for (char c : rest_.substr(0, length)) {
+      bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                    (c >= '0' && c <= '9') || c == '+' || c == '/';
+      if (!letter) return false;
+    }
+    rest_.remove_prefix(length);
+    return true;
+  }
+  bool atEnd() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+enum class HashKind { kNone, kArgon2id, kArgon2i };
+
+// Only the form crypto_pwhash_str writes can ever verify:
+// $argon2id$v=19$m=M,t=T,p=P$SALT$HASH with a 16-byte salt and a 32-byte
+// hash in unpadded base64. Anything else ("$argon2id$garbage", a hash cut
+// short) would refuse every password and lock the user out.
+HashKind hashFormOf(std::string_view text) {
+  constexpr std::size_t kSaltLetters = 22;  // 16 bytes
+  constexpr std::size_t kHashLetters = 43;  // 32 bytes
+  HashReader read(text);
+  const bool id = read.take("$argon2id$");
+  if (!id && !read.take("$argon2i$")) return HashKind::kNone;
+  bool whole = read.take("v=19$m=") && read.number() && read.take(",t=") &&
+               read.number() && read.take(",p=") && read.number() &&
+               read.take("$") && read.base64(kSaltLetters) && read.take("$") &&
+               read.base64(kHashLetters) && read.atEnd();
+  if (!whole) return HashKind::kNone;
+  return id ? HashKind::kArgon2id : HashKind::kArgon2i;
+}
+
 }  // namespace
 
-std::string hashPassword(std::string_view password) {
-  if (!sodiumReady()) return {};
+Outcome<std::string> hashPassword(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit,
-                        kMemLimit) != 0) {
-    return {};
+  if (!sodiumReady() || crypto_pwhash_str(out, password.data(), password.size(),
+                                          kOpsLimit, kMemLimit) != 0) {
+    return Status::failure(kExitFailure, "cannot hash the password");
   }
-  return out;
+  return std::string(out);
 }
 
 bool verifyPassword(const std::string& hash, std::string_view answer) {
@@ -34,51 +91,16 @@ bool verifyPassword(const std::string& hash, std::string_view answer) {
 }
 
 bool looksLikePasswordHash(std::string_view text) {
-  // Only the form crypto_pwhash_str writes can ever verify:
-  // $argon2id$v=19$m=M,t=T,p=P$SALT$HASH with a 16-byte salt and a 32-byte
-  // hash in unpadded base64. Anything else ("$argon2id$garbage", a hash cut
-  // short) would refuse every password and lock the user out.
-  std::string_view rest = text;
-  auto take = [&rest](std::string_view part) {
-    if (!rest.starts_with(part)) return false;
-    rest.remove_prefix(part.size());
-    return true;
-  };
-  auto number = [&rest] {
-    std::size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
-      ++digits;
-    }
-    if (digits == 0 || digits > 10) return false;
-    rest.remove_prefix(digits);
-    return true;
-  };
-  auto base64 = [&rest](std::size_t length) {
-    if (rest.size() < length) return false;
-    for (char c : rest.substr(0, length)) {
-      bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                    (c >= '0' && c <= '9') || c == '+' || c == '/';
-      if (!letter) return false;
-    }
-    rest.remove_prefix(length);
-    return true;
-  };
-  constexpr std::size_t kSaltLetters = 22;  // 16 bytes
-  constexpr std::size_t kHashLetters = 43;  // 32 bytes
-  const bool id = take("$argon2id$");
-  if (!id && !take("$argon2i$")) return false;
-  if (!(take("v=19$m=") && number() && take(",t=") && number() && take(",p=") &&
-        number() && take("$") && base64(kSaltLetters) && take("$") &&
-        base64(kHashLetters) && rest.empty())) {
-    return false;
-  }
+  HashKind kind = hashFormOf(text);
+  if (kind == HashKind::kNone) return false;
   // libsodium's own reading has the last word on the costs.
   if (!sodiumReady()) return false;
   const std::string hash(text);
-  return (id ? crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), kOpsLimit,
-                                                       kMemLimit)
-             : crypto_pwhash_argon2i_str_needs_rehash(hash.c_str(), kOpsLimit,
-                                                      kMemLimit)) != -1;
+  return (kind == HashKind::kArgon2id
+              ? crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), kOpsLimit,
+                                                        kMemLimit)
+              : crypto_pwhash_argon2i_str_needs_rehash(hash.c_str(), kOpsLimit,
+                                                       kMemLimit)) != -1;
 }
 
 NewPassword checkNewPassword(std::string_view utf8) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/status.h"
+
 namespace app {
 
 /// The password of a fresh installation; the README names it.
 inline constexpr std::string_view kDeliveredPassword = "12345";
 
-/// The Argon2id hash string of `password`, or "" when libsodium cannot
-/// work (no memory).
-std::string hashPassword(std::string_view password);
+/// The Argon2id hash string of `password`; kExitFailure when libsodium
+/// cannot work (no memory).
+Outcome<std::string> hashPassword(std::string_view password);
 /// True when `answer` is the password that `hash` was made from.
 bool verifyPassword(const std::string& hash, std::string_view answer);
 /// True when `text` is a hash string of the form crypto_pwhash_str writes

@@ -1,9 +1,9 @@
 #include "app/render_command.h"
 
-#include <string.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <utility>
 
 #include "app/whole_file.h"
 #include "base/local_time.h"
@@ -17,9 +17,8 @@ constexpr char kUsage[] = "usage: kassabuch render SPOOLFILE OUTPUT.pdf\n";
 constexpr std::string_view kStandardStream = "-";
 constexpr char kPrefix[] = "kassabuch render: ";
 
-int fail(const std::string& message) {
-  std::cerr << kPrefix << message << "\n";
-  return 1;
+Status failed(std::string message) {
+  return Status::failure(kExitFailure, std::move(message));
 }
 
 // A spool file holds whatever was printed into it, often several
@@ -29,44 +28,61 @@ std::string spoolTitle(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+Outcome<std::string> readSpool(const std::string& spoolPath) {
+  Outcome<std::string> bytes = spoolPath == kStandardStream
+                                   ? readWholeStream(STDIN_FILENO)
+                                   : readWholeFile(spoolPath);
+  if (bytes.ok()) return bytes;
+  return failed("cannot read " + spoolPath + ": " + bytes.status().message());
+}
+
+// The spool file's bytes as the PDF of its sheets.
+Outcome<std::string> pdfOf(const std::string& spoolPath,
+                           const std::string& bytes) {
+  auto sheets = printer::renderPrintStream(bytes);
+  if (sheets.empty()) {
+    return failed(spoolPath + " holds no printable text; no PDF written");
+  }
+  if (!printer::pdfSupported()) {
+    return failed("this kassabuch was built without PDF support (cairo)");
+  }
+  auto pdf = printer::writePdf(
+      sheets, {spoolTitle(spoolPath), base::systemLocalTime()});
+  if (!pdf) return failed("the PDF could not be made");
+  return std::move(*pdf);
+}
+
+Status writeOut(const std::string& pdfPath, const std::string& pdf) {
+  if (pdfPath == kStandardStream) {
+    std::cout.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    std::cout.flush();
+    if (!std::cout) return failed("cannot write the PDF to standard output");
+    return {};
+  }
+  // Never half a PDF under the name the user gave, nor an earlier one lost.
+  Status written = writeWholeFile(pdfPath, pdf, FileMode::kShared);
+  if (written.ok()) return written;
+  return failed("cannot write " + pdfPath + ": " + written.message());
+}
+
+Status render(const std::string& spoolPath, const std::string& pdfPath) {
+  Outcome<std::string> bytes = readSpool(spoolPath);
+  if (!bytes.ok()) return bytes.status();
+  Outcome<std::string> pdf = pdfOf(spoolPath, *bytes);
+  if (!pdf.ok()) return pdf.status();
+  return writeOut(pdfPath, *pdf);
+}
+
 }  // namespace
 
 int runRenderCommand(const std::vector<std::string>& args) {
   if (args.size() != 2) {
     std::cerr << kUsage;
-    return 2;
+    return kExitWrongUse;
   }
-  const std::string& spoolPath = args[0];
-  const std::string& pdfPath = args[1];
-
-  std::string bytes;
-  if (int error = spoolPath == kStandardStream
-                      ? readWholeStream(STDIN_FILENO, bytes)
-                      : readWholeFile(spoolPath, bytes)) {
-    return fail("cannot read " + spoolPath + ": " + strerror(error));
-  }
-
-  auto sheets = printer::renderPrintStream(bytes);
-  if (sheets.empty()) {
-    return fail(spoolPath + " holds no printable text; no PDF written");
-  }
-  if (!printer::pdfSupported()) {
-    return fail("this kassabuch was built without PDF support (cairo)");
-  }
-  auto pdf = printer::writePdf(
-      sheets, {spoolTitle(spoolPath), base::systemLocalTime()});
-  if (!pdf) return fail("the PDF could not be made");
-  if (pdfPath == kStandardStream) {
-    std::cout.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
-    std::cout.flush();
-    if (!std::cout) return fail("cannot write the PDF to standard output");
-    return 0;
-  }
-  // Never half a PDF under the name the user gave, nor an earlier one lost.
-  if (int error = writeWholeFile(pdfPath, *pdf, FileMode::kShared)) {
-    return fail("cannot write " + pdfPath + ": " + strerror(error));
-  }
-  return 0;
+  Status rendered = render(args[0], args[1]);
+  if (!rendered.ok()) std::cerr << kPrefix << rendered.message() << "\n";
+  return rendered.exitStatus();
 }
 
 }  // namespace app

@@ -15,6 +15,6 @@ namespace app {
 /// Returns 0 when OUTPUT.pdf was written, 2 for wrong arguments, 1 when the
 /// spool file cannot be read or holds no printable text, or the PDF cannot
 /// be made or written; OUTPUT.pdf is then left as it was.
-int runRenderCommand(const std::vector<std::string>& args);
+[[nodiscard]] int runRenderCommand(const std::vector<std::string>& args);
 
 }  // namespace app

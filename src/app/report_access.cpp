@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "app/password_hash.h"
 #include "app/secret_line.h"
@@ -27,57 +28,52 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   return value;
 }
 
-std::optional<int> monthOf(const CommandOptions& options,
-                           std::string_view command, std::string& error) {
+Outcome<int> monthOf(const CommandOptions& options, std::string_view command) {
   auto it = options.values.find(kMonthOption);
   if (it == options.values.end()) {
-    error = std::string(command) + ": --month N is needed";
-    return std::nullopt;
+    return Status::wrongUse(std::string(command) + ": --month N is needed");
   }
   std::optional<int> month = wholeNumber(it->second, 1, 12);
-  if (!month) error = std::string(command) + ": --month takes 1 to 12";
-  return month;
-}
-
-int wrongUse(ReportContext& context, std::string_view message) {
-  context.err << "kassabuch: " << message
-              << "\nTry 'kassabuch --help' for more information.\n";
-  return kExitWrongUse;
-}
-
-int noReport(ReportContext& context, std::string_view message) {
-  context.err << "kassabuch: " << message << '\n';
-  return kExitNoReport;
-}
-
-int readOptions(ReportContext& context, std::string_view name,
-                const CommandArguments& arguments, CommandOptions& options) {
-  const CommandSpec& command = *findCommand(name);
-  options = parseCommandOptions(command, arguments);
-  if (!options.error.empty()) return wrongUse(context, options.error);
-  if (command.words.empty() && !options.words.empty()) {
-    return wrongUse(
-        context, std::string(name) + ": unexpected " + options.words.front());
+  if (!month) {
+    return Status::wrongUse(std::string(command) + ": --month takes 1 to 12");
   }
-  return 0;
+  return *month;
+}
+
+Status noReport(std::string message) {
+  return Status::failure(kExitNoReport, std::move(message));
+}
+
+Status noJournal(int month) {
+  return noReport("no journal of " + monthText(month) + " on drive A:");
+}
+
+Outcome<CommandOptions> readOptions(std::string_view name,
+                                    const CommandArguments& arguments) {
+  const CommandSpec& command = *findCommand(name);
+  Outcome<CommandOptions> options = parseCommandOptions(command, arguments);
+  if (options.ok() && command.words.empty() && !options->words.empty()) {
+    return Status::wrongUse(std::string(name) + ": unexpected " +
+                            options->words.front());
+  }
+  return options;
 }
 
 // --- access ---------------------------------------------------------------
 
-int takeAccess(ReportContext& context) {
+Status takeAccess(ReportContext& context) {
   std::optional<std::string> answer = context.readPassword();
   std::optional<std::string> typed;
   if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
   if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
-    context.err << "kassabuch: wrong password\n";
-    return kExitWrongPassword;
+    return Status::failure(kExitWrongPassword, "wrong password");
   }
   if (!context.lockDrive()) {
-    context.err << "kassabuch: drive A: (" << context.settings.driveA
-                << ") is in use by another program\n";
-    return kExitDriveHeld;
+    return Status::failure(kExitDriveHeld,
+                           "drive A: (" + context.settings.driveA +
+                               ") is in use by another program");
   }
-  return 0;
+  return {};
 }
 
 // --- reading drive A: -----------------------------------------------------
@@ -124,17 +120,17 @@ std::string failureText(const Settings& settings,
 
 // --- the way out -----------------------------------------------------------
 
-int deliver(ReportContext& context, const std::string& outputFile,
-            const std::string& text) {
+Status deliver(ReportContext& context, const std::string& outputFile,
+               const std::string& text) {
   if (outputFile.empty()) {
     context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     context.out.flush();
-    return 0;
+    return {};
   }
-  if (writeWholeFile(outputFile, text, FileMode::kShared) != 0) {
-    return noReport(context, "cannot write " + outputFile);
+  if (!writeWholeFile(outputFile, text, FileMode::kShared).ok()) {
+    return noReport("cannot write " + outputFile);
   }
-  return 0;
+  return {};
 }
 
 ExportStream::ExportStream(ReportContext& context,
@@ -146,16 +142,14 @@ ExportStream::ExportStream(ReportContext& context,
   text_.reserve(kPiece + kPiece / 4);
 }
 
-int ExportStream::finish() {
+Status ExportStream::finish() {
   handOn();
   if (outputFile_.empty()) {
     context_.out.flush();
-    return 0;
+    return {};
   }
-  if (file_->commit() != 0) {
-    return noReport(context_, "cannot write " + outputFile_);
-  }
-  return 0;
+  if (!file_->commit().ok()) return noReport("cannot write " + outputFile_);
+  return {};
 }
 
 void ExportStream::handOn() {
@@ -182,14 +176,13 @@ std::optional<std::string> askPassword() {
 }  // namespace
 
 int runReport(const Settings& settings, const CommandArguments& arguments,
-              int (*work)(ReportContext&, const CommandArguments&),
+              int (*command)(ReportContext&, const CommandArguments&),
               bool printing) {
   std::unique_ptr<printer::PrinterSink> sink;
   if (printing) {
     printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
     if (!choice.sink) {
-      std::cerr << "kassabuch: " << choice.error << '\n';
-      return kExitWrongUse;
+      return tell(std::cerr, Status::failure(kExitWrongUse, choice.error));
     }
     sink = std::move(choice.sink);
   }
@@ -199,7 +192,7 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
       diskette,  sink.get(),    std::cout,
       std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
   };
-  return work(context, arguments);
+  return command(context, arguments);
 }
 
 }  // namespace app

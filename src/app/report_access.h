@@ -1,10 +1,12 @@
 // What every report command shares: what it reaches outside itself, its
 // --month option, the way in (the access password, then drive A:
 // held for the whole run) and the way out (the report, whole or in
-// pieces, to the output or a file; or why there is none). Messages go to
-// the context's error stream as "kassabuch: ..." lines. Exit status: 2
-// wrong use, 3 wrong password, 5 no report (no such month, nothing to
-// report, a drive or file failure), 6 drive A: in use by another program.
+// pieces, to the output or a file; or why there is none). Each step that
+// can fail returns a Status; the command tells it on the context's error
+// stream as a "kassabuch: ..." line (tell in status.h) and ends with its
+// exit status: 2 wrong use, 3 wrong password, 5 no report (no such month,
+// nothing to report, a drive or file failure), 6 drive A: in use by
+// another program.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 
 #include "app/command_line.h"
 #include "app/settings.h"
+#include "app/status.h"
 #include "app/whole_file.h"
 #include "base/device_error.h"
 #include "books/month_journal.h"
@@ -25,11 +28,6 @@
 #include "printer/printer_sink.h"
 
 namespace app {
-
-inline constexpr int kExitWrongUse = 2;
-inline constexpr int kExitWrongPassword = 3;
-inline constexpr int kExitNoReport = 5;
-inline constexpr int kExitDriveHeld = 6;
 
 /// What a report command reaches outside itself; the run...Command
 /// functions fill it from the process, tests from fakes. Everything it
@@ -54,33 +52,32 @@ struct ReportContext {
 
 /// The decimal whole number `text` is, when it lies from low to high.
 std::optional<int> wholeNumber(std::string_view text, int low, int high);
-/// The month of --month, or nullopt and a message in `error`.
-std::optional<int> monthOf(const CommandOptions& options,
-                           std::string_view command, std::string& error);
+/// The month of --month of the command `command`; wrong use when it is
+/// missing or not 1 to 12.
+Outcome<int> monthOf(const CommandOptions& options, std::string_view command);
 
-/// Says what is wrong and where help is; returns kExitWrongUse.
-int wrongUse(ReportContext& context, std::string_view message);
-/// Says why there is no report; returns kExitNoReport.
-int noReport(ReportContext& context, std::string_view message);
-/// The options of the command `name` into `options`, checked against its
-/// line in the command table; a word that is not an option is wrong use
-/// when the command takes no words. 0, or kExitWrongUse once told.
-int readOptions(ReportContext& context, std::string_view name,
-                const CommandArguments& arguments, CommandOptions& options);
+/// kExitNoReport: why there is no report.
+Status noReport(std::string message);
+/// kExitNoReport: the month has no file on drive A:.
+Status noJournal(int month);
+/// The options of the command `name`, checked against its line in the
+/// command table; a word that is not an option is wrong use when the
+/// command takes no words.
+Outcome<CommandOptions> readOptions(std::string_view name,
+                                    const CommandArguments& arguments);
 
-/// 0 when the password is right and the drive is held, else the exit
-/// status, its reason told.
-int takeAccess(ReportContext& context);
+/// Done when the password is right and the drive is held.
+Status takeAccess(ReportContext& context);
 /// A device failure as a sentence for the error stream; a drive or printer
 /// that is not ready is named by the path or command tried.
 std::string failureText(const Settings& settings,
                         const base::DeviceError& error);
 
-/// Runs `work` once access is taken; a device failure closes the files and
-/// ends it with kExitNoReport.
+/// Runs `work` (a Status of the report) once access is taken; a device
+/// failure closes the files and ends it with kExitNoReport.
 template <typename Work>
-int withAccess(ReportContext& context, Work work) {
-  if (int refused = takeAccess(context)) return refused;
+Status withAccess(ReportContext& context, Work work) {
+  if (Status access = takeAccess(context); !access.ok()) return access;
   try {
     return work();
   } catch (const base::DeviceError& error) {
@@ -91,7 +88,7 @@ int withAccess(ReportContext& context, Work work) {
       std::string said = context.printer->failureOutput();
       if (!said.empty()) text += ": " + said;
     }
-    return noReport(context, text);
+    return noReport(text);
   }
 }
 
@@ -103,9 +100,9 @@ std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
 
 /// `text` whole on the context's output when `outputFile` is empty, else
-/// as the whole of that file; the exit status of the report.
-int deliver(ReportContext& context, const std::string& outputFile,
-            const std::string& text);
+/// as the whole of that file.
+Status deliver(ReportContext& context, const std::string& outputFile,
+               const std::string& text);
 
 /// A report made as the months are read, handed on in large pieces so
 /// that neither the months nor the report is held whole: to the context's
@@ -120,8 +117,8 @@ class ExportStream {
   void pass() {
     if (text_.size() >= kPiece) handOn();
   }
-  /// Hands on the rest; the exit status of the report.
-  int finish();
+  /// Hands on the rest.
+  Status finish();
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
@@ -137,9 +134,9 @@ class ExportStream {
 /// Runs a report command on the drive and printer of the settings (the
 /// printer only when `printing`), with the password asked at the terminal
 /// or read from standard input, reports on standard output and messages
-/// on standard error.
-int runReport(const Settings& settings, const CommandArguments& arguments,
-              int (*work)(ReportContext&, const CommandArguments&),
-              bool printing);
+/// on standard error; returns the command's exit status.
+[[nodiscard]] int runReport(
+    const Settings& settings, const CommandArguments& arguments,
+    int (*command)(ReportContext&, const CommandArguments&), bool printing);
 
 }  // namespace app

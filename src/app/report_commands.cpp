@@ -111,9 +111,9 @@ void tellDates(ReportContext& context, const ExportRequest& request,
 }
 
 // The workbook holds the month whole; its largest is a few megabytes.
-int exportWorkbook(ReportContext& context, const ExportRequest& request,
-                   books::MonthJournal& journal, long last,
-                   const books::CostCentreTable& centres) {
+Status exportWorkbook(ReportContext& context, const ExportRequest& request,
+                      books::MonthJournal& journal, long last,
+                      const books::CostCentreTable& centres) {
   reports::MonthBookings month{request.month, request.year, {}};
   if (last >= books::kFirstBookingRecord) {
     month.bookings.resize(static_cast<std::size_t>(last - 1));
@@ -122,40 +122,19 @@ int exportWorkbook(ReportContext& context, const ExportRequest& request,
     journal.readBooking(r, month.bookings[r - books::kFirstBookingRecord]);
   }
   journal.close();
-  std::string bytes;
-  std::string failure =
+  Outcome<std::string> bytes =
       xlsxWorkbookBytes({reports::bookingsSheet(month, centres),
-                         reports::vatSheet(reports::vatReport(month))},
-                        bytes);
-  if (!failure.empty()) return noReport(context, "no workbook: " + failure);
-  return deliver(context, request.outputFile, bytes);
+                         reports::vatSheet(reports::vatReport(month))});
+  if (!bytes.ok()) return noReport("no workbook: " + bytes.status().message());
+  return deliver(context, request.outputFile, *bytes);
 }
 
-// The month's export, read booking by booking; nullopt when the month has
-// no file on the drive.
-std::optional<int> streamExport(ReportContext& context,
-                                const ExportRequest& request) {
-  std::string_view name = books::monthNameOf(request.month);
-  {
-    // Missing or damaged months are told before anything is written; the
-    // short names are read while the month file is closed.
-    std::optional<books::MonthJournal> journal =
-        openMonth(context.diskette, name);
-    if (!journal) return std::nullopt;
-    journal->lastBooking();
-    journal->close();
-  }
-  books::CostCentreTable centres = shortNames(context.diskette);
-  std::optional<books::MonthJournal> journal =
-      openMonth(context.diskette, name);
-  if (!journal) return std::nullopt;
-  long last = journal->lastBooking();
-  books::JournalRecord booking;
-  tellDates(context, request, *journal, last, booking);
-  if (request.format == ExportFormat::kXlsx) {
-    return exportWorkbook(context, request, *journal, last, centres);
-  }
-
+// The csv or the ledger journal, handed on in pieces as the bookings are
+// read.
+Status exportText(ReportContext& context, const ExportRequest& request,
+                  books::MonthJournal& journal, long last,
+                  const books::CostCentreTable& centres,
+                  books::JournalRecord& booking) {
   bool ledger = request.format == ExportFormat::kLedger;
   reports::LedgerExporter ledgerExporter(request.month, request.year, centres);
   reports::CsvExporter csvExporter(request.month, request.year, centres);
@@ -164,7 +143,7 @@ std::optional<int> streamExport(ReportContext& context,
     // The declarations name every account the month posts to.
     reports::LedgerChart chart;
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-      journal->readBooking(r, booking);
+      journal.readBooking(r, booking);
       ledgerExporter.addAccounts(chart, booking, r);
     }
     reports::appendLedgerDeclarations(stream.text(), chart);
@@ -173,7 +152,7 @@ std::optional<int> streamExport(ReportContext& context,
     reports::CsvExporter::appendHeader(stream.text());
   }
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-    journal->readBooking(r, booking);
+    journal.readBooking(r, booking);
     if (ledger) {
       ledgerExporter.append(stream.text(), booking, r);
     } else {
@@ -181,101 +160,135 @@ std::optional<int> streamExport(ReportContext& context,
     }
     stream.pass();
   }
-  journal->close();
+  journal.close();
   return stream.finish();
 }
 
-}  // namespace
-
-int exportMonth(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options;
-  if (int wrong = readOptions(context, "export", arguments, options)) {
-    return wrong;
+// The month's export, read booking by booking.
+Status streamExport(ReportContext& context, const ExportRequest& request) {
+  std::string_view name = books::monthNameOf(request.month);
+  {
+    // Missing or damaged months are told before anything is written; the
+    // short names are read while the month file is closed.
+    std::optional<books::MonthJournal> journal =
+        openMonth(context.diskette, name);
+    if (!journal) return noJournal(request.month);
+    journal->lastBooking();
+    journal->close();
   }
-  std::string error;
-  std::optional<int> month = monthOf(options, "export", error);
-  if (!month) return wrongUse(context, error);
+  books::CostCentreTable centres = shortNames(context.diskette);
+  std::optional<books::MonthJournal> journal =
+      openMonth(context.diskette, name);
+  if (!journal) return noJournal(request.month);
+  long last = journal->lastBooking();
+  books::JournalRecord booking;
+  tellDates(context, request, *journal, last, booking);
+  if (request.format == ExportFormat::kXlsx) {
+    return exportWorkbook(context, request, *journal, last, centres);
+  }
+  return exportText(context, request, *journal, last, centres, booking);
+}
+
+Outcome<ExportFormat> exportFormat(const CommandOptions& options) {
+  std::string format = options.valueOr(kFormatOption, "csv");
+  if (format == "csv") return ExportFormat::kCsv;
+  if (format == "ledger") return ExportFormat::kLedger;
+  if (format == "xlsx") return ExportFormat::kXlsx;
+  return Status::wrongUse("export: --format takes csv, ledger or xlsx");
+}
+
+// The file of --output; "" for standard output.
+Outcome<std::string> exportOutput(const ReportContext& context,
+                                  const CommandOptions& options,
+                                  ExportFormat format) {
+  // "-" is standard output, as without --output.
+  std::string file = options.valueOr(kOutputOption, "");
+  if (file == "-") file.clear();
+  if (format == ExportFormat::kXlsx && file.empty() && context.outIsTerminal) {
+    return Status::wrongUse(
+        "export: a workbook goes to --output FILE or into a pipe, "
+        "not to the terminal");
+  }
+  if (!file.empty() && insideDrive(file, context.settings.driveA)) {
+    return Status::wrongUse("export: --output must not lie on drive A:");
+  }
+  return file;
+}
+
+Outcome<ExportRequest> exportRequest(const ReportContext& context,
+                                     const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions("export", arguments);
+  if (!options.ok()) return options.status();
+  Outcome<int> month = monthOf(*options, "export");
+  if (!month.ok()) return month.status();
   ExportRequest request;
   request.month = *month;
-  request.yearGiven = options.has(kYearOption);
+  request.yearGiven = options->has(kYearOption);
   std::optional<int> year = wholeNumber(
-      options.valueOr(kYearOption, std::to_string(context.currentYear)), 1,
+      options->valueOr(kYearOption, std::to_string(context.currentYear)), 1,
       9999);
-  if (!year) return wrongUse(context, "export: --year takes 1 to 9999");
+  if (!year) return Status::wrongUse("export: --year takes 1 to 9999");
   request.year = *year;
-  std::string format = options.valueOr(kFormatOption, "csv");
-  if (format == "csv") {
-    request.format = ExportFormat::kCsv;
-  } else if (format == "ledger") {
-    request.format = ExportFormat::kLedger;
-  } else if (format == "xlsx") {
-    request.format = ExportFormat::kXlsx;
-  } else {
-    return wrongUse(context, "export: --format takes csv, ledger or xlsx");
-  }
-  request.byteOrderMark = options.has(kByteOrderMarkOption);
+  Outcome<ExportFormat> format = exportFormat(*options);
+  if (!format.ok()) return format.status();
+  request.format = *format;
+  request.byteOrderMark = options->has(kByteOrderMarkOption);
   if (request.byteOrderMark && request.format != ExportFormat::kCsv) {
-    return wrongUse(context, "export: --bom is for the csv only");
+    return Status::wrongUse("export: --bom is for the csv only");
   }
   // A spreadsheet's dates begin with 1900.
   if (request.format == ExportFormat::kXlsx && request.year < 1900) {
-    return wrongUse(context, "export: a workbook's year is 1900 or later");
+    return Status::wrongUse("export: a workbook's year is 1900 or later");
   }
-  // "-" is standard output, as without --output.
-  request.outputFile = options.valueOr(kOutputOption, "");
-  if (request.outputFile == "-") request.outputFile.clear();
-  if (request.format == ExportFormat::kXlsx && request.outputFile.empty() &&
-      context.outIsTerminal) {
-    return wrongUse(context,
-                    "export: a workbook goes to --output FILE or into a pipe, "
-                    "not to the terminal");
-  }
-  if (!request.outputFile.empty() &&
-      insideDrive(request.outputFile, context.settings.driveA)) {
-    return wrongUse(context, "export: --output must not lie on drive A:");
-  }
-
-  return withAccess(context, [&] {
-    std::optional<int> status = streamExport(context, request);
-    if (!status) {
-      return noReport(context,
-                      "no journal of " + monthText(*month) + " on drive A:");
-    }
-    return *status;
-  });
+  Outcome<std::string> output = exportOutput(context, *options, request.format);
+  if (!output.ok()) return output.status();
+  request.outputFile = *output;
+  return request;
 }
 
-int reportVat(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options;
-  if (int wrong = readOptions(context, "vat", arguments, options)) {
-    return wrong;
-  }
-  std::string error;
-  std::optional<int> month = monthOf(options, "vat", error);
-  if (!month) return wrongUse(context, error);
-  std::string format = options.valueOr(kFormatOption, "table");
+Status exportCommand(ReportContext& context,
+                     const CommandArguments& arguments) {
+  Outcome<ExportRequest> request = exportRequest(context, arguments);
+  if (!request.ok()) return request.status();
+  return withAccess(context, [&] { return streamExport(context, *request); });
+}
+
+// --- vat ------------------------------------------------------------------
+
+Status writeVat(ReportContext& context, int month, bool csv) {
+  std::string_view name = books::monthNameOf(month);
+  auto bookings = readBookings(context.diskette, name);
+  if (!bookings) return noJournal(month);
+  reports::MonthBookings monthBookings{month, context.currentYear,
+                                       std::move(*bookings)};
+  reports::VatReport report = reports::vatReport(monthBookings);
+  std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
+  return deliver(
+      context, "",
+      csv ? reports::vatCsv(report) : reports::vatTable(report, title));
+}
+
+Status vatCommand(ReportContext& context, const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions("vat", arguments);
+  if (!options.ok()) return options.status();
+  Outcome<int> month = monthOf(*options, "vat");
+  if (!month.ok()) return month.status();
+  std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv") {
-    return wrongUse(context, "vat: --format takes table or csv");
+    return Status::wrongUse("vat: --format takes table or csv");
   }
-
-  return withAccess(context, [&] {
-    std::string_view name = books::monthNameOf(*month);
-    auto bookings = readBookings(context.diskette, name);
-    if (!bookings) {
-      return noReport(context,
-                      "no journal of " + monthText(*month) + " on drive A:");
-    }
-    reports::MonthBookings monthBookings{*month, context.currentYear,
-                                         std::move(*bookings)};
-    reports::VatReport report = reports::vatReport(monthBookings);
-    std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
-    return deliver(context, "",
-                   format == "csv" ? reports::vatCsv(report)
-                                   : reports::vatTable(report, title));
-  });
+  return withAccess(context,
+                    [&] { return writeVat(context, *month, format == "csv"); });
 }
 
-namespace {
+// --- print ----------------------------------------------------------------
+
+struct PrintRequest {
+  /// Menu choice 4, else 5.
+  bool journal = true;
+  int month = 1;
+  double firstPage = 1;
+};
 
 // The dialogue-free print jobs take a ui::RunState; nothing of them reads a
 // key or needs a terminal.
@@ -316,24 +329,25 @@ bool loadHeadings(diskette::DataDiskette& diskette,
 
 // One print job of the same bytes as the dialogue; ended even when the
 // printout broke off, as the menu ends it, so what was printed arrives.
-int printJob(ReportContext& context, bool journalPrint, int month,
-             double firstPage, const books::CostCentreTable& centres) {
+Status printJob(ReportContext& context, const PrintRequest& request,
+                const books::CostCentreTable& centres) {
   SilentBackend backend;
   screen::Console console(backend);
   printer::Printer printer(*context.printer);
   ui::RunState state(console, printer, context.diskette);
   state.centres = centres;
-  state.monthName = books::monthNameOf(month);
-  std::string_view label = journalPrint ? "journal" : "distribution";
+  state.monthName = books::monthNameOf(request.month);
+  std::string_view label = request.journal ? "journal" : "distribution";
   bool printed = false;
   try {
     printouts::startCondensedPrint(printer);
-    if (journalPrint) {
-      printed = printouts::printJournalJob(state, state.monthName, firstPage);
-    } else {
+    if (request.journal) {
       printed =
-          printouts::printDistributionJob(state, state.monthName, firstPage) ==
-          printouts::DistributionOutcome::kPrinted;
+          printouts::printJournalJob(state, state.monthName, request.firstPage);
+    } else {
+      printed = printouts::printDistributionJob(state, state.monthName,
+                                                request.firstPage) ==
+                printouts::DistributionOutcome::kPrinted;
     }
   } catch (const base::DeviceError&) {
     try {
@@ -344,49 +358,63 @@ int printJob(ReportContext& context, bool journalPrint, int month,
     throw;
   }
   printer.endJob(label);
-  if (!printed) return noReport(context, "no bookings in " + monthText(month));
-  return 0;
+  if (!printed) return noReport("no bookings in " + monthText(request.month));
+  return {};
 }
 
-}  // namespace
+Status printTheMonth(ReportContext& context, const PrintRequest& request) {
+  books::CostCentreTable centres;
+  if (!request.journal && !loadHeadings(context.diskette, centres)) {
+    return noReport("no cost centres are set up on drive A:");
+  }
+  // Checked before the first printer byte, so a month that has nothing
+  // to print sends nothing.
+  if (!hasBookings(context.diskette, books::monthNameOf(request.month))) {
+    return noReport("no bookings in " + monthText(request.month));
+  }
+  return printJob(context, request, centres);
+}
 
-int printMonth(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options;
-  if (int wrong = readOptions(context, "print", arguments, options)) {
-    return wrong;
+Outcome<PrintRequest> printRequest(const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions("print", arguments);
+  if (!options.ok()) return options.status();
+  const std::vector<std::string>& words = options->words;
+  if (words.size() != 1 ||
+      (words[0] != "journal" && words[0] != "distribution")) {
+    return Status::wrongUse("print: say journal or distribution");
   }
-  if (options.words.size() != 1 ||
-      (options.words[0] != "journal" && options.words[0] != "distribution")) {
-    return wrongUse(context, "print: say journal or distribution");
-  }
-  bool journalPrint = options.words[0] == "journal";
-  std::string error;
-  std::optional<int> month = monthOf(options, "print", error);
-  if (!month) return wrongUse(context, error);
-  std::string pageText = options.valueOr(kFirstPageOption, "1");
+  Outcome<int> month = monthOf(*options, "print");
+  if (!month.ok()) return month.status();
+  std::string pageText = options->valueOr(kFirstPageOption, "1");
   double firstPage = 0;
   auto [end, failed] = std::from_chars(
       pageText.data(), pageText.data() + pageText.size(), firstPage);
   if (failed != std::errc() || end != pageText.data() + pageText.size() ||
       !std::isfinite(firstPage)) {
-    return wrongUse(context, "print: --first-page takes a number");
+    return Status::wrongUse("print: --first-page takes a number");
   }
-  if (context.printer == nullptr) {
-    return noReport(context, "no printer is set up");
-  }
+  return PrintRequest{words[0] == "journal", *month, firstPage};
+}
 
-  return withAccess(context, [&] {
-    books::CostCentreTable centres;
-    if (!journalPrint && !loadHeadings(context.diskette, centres)) {
-      return noReport(context, "no cost centres are set up on drive A:");
-    }
-    // Checked before the first printer byte, so a month that has nothing
-    // to print sends nothing.
-    if (!hasBookings(context.diskette, books::monthNameOf(*month))) {
-      return noReport(context, "no bookings in " + monthText(*month));
-    }
-    return printJob(context, journalPrint, *month, firstPage, centres);
-  });
+Status printCommand(ReportContext& context, const CommandArguments& arguments) {
+  Outcome<PrintRequest> request = printRequest(arguments);
+  if (!request.ok()) return request.status();
+  if (context.printer == nullptr) return noReport("no printer is set up");
+  return withAccess(context, [&] { return printTheMonth(context, *request); });
+}
+
+}  // namespace
+
+int exportMonth(ReportContext& context, const CommandArguments& arguments) {
+  return tell(context.err, exportCommand(context, arguments));
+}
+
+int reportVat(ReportContext& context, const CommandArguments& arguments) {
+  return tell(context.err, vatCommand(context, arguments));
+}
+
+int printMonth(ReportContext& context, const CommandArguments& arguments) {
+  return tell(context.err, printCommand(context, arguments));
 }
 
 // --- the process ----------------------------------------------------------

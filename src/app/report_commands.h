@@ -15,18 +15,24 @@
 
 namespace app {
 
-int exportMonth(ReportContext& context, const CommandArguments& arguments);
-int reportVat(ReportContext& context, const CommandArguments& arguments);
+// Each tells what went wrong on the context's error stream and returns
+// the command's exit status.
+[[nodiscard]] int exportMonth(ReportContext& context,
+                              const CommandArguments& arguments);
+[[nodiscard]] int reportVat(ReportContext& context,
+                            const CommandArguments& arguments);
 /// Sends the same bytes as menu choice 4 or 5 would for that month and
 /// first page (1 without --first-page), as one print job.
-int printMonth(ReportContext& context, const CommandArguments& arguments);
+[[nodiscard]] int printMonth(ReportContext& context,
+                             const CommandArguments& arguments);
 
 /// The commands as main() runs them: `arguments` are the words after the
 /// command's name.
-int runExportCommand(const Settings& settings,
-                     const CommandArguments& arguments);
-int runVatCommand(const Settings& settings, const CommandArguments& arguments);
-int runPrintCommand(const Settings& settings,
-                    const CommandArguments& arguments);
+[[nodiscard]] int runExportCommand(const Settings& settings,
+                                   const CommandArguments& arguments);
+[[nodiscard]] int runVatCommand(const Settings& settings,
+                                const CommandArguments& arguments);
+[[nodiscard]] int runPrintCommand(const Settings& settings,
+                                  const CommandArguments& arguments);
 
 }  // namespace app

@@ -31,34 +31,25 @@ std::string finalTarget(const std::string& path) {
 
 }  // namespace
 
-int readWholeFile(const std::string& path, std::string& bytes,
-                  std::size_t limit) {
+Outcome<std::string> readWholeFile(const std::string& path, std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = readWholeStream(fd, bytes, limit);
+  if (fd < 0) return Status::systemError(errno);
+  Outcome<std::string> bytes = readWholeStream(fd, limit);
   ::close(fd);
-  return error;
+  return bytes;
 }
 
-int readWholeStream(int fd, std::string& bytes, std::size_t limit) {
-  bytes.clear();
+Outcome<std::string> readWholeStream(int fd, std::size_t limit) {
+  std::string bytes;
   char buffer[65536];
-  int error = 0;
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
+    if (n < 0) return Status::systemError(errno);
+    if (n == 0) return bytes;
     bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > limit) {
-      error = EFBIG;
-      break;
-    }
+    if (bytes.size() > limit) return Status::systemError(EFBIG);
   }
-  return error;
 }
 
 ReplacingFile::ReplacingFile(const std::string& path, FileMode mode)
@@ -98,23 +89,24 @@ void ReplacingFile::write(std::string_view bytes) {
   }
 }
 
-int ReplacingFile::commit() {
-  if (fd_ < 0) return error_;
-  if (error_ == 0 && !temporary_.empty() && fsync(fd_) != 0) error_ = errno;
-  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
-  if (error_ == 0 && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      error_ = errno;
-    } else {
-      temporary_.clear();
+Status ReplacingFile::commit() {
+  if (fd_ >= 0) {
+    if (error_ == 0 && !temporary_.empty() && fsync(fd_) != 0) error_ = errno;
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    if (error_ == 0 && !temporary_.empty()) {
+      if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+      } else {
+        temporary_.clear();
+      }
     }
   }
-  return error_;
+  return error_ == 0 ? Status() : Status::systemError(error_);
 }
 
-int writeWholeFile(const std::string& path, std::string_view bytes,
-                   FileMode mode) {
+Status writeWholeFile(const std::string& path, std::string_view bytes,
+                      FileMode mode) {
   ReplacingFile file(path, mode);
   file.write(bytes);
   return file.commit();

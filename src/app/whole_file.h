@@ -2,13 +2,16 @@
 // the settings file, the spool file and PDF of `render`, the export's
 // --output. A file written here takes the place of the old one only when
 // it is complete, so a failure or an interruption leaves the old file as
-// it was and no half-written one under its name. Errors are errno values.
+// it was and no half-written one under its name. A failure is a
+// Status::systemError with the errno of the call that failed.
 #pragma once
 
 #include <cstddef>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "app/status.h"
 
 namespace app {
 
@@ -19,16 +22,15 @@ enum class FileMode {
   kShared,
 };
 
-/// Reads all of `path` into `bytes` (replacing them). Returns 0, or the
-/// errno (ENOENT for a missing file, EFBIG when it holds more than
-/// `limit` bytes).
-int readWholeFile(const std::string& path, std::string& bytes,
-                  std::size_t limit = std::numeric_limits<std::size_t>::max());
+/// All of `path`; the errno ENOENT for a missing file, EFBIG when it
+/// holds more than `limit` bytes.
+Outcome<std::string> readWholeFile(
+    const std::string& path,
+    std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// Reads `fd` to its end, as readWholeFile; `fd` stays open.
-int readWholeStream(
-    int fd, std::string& bytes,
-    std::size_t limit = std::numeric_limits<std::size_t>::max());
+Outcome<std::string> readWholeStream(
+    int fd, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// A new file for `path`, written beside it under a temporary name and
 /// renamed over it by commit(); dropped without commit() it is removed
@@ -44,9 +46,9 @@ class ReplacingFile {
 
   /// Appends `bytes`; after the first failure nothing more is written.
   void write(std::string_view bytes);
-  /// Flushes the file to the disk and puts it in place. Returns 0 or the
+  /// Flushes the file to the disk and puts it in place; fails with the
   /// first errno met since the file was opened.
-  int commit();
+  Status commit();
 
  private:
   std::string target_;
@@ -55,9 +57,8 @@ class ReplacingFile {
   int error_ = 0;
 };
 
-/// `bytes` as the whole of `path`, through a ReplacingFile. Returns 0 or
-/// the errno.
-int writeWholeFile(const std::string& path, std::string_view bytes,
-                   FileMode mode);
+/// `bytes` as the whole of `path`, through a ReplacingFile.
+Status writeWholeFile(const std::string& path, std::string_view bytes,
+                      FileMode mode);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/whole_file.h"
 
@@ -86,12 +87,50 @@ lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
   return LXW_NO_ERROR;
 }
 
+// The first error of the calls it is given, as libxlsxwriter goes on after
+// one.
+class FirstError {
+ public:
+  void operator()(lxw_error e) {
+    if (error_ == LXW_NO_ERROR) error_ = e;
+  }
+  lxw_error error() const { return error_; }
+
+ private:
+  lxw_error error_ = LXW_NO_ERROR;
+};
+
+// The totals row under the rows: a rule over every column, labels bold,
+// amounts as sums of their column where the sheet says they are sums.
+void writeTotals(lxw_worksheet* sheet, const reports::Sheet& data,
+                 const Formats& f, FirstError& check) {
+  auto totalsRow = static_cast<lxw_row_t>(data.rows.size() + 1);
+  for (std::size_t c = 0; c < data.columns.size(); ++c) {
+    auto column = static_cast<lxw_col_t>(c);
+    const reports::Cell* cell =
+        c < data.totals.size() ? &data.totals[c] : nullptr;
+    if (cell == nullptr || cell->kind == reports::Cell::Kind::kEmpty) {
+      check(worksheet_write_blank(sheet, totalsRow, column, f.totalBlank));
+    } else if (cell->kind != reports::Cell::Kind::kAmount) {
+      check(worksheet_write_string(sheet, totalsRow, column, cell->text.c_str(),
+                                   f.totalLabel));
+    } else if (data.totalsAreSums && !data.rows.empty()) {
+      std::string name = columnName(c);
+      std::string formula = "=SUM(" + name + "2:" + name +
+                            std::to_string(data.rows.size() + 1) + ")";
+      check(worksheet_write_formula_num(sheet, totalsRow, column,
+                                        formula.c_str(), f.totalAmount,
+                                        cell->number));
+    } else {
+      check(worksheet_write_number(sheet, totalsRow, column, cell->number,
+                                   f.totalAmount));
+    }
+  }
+}
+
 lxw_error writeSheet(lxw_worksheet* sheet, const reports::Sheet& data,
                      const Formats& f) {
-  lxw_error error = LXW_NO_ERROR;
-  auto check = [&error](lxw_error e) {
-    if (error == LXW_NO_ERROR) error = e;
-  };
+  FirstError check;
   for (std::size_t c = 0; c < data.columns.size(); ++c) {
     auto column = static_cast<lxw_col_t>(c);
     check(worksheet_set_column(sheet, column, column, data.columns[c].width,
@@ -106,45 +145,26 @@ lxw_error writeSheet(lxw_worksheet* sheet, const reports::Sheet& data,
                       static_cast<lxw_col_t>(c), cells[c], f));
     }
   }
-  if (!data.totals.empty()) {
-    auto totalsRow = static_cast<lxw_row_t>(data.rows.size() + 1);
-    for (std::size_t c = 0; c < data.columns.size(); ++c) {
-      auto column = static_cast<lxw_col_t>(c);
-      const reports::Cell* cell =
-          c < data.totals.size() ? &data.totals[c] : nullptr;
-      if (cell == nullptr || cell->kind == reports::Cell::Kind::kEmpty) {
-        check(worksheet_write_blank(sheet, totalsRow, column, f.totalBlank));
-      } else if (cell->kind != reports::Cell::Kind::kAmount) {
-        check(worksheet_write_string(sheet, totalsRow, column,
-                                     cell->text.c_str(), f.totalLabel));
-      } else if (data.totalsAreSums && !data.rows.empty()) {
-        std::string name = columnName(c);
-        std::string formula = "=SUM(" + name + "2:" + name +
-                              std::to_string(data.rows.size() + 1) + ")";
-        check(worksheet_write_formula_num(sheet, totalsRow, column,
-                                          formula.c_str(), f.totalAmount,
-                                          cell->number));
-      } else {
-        check(worksheet_write_number(sheet, totalsRow, column, cell->number,
-                                     f.totalAmount));
-      }
-    }
-  }
+  if (!data.totals.empty()) writeTotals(sheet, data, f, check);
   worksheet_freeze_panes(sheet, 1, 0);
   if (!data.columns.empty()) {
     check(worksheet_autofilter(
         sheet, 0, 0, static_cast<lxw_row_t>(data.rows.size()),
         static_cast<lxw_col_t>(data.columns.size() - 1)));
   }
-  return error;
+  return check.error();
+}
+
+Status failed(std::string what) {
+  return Status::failure(kExitFailure, std::move(what));
 }
 
 }  // namespace
 
-std::string writeXlsxWorkbook(const std::string& path,
-                              const std::vector<reports::Sheet>& sheets) {
+Status writeXlsxWorkbook(const std::string& path,
+                         const std::vector<reports::Sheet>& sheets) {
   lxw_workbook* workbook = workbook_new(path.c_str());
-  if (workbook == nullptr) return "cannot start the workbook";
+  if (workbook == nullptr) return failed("cannot start the workbook");
   Formats formats = addFormats(workbook);
   std::string failure;
   for (const reports::Sheet& data : sheets) {
@@ -162,24 +182,24 @@ std::string writeXlsxWorkbook(const std::string& path,
   // Closing writes the file; it also frees the workbook after a failure.
   lxw_error closed = workbook_close(workbook);
   if (failure.empty() && closed != LXW_NO_ERROR) failure = lxw_strerror(closed);
-  return failure;
+  return failure.empty() ? Status() : failed(failure);
 }
 
-std::string xlsxWorkbookBytes(const std::vector<reports::Sheet>& sheets,
-                              std::string& bytes) {
+Outcome<std::string> xlsxWorkbookBytes(
+    const std::vector<reports::Sheet>& sheets) {
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") +
                      "/kassabuch-XXXXXX.xlsx";
   int fd = mkstemps(path.data(), 5);
-  if (fd < 0) return std::string("no temporary file: ") + std::strerror(errno);
-  close(fd);
-  std::string failure = writeXlsxWorkbook(path, sheets);
-  if (failure.empty()) {
-    int error = readWholeFile(path, bytes);
-    if (error != 0) failure = std::strerror(error);
+  if (fd < 0) {
+    return failed(std::string("no temporary file: ") + std::strerror(errno));
   }
+  close(fd);
+  Status written = writeXlsxWorkbook(path, sheets);
+  Outcome<std::string> bytes =
+      written.ok() ? readWholeFile(path) : Outcome<std::string>(written);
   unlink(path.c_str());
-  return failure;
+  return bytes;
 }
 
 }  // namespace app

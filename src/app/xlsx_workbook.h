@@ -9,18 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/status.h"
 #include "reports/workbook.h"
 
 namespace app {
 
-/// Writes the workbook to `path` (replacing a file there). Returns an
-/// empty text, or what went wrong.
-std::string writeXlsxWorkbook(const std::string& path,
-                              const std::vector<reports::Sheet>& sheets);
+/// Writes the workbook to `path` (replacing a file there); a failure
+/// (kExitFailure) says what went wrong.
+Status writeXlsxWorkbook(const std::string& path,
+                         const std::vector<reports::Sheet>& sheets);
 
 /// The same workbook's bytes, made in a temporary file that is removed
-/// again. Returns an empty text, or what went wrong.
-std::string xlsxWorkbookBytes(const std::vector<reports::Sheet>& sheets,
-                              std::string& bytes);
+/// again.
+Outcome<std::string> xlsxWorkbookBytes(
+    const std::vector<reports::Sheet>& sheets);
 
 }  // namespace app

@@ -66,6 +66,16 @@ struct CheckedMonths {
   long findings = 0;
 };
 
+// Runs `check` over the bookings of `journal`, which it closes.
+void checkJournal(reports::MonthCheck& check, books::MonthJournal& journal) {
+  long lastBooking =
+      check.header(journal.readHeaderAsStored(), journal.recordCount());
+  for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
+    check.booking(r, journal.readRecord(r));
+  }
+  journal.close();
+}
+
 // Checks months 1 to `last`, carrying the cash from month to month, and
 // lists the findings of those that `shown` names (0: all).
 CheckedMonths checkMonths(ReportContext& context, int last, int shown,
@@ -81,12 +91,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
       continue;
     }
     reports::MonthCheck check(month, centreCount, cash);
-    long lastBooking =
-        check.header(journal->readHeaderAsStored(), journal->recordCount());
-    for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
-      check.booking(r, journal->readRecord(r));
-    }
-    journal->close();
+    checkJournal(check, *journal);
     cash = check.balance();
     std::vector<reports::Finding> findings = check.finish();
     if (!wanted) continue;
@@ -118,46 +123,41 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
          (findings == 1 ? " Befund." : " Befunde.");
 }
 
-}  // namespace
-
-int checkBooks(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options;
-  if (int wrong = readOptions(context, "check", arguments, options)) {
-    return wrong;
+// The check of the months up to `shown` (all when 0), listing the
+// findings of `shown`.
+Status checkDrive(ReportContext& context, int shown) {
+  std::optional<int> centreCount = centresSetUp(context.diskette);
+  long findings = 0;
+  if (!centreCount) {
+    context.out << "AUFZÄHL: Die Zahl der Kostenstellen ist nicht lesbar; "
+                   "die Kostenstellen der Ausgaben sind nicht geprüft.\n";
+    ++findings;
   }
-  int shown = 0;
-  if (options.has(kMonthOption)) {
-    std::string error;
-    std::optional<int> month = monthOf(options, "check", error);
-    if (!month) return wrongUse(context, error);
-    shown = *month;
-  }
-
-  return withAccess(context, [&] {
-    std::optional<int> centreCount = centresSetUp(context.diskette);
-    long findings = 0;
-    if (!centreCount) {
-      context.out << "AUFZÄHL: Die Zahl der Kostenstellen ist nicht lesbar; "
-                     "die Kostenstellen der Ausgaben sind nicht geprüft.\n";
-      ++findings;
-    }
-    CheckedMonths months = checkMonths(context, shown == 0 ? 12 : shown, shown,
-                                       centreCount.value_or(0));
-    if (months.checked.empty()) {
-      context.out.flush();
-      return noReport(
-          context, shown == 0
-                       ? "no month journal on drive A:"
-                       : "no journal of " + monthText(shown) + " on drive A:");
-    }
-    findings += months.findings;
-    context.out << checkedLine(months, findings) << '\n';
+  CheckedMonths months = checkMonths(context, shown == 0 ? 12 : shown, shown,
+                                     centreCount.value_or(0));
+  if (months.checked.empty()) {
     context.out.flush();
-    return findings == 0 ? 0 : kExitFindings;
-  });
+    return shown == 0 ? noReport("no month journal on drive A:")
+                      : noJournal(shown);
+  }
+  findings += months.findings;
+  context.out << checkedLine(months, findings) << '\n';
+  context.out.flush();
+  // The findings are listed already; the exit status only says there are.
+  return findings == 0 ? Status() : Status::exitWith(kExitFindings);
 }
 
-namespace {
+Status checkCommand(ReportContext& context, const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions("check", arguments);
+  if (!options.ok()) return options.status();
+  int shown = 0;
+  if (options->has(kMonthOption)) {
+    Outcome<int> month = monthOf(*options, "check");
+    if (!month.ok()) return month.status();
+    shown = *month;
+  }
+  return withAccess(context, [&] { return checkDrive(context, shown); });
+}
 
 // --- year -----------------------------------------------------------------
 
@@ -185,11 +185,9 @@ struct MonthOnDrive {
   long lastBooking = 0;
 };
 
-// The months that have a file on the drive; nullopt and the exit status in
-// `status` when none has or one is damaged, told before anything is
-// written.
-std::optional<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context,
-                                                       int& status) {
+// The months that have a file on the drive; no report when none has or
+// one is damaged, found before anything is written.
+Outcome<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context) {
   std::vector<MonthOnDrive> months;
   for (int month = 1; month <= 12; ++month) {
     std::optional<books::MonthJournal> journal =
@@ -200,33 +198,32 @@ std::optional<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context,
     } catch (const base::DeviceError& error) {
       if (error.code() != base::kDamagedMonthFile) throw;
       context.diskette.closeAllFiles();
-      status = noReport(context, "the journal of " + monthText(month) +
-                                     " on drive A: is damaged; 'kassabuch "
-                                     "check --month " +
-                                     std::to_string(month) + "' tells more");
-      return std::nullopt;
+      return noReport("the journal of " + monthText(month) +
+                      " on drive A: is damaged; 'kassabuch check --month " +
+                      std::to_string(month) + "' tells more");
     }
     journal->close();
   }
-  if (months.empty()) {
-    status = noReport(context, "no month journal on drive A:");
-    return std::nullopt;
-  }
+  if (months.empty()) return noReport("no month journal on drive A:");
   return months;
 }
 
 // Hands each booking of each month to `each(month, record, booking)`, the
 // months in order, after `begin(month)`.
 template <typename Begin, typename Each>
-void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
-                Begin begin, Each each) {
+Status readMonths(ReportContext& context,
+                  const std::vector<MonthOnDrive>& months, Begin begin,
+                  Each each) {
   books::JournalRecord booking;
   for (const MonthOnDrive& m : months) {
     std::optional<books::MonthJournal> journal =
         openMonth(context.diskette, books::monthNameOf(m.month));
     if (!journal) {
-      // It was there when the months were counted.
-      throw base::DeviceError(base::kFileNotFound, "month file");
+      // It was there when the months were counted: the drive failed under
+      // the command, and is told as any failure of the drive.
+      return noReport(
+          failureText(context.settings,
+                      base::DeviceError(base::kFileNotFound, "month file")));
     }
     begin(m.month);
     for (long r = books::kFirstBookingRecord; r <= m.lastBooking; ++r) {
@@ -235,16 +232,18 @@ void readMonths(ReportContext& context, const std::vector<MonthOnDrive>& months,
     }
     journal->close();
   }
+  return {};
 }
 
-reports::YearReport readYear(ReportContext& context, int year,
-                             const std::vector<MonthOnDrive>& months) {
+Outcome<reports::YearReport> readYear(ReportContext& context, int year,
+                                      const std::vector<MonthOnDrive>& months) {
   reports::YearReportBuilder builder(year, centreNames(context.diskette));
-  readMonths(
+  Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
         builder.booking(record, booking);
       });
+  if (!read.ok()) return read;
   return builder.finish();
 }
 
@@ -264,20 +263,22 @@ std::vector<int> missingMonths(const std::vector<MonthOnDrive>& months) {
 // The months' ledger exports joined: the declarations of every account
 // the year posts to once, then the months' transactions in order. The
 // dates that name no day are told first, each with its month.
-int writeYearLedger(ReportContext& context, int year,
-                    const std::vector<MonthOnDrive>& months) {
+Status writeYearLedger(ReportContext& context, int year,
+                       const std::vector<MonthOnDrive>& months) {
   books::CostCentreTable centres = centreNames(context.diskette);
   reports::LedgerChart chart;
   std::optional<reports::LedgerExporter> exporter;
   auto begin = [&](int month) { exporter.emplace(month, year, centres); };
-  readMonths(context, months, begin,
-             [&](int month, long record, const books::JournalRecord& booking) {
-               if (auto warning = exporter->dateWarning(booking.date, record)) {
-                 context.err << "kassabuch: " << monthName(month) << ", "
-                             << *warning << '\n';
-               }
-               exporter->addAccounts(chart, booking, record);
-             });
+  Status read = readMonths(
+      context, months, begin,
+      [&](int month, long record, const books::JournalRecord& booking) {
+        if (auto warning = exporter->dateWarning(booking.date, record)) {
+          context.err << "kassabuch: " << monthName(month) << ", " << *warning
+                      << '\n';
+        }
+        exporter->addAccounts(chart, booking, record);
+      });
+  if (!read.ok()) return read;
 
   ExportStream stream(context, "");
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
@@ -285,63 +286,86 @@ int writeYearLedger(ReportContext& context, int year,
   }
   reports::appendLedgerDeclarations(stream.text(), chart);
   // Handed on in pieces: the year's journal is many megabytes.
-  readMonths(context, months, begin,
-             [&](int, long record, const books::JournalRecord& booking) {
-               exporter->append(stream.text(), booking, record);
-               stream.pass();
-             });
+  Status written =
+      readMonths(context, months, begin,
+                 [&](int, long record, const books::JournalRecord& booking) {
+                   exporter->append(stream.text(), booking, record);
+                   stream.pass();
+                 });
+  if (!written.ok()) return written;
   return stream.finish();
 }
 
-int writeYearWorkbook(ReportContext& context,
-                      const reports::YearReport& report) {
+Status writeYearWorkbook(ReportContext& context,
+                         const reports::YearReport& report) {
   std::vector<reports::Sheet> sheets;
   for (const reports::ReportTable& table : reports::yearTables(report)) {
     sheets.push_back(reports::sheetOf(table));
   }
-  std::string bytes;
-  std::string failure = xlsxWorkbookBytes(sheets, bytes);
-  if (!failure.empty()) return noReport(context, "no workbook: " + failure);
-  return deliver(context, "", bytes);
+  Outcome<std::string> bytes = xlsxWorkbookBytes(sheets);
+  if (!bytes.ok()) return noReport("no workbook: " + bytes.status().message());
+  return deliver(context, "", *bytes);
+}
+
+struct YearRequest {
+  int year = 2000;
+  /// "table", "csv", "ledger" or "xlsx".
+  std::string format;
+};
+
+Outcome<YearRequest> yearRequest(const ReportContext& context,
+                                 const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions("year", arguments);
+  if (!options.ok()) return options.status();
+  if (!options->has(kYearOption)) {
+    return Status::wrongUse("year: --year YYYY is needed");
+  }
+  std::optional<int> year =
+      wholeNumber(options->valueOr(kYearOption, ""), 1, 9999);
+  if (!year) return Status::wrongUse("year: --year takes 1 to 9999");
+  std::string format = options->valueOr(kFormatOption, "table");
+  if (format != "table" && format != "csv" && format != "ledger" &&
+      format != "xlsx") {
+    return Status::wrongUse("year: --format takes table, csv, ledger or xlsx");
+  }
+  if (format == "xlsx" && context.outIsTerminal) {
+    return Status::wrongUse(
+        "year: a workbook goes into a file or a pipe, not to the "
+        "terminal");
+  }
+  return YearRequest{*year, format};
+}
+
+Status writeYear(ReportContext& context, const YearRequest& request) {
+  Outcome<std::vector<MonthOnDrive>> months = monthsOnDrive(context);
+  if (!months.ok()) return months.status();
+  if (request.format == "ledger") {
+    return writeYearLedger(context, request.year, *months);
+  }
+  Outcome<reports::YearReport> report =
+      readYear(context, request.year, *months);
+  if (!report.ok()) return report.status();
+  if (request.format == "xlsx") return writeYearWorkbook(context, *report);
+  context.out << (request.format == "csv" ? reports::yearCsv(*report)
+                                          : reports::yearTable(*report));
+  context.out.flush();
+  return {};
+}
+
+Status yearCommand(ReportContext& context, const CommandArguments& arguments) {
+  Outcome<YearRequest> request = yearRequest(context, arguments);
+  if (!request.ok()) return request.status();
+  return withAccess(context, [&] { return writeYear(context, *request); });
 }
 
 }  // namespace
 
-int reportYear(ReportContext& context, const CommandArguments& arguments) {
-  CommandOptions options;
-  if (int wrong = readOptions(context, "year", arguments, options)) {
-    return wrong;
-  }
-  if (!options.has(kYearOption)) {
-    return wrongUse(context, "year: --year YYYY is needed");
-  }
-  std::optional<int> year =
-      wholeNumber(options.valueOr(kYearOption, ""), 1, 9999);
-  if (!year) return wrongUse(context, "year: --year takes 1 to 9999");
-  std::string format = options.valueOr(kFormatOption, "table");
-  if (format != "table" && format != "csv" && format != "ledger" &&
-      format != "xlsx") {
-    return wrongUse(context, "year: --format takes table, csv, ledger or xlsx");
-  }
-  if (format == "xlsx" && context.outIsTerminal) {
-    return wrongUse(context,
-                    "year: a workbook goes into a file or a pipe, not to the "
-                    "terminal");
-  }
+int checkBooks(ReportContext& context, const CommandArguments& arguments) {
+  return tell(context.err, checkCommand(context, arguments));
+}
 
-  return withAccess(context, [&] {
-    int status = 0;
-    std::optional<std::vector<MonthOnDrive>> months =
-        monthsOnDrive(context, status);
-    if (!months) return status;
-    if (format == "ledger") return writeYearLedger(context, *year, *months);
-    reports::YearReport report = readYear(context, *year, *months);
-    if (format == "xlsx") return writeYearWorkbook(context, report);
-    context.out << (format == "csv" ? reports::yearCsv(report)
-                                    : reports::yearTable(report));
-    context.out.flush();
-    return 0;
-  });
+int reportYear(ReportContext& context, const CommandArguments& arguments) {
+  return tell(context.err, yearCommand(context, arguments));
 }
 
 int runYearCommand(const Settings& settings,

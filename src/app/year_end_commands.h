@@ -7,7 +7,8 @@
 // checked; exit status 0 when nothing was found, 1 when something was.
 // `year` gives the year's statement over the twelve month files, missing
 // months counting as empty. Both exit 5 when there is no month file to
-// read, and with the other statuses of report_access.h.
+// read, and with the other statuses of report_access.h (status.h names
+// them all).
 #pragma once
 
 #include "app/report_access.h"
@@ -16,13 +17,18 @@ namespace app {
 
 inline constexpr int kExitFindings = 1;
 
-int checkBooks(ReportContext& context, const CommandArguments& arguments);
-int reportYear(ReportContext& context, const CommandArguments& arguments);
+// Each tells what went wrong on the context's error stream and returns
+// the command's exit status.
+[[nodiscard]] int checkBooks(ReportContext& context,
+                             const CommandArguments& arguments);
+[[nodiscard]] int reportYear(ReportContext& context,
+                             const CommandArguments& arguments);
 
 /// The commands as main() runs them: `arguments` are the words after the
 /// command's name.
-int runCheckCommand(const Settings& settings,
-                    const CommandArguments& arguments);
-int runYearCommand(const Settings& settings, const CommandArguments& arguments);
+[[nodiscard]] int runCheckCommand(const Settings& settings,
+                                  const CommandArguments& arguments);
+[[nodiscard]] int runYearCommand(const Settings& settings,
+                                 const CommandArguments& arguments);
 
 }  // namespace app

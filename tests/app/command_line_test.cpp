@@ -75,36 +75,39 @@ TEST(CommandLine, Table) {
     std::string shown;
     for (const std::string& word : c.words) shown += word + ' ';
     SCOPED_TRACE(shown);
-    app::CommandLine line = app::parseCommandLine(c.words);
-    EXPECT_EQ(c.error, line.error);
-    if (!c.error.empty()) continue;
-    EXPECT_EQ(c.config, line.config);
-    EXPECT_EQ(c.command, line.command ? line.command->name : "");
-    EXPECT_EQ(c.arguments, line.arguments);
-    EXPECT_EQ(c.setPassword, line.setPassword);
+    app::Outcome<app::CommandLine> line = app::parseCommandLine(c.words);
+    EXPECT_EQ(c.error, line.status().message());
+    // main() adds where help is to each of these.
+    EXPECT_EQ(!line.ok(), line.status().pointsToHelp());
+    if (!line.ok() || !c.error.empty()) continue;
+    EXPECT_EQ(c.config, line->config);
+    EXPECT_EQ(c.command, line->command ? line->command->name : "");
+    EXPECT_EQ(c.arguments, line->arguments);
+    EXPECT_EQ(c.setPassword, line->setPassword);
   }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverFollows) {
-  EXPECT_TRUE(app::parseCommandLine({"--help", "ledger"}).help);
-  EXPECT_EQ(nullptr, app::parseCommandLine({"--help", "vat"}).command);
+  EXPECT_TRUE(app::parseCommandLine({"--help", "ledger"})->help);
+  EXPECT_EQ(nullptr, app::parseCommandLine({"--help", "vat"})->command);
   // COMMAND --help asks for that command's usage, even among wrong words.
   for (const app::CommandArguments& words : std::vector<app::CommandArguments>{
            {"export", "--help"},
            {"export", "--bogus", "-h"},
            {"--config", "k", "export", "--month", "--help"}}) {
-    app::CommandLine line = app::parseCommandLine(words);
-    EXPECT_EQ("", line.error);
-    EXPECT_TRUE(line.help);
-    ASSERT_NE(nullptr, line.command);
-    EXPECT_EQ("export", line.command->name);
+    app::Outcome<app::CommandLine> line = app::parseCommandLine(words);
+    ASSERT_TRUE(line.ok()) << line.status().message();
+    EXPECT_TRUE(line->help);
+    ASSERT_NE(nullptr, line->command);
+    EXPECT_EQ("export", line->command->name);
   }
   EXPECT_EQ("unknown command ledger",
-            app::parseCommandLine({"ledger", "--help"}).error);
-  EXPECT_TRUE(app::parseCommandLine({"-h"}).help);
-  app::CommandLine version = app::parseCommandLine({"--version", "vat", "-q"});
-  EXPECT_TRUE(version.version);
-  EXPECT_EQ("", version.error);
+            app::parseCommandLine({"ledger", "--help"}).status().message());
+  EXPECT_TRUE(app::parseCommandLine({"-h"})->help);
+  app::Outcome<app::CommandLine> version =
+      app::parseCommandLine({"--version", "vat", "-q"});
+  ASSERT_TRUE(version.ok()) << version.status().message();
+  EXPECT_TRUE(version->version);
 }
 
 // A flag and a value option of a made-up command, as a new option is added.
@@ -132,16 +135,19 @@ TEST(CommandOptions, ValuesFlagsAndWords) {
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.words.front());
-    app::CommandOptions options = app::parseCommandOptions(kSample, c.words);
-    EXPECT_EQ(c.error, options.error);
-    if (!c.error.empty()) continue;
-    EXPECT_EQ(c.values, options.values);
-    EXPECT_EQ(c.rest, options.words);
+    app::Outcome<app::CommandOptions> options =
+        app::parseCommandOptions(kSample, c.words);
+    EXPECT_EQ(c.error, options.status().message());
+    if (!options.ok() || !c.error.empty()) continue;
+    EXPECT_EQ(c.values, options->values);
+    EXPECT_EQ(c.rest, options->words);
   }
-  app::CommandOptions given = app::parseCommandOptions(kSample, {"--quiet"});
-  EXPECT_TRUE(given.has("--quiet"));
-  EXPECT_FALSE(given.has("--level"));
-  EXPECT_EQ("7", given.valueOr("--level", "7"));
+  app::Outcome<app::CommandOptions> given =
+      app::parseCommandOptions(kSample, {"--quiet"});
+  ASSERT_TRUE(given.ok());
+  EXPECT_TRUE(given->has("--quiet"));
+  EXPECT_FALSE(given->has("--level"));
+  EXPECT_EQ("7", given->valueOr("--level", "7"));
 }
 
 TEST(CommandLine, UsageShowsEveryCommandWithItsOptions) {

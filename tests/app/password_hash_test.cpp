@@ -9,7 +9,7 @@ namespace {
 using app::PasswordRefusal;
 
 TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
-  std::string hash = app::hashPassword("12345");
+  std::string hash = *app::hashPassword("12345");
   ASSERT_TRUE(app::looksLikePasswordHash(hash));
   EXPECT_TRUE(hash.starts_with("$argon2id$"));
   EXPECT_EQ(std::string::npos, hash.find("12345"));
@@ -18,7 +18,7 @@ TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
     SCOPED_TRACE(wrong);
     EXPECT_FALSE(app::verifyPassword(hash, wrong));
   }
-  EXPECT_NE(hash, app::hashPassword("12345"));  // salted
+  EXPECT_NE(hash, *app::hashPassword("12345"));  // salted
 }
 
 TEST(PasswordHash, GarbageHashVerifiesNothing) {
@@ -35,7 +35,7 @@ TEST(PasswordHash, OnlyAHashThatCanVerifyLooksLikeOne) {
       "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$"
       "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY";
   EXPECT_TRUE(app::looksLikePasswordHash(good));
-  EXPECT_TRUE(app::looksLikePasswordHash(app::hashPassword("12345")));
+  EXPECT_TRUE(app::looksLikePasswordHash(*app::hashPassword("12345")));
   const std::string bad[] = {
       "$argon2id$garbage",
       good.substr(0, good.size() - 1),

@@ -190,6 +190,11 @@ TEST_F(YearEnd, YearNeedsItsYearAndAKnownFormat) {
     err.str("");
     EXPECT_EQ(app::kExitWrongUse, run(app::reportYear, c.arguments));
     EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+    // Wrong use says where help is.
+    EXPECT_TRUE(
+        err.str().starts_with("kassabuch: ") &&
+        err.str().ends_with("\nTry 'kassabuch --help' for more information.\n"))
+        << err.str();
   }
   EXPECT_EQ(0, passwordAsked);
 }

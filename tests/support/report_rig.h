@@ -24,7 +24,7 @@ struct ReportRig : testing::Test {
 
   ReportRig() {
     // Hashing is slow on purpose: once for all tests.
-    static const std::string hash = app::hashPassword("12345");
+    static const std::string hash = *app::hashPassword("12345");
     settings.passwordHash = hash;
     settings.driveA = testing::TempDir();
   }

@@ -1,0 +1,40 @@
+// The settings file on the host: read with "~/" in its paths expanded, and
+// at the first start created with the delivered settings, together with
+// the delivered drive directory and spool file, the program saying once on
+// standard error where it put them. The file has mode 0600, the folders
+// made for the drive 0700. Every failure here is kExitWrongUse (unusable
+// settings) with a message for standard error.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/settings.h"
+#include "app/settings_places.h"
+#include "app/status.h"
+
+namespace app {
+
+struct LoadedSettings {
+  Settings settings;
+  /// The file was missing and has just been made: the notice went out.
+  bool created = false;
+};
+
+/// Reads `path`, with "~/" in its paths expanded. The default settings
+/// file (places.settingsFile) is created when it does not exist, with the
+/// delivered drive directory and spool file, and `notices` told so once;
+/// any other missing file is an error and nothing is created. A file
+/// without password_hash gets the delivered password's hash in memory.
+Outcome<LoadedSettings> loadSettings(const std::string& path,
+                                     const SettingsPlaces& places,
+                                     std::ostream& notices);
+
+/// Stores `hash` as the password_hash of `path`, creating the file as
+/// loadSettings would when it is missing. A file with errors is left as it
+/// is.
+Status storePasswordHash(const std::string& path, const SettingsPlaces& places,
+                         std::string_view hash, std::ostream& notices);
+
+}  // namespace app
