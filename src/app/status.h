@@ -16,8 +16,8 @@
 // std::optional; code that breaks its own promise (a print job that asks
 // for a key) is a std::logic_error for main() to report.
 //
-// Both types are [[nodiscard]], and the pragma below makes ignoring such a
-// result an error in every file that includes this header, so a dropped
+// Both types are [[nodiscard]], and the build makes ignoring such a result
+// an error in app/ and its tests (-Werror=unused-result), so a dropped
 // failure does not build.
 #pragma once
 
@@ -28,8 +28,6 @@
 #include <ostream>
 #include <string>
 #include <utility>
-
-#pragma GCC diagnostic error "-Wunused-result"
 
 namespace app {
 
