@@ -6,38 +6,26 @@
 
 namespace books {
 
-namespace {
-
-struct VatRate {
-  char key;
-  double numerator;
-  double denominator;
-};
-
-// The VAT in cents is amount × 100 × p / (100 + p), kept as the old
-// program multiplied and divided, so every rounding step stays the same.
-constexpr VatRate kRates[] = {
-    {'1', 1000, 110},
-    {'2', 2000, 120},
-    {'3', 3200, 132},
-};
-
-}  // namespace
-
 bool isVatKey(std::string_view key) {
   return key.size() == 1 && key[0] >= '0' && key[0] <= '3';
 }
 
 double computeVat(double amount, std::string_view key) {
-  if (key.size() != 1) return 0;
-  for (const VatRate &rate : kRates) {
-    if (rate.key != key[0]) continue;
-    double cents = amount * rate.numerator;
-    cents = cents / rate.denominator;
-    cents = cents + kVatRoundingAddend;
-    return std::floor(cents) / 100;
-  }
-  return 0;
+  return computeVat(amount, key, kDeliveredRates);
+}
+
+double computeVat(double amount, std::string_view key, const KeyRates& rates) {
+  if (key.size() != 1 || key[0] < '1' || key[0] > '3') return 0;
+  int tenths = rates[static_cast<std::size_t>(key[0] - '1')];
+  // The VAT in cents is amount × 100 × p / (100 + p), multiplied and
+  // divided as the old program did (1000 / 110 for 10 %), so every rounding
+  // step stays the same.
+  double numerator = tenths * 10.0;
+  double denominator = 100.0 + tenths / 10.0;
+  double cents = amount * numerator;
+  cents = cents / denominator;
+  cents = cents + kVatRoundingAddend;
+  return std::floor(cents) / 100;
 }
 
 double roundToCents(double amount) {

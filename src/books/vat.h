@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "books/vat_rates.h"
+
 namespace books {
 
 /// 0.49 held in single precision and widened: slightly above 0.49, so a
@@ -21,6 +23,10 @@ bool isVatKey(std::string_view key);
 /// goes down, negative amounts towards the more negative cent. Key "0" and
 /// every other text give 0.
 double computeVat(double amount, std::string_view key);
+/// The same at `rates` (tenths of a per cent for keys "1" to "3"): the
+/// cents are amount × 100 × p / (100 + p) with the same addend, so the
+/// delivered rates give exactly what the line above gives.
+double computeVat(double amount, std::string_view key, const KeyRates& rates);
 
 /// A hand-typed amount to cents, half a cent up.
 double roundToCents(double amount);
