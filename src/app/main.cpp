@@ -78,6 +78,8 @@ int runCashBook(const app::Settings& settings, bool firstStart,
   if (!printer.sink) return fail(printer.error, kExitUsage);
   diskette::HostDiskette diskette(settings.driveA);
   diskette.keepDeletedFilesIn(deletedMonths);
+  diskette.keepNotesIn(deletedMonths.substr(0, deletedMonths.rfind('/')) +
+                       "/notes");
   if (!diskette.holdDrive()) {
     return fail(
         "drive A: (" + settings.driveA + ") is in use by another program",
