@@ -123,7 +123,8 @@ class DataDiskette {
   /// and finds none. Failures throw 57 with the host's reason.
   ///
   /// The note becomes `bytes` in one step and is on the disk when this
-  /// returns; a failure leaves the note as it was, or none.
+  /// returns; after a failure the note is the earlier one (or none) or
+  /// this one, each whole.
   virtual void writeNote(std::string_view name, std::string_view bytes) {
     (void)name;
     (void)bytes;

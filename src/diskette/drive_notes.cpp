@@ -122,12 +122,17 @@ void DriveNotes::write(std::string_view name, std::string_view bytes) {
       throwNote(errno, folder_ + "/" + temp);
     }
   }
-  bool written = writeAll(*calls_, file.get(), bytes) &&
-                 calls_->syncFile(file.get()) == 0;
+  int error = 0;
+  if (!writeAll(*calls_, file.get(), bytes) ||
+      calls_->syncFile(file.get()) != 0) {
+    error = errno;
+  }
   file.reset();
-  if (!written || calls_->renameAt(dir.get(), temp.c_str(), dir.get(),
-                                   entry.c_str()) != 0) {
-    int error = errno;
+  if (error == 0 && calls_->renameAt(dir.get(), temp.c_str(), dir.get(),
+                                     entry.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
     ::unlinkat(dir.get(), temp.c_str(), 0);
     throwNote(error, folder_ + "/" + entry);
   }

@@ -26,7 +26,8 @@ void putNumber(std::string &out, double value) {
   // The shortest form of a double takes at most 24 characters.
   char buffer[32];
   char *end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  putLine(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  putLine(out,
+          std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 /// Takes the note apart from the front; each step is nullopt once the
@@ -45,9 +46,9 @@ class NoteReader {
 
   std::optional<std::string> text() {
     std::size_t colon = rest_.find(':');
-    std::optional<std::size_t> length =
-        colon == std::string_view::npos ? std::nullopt
-                                        : whole(rest_.substr(0, colon));
+    std::optional<std::size_t> length = colon == std::string_view::npos
+                                            ? std::nullopt
+                                            : whole(rest_.substr(0, colon));
     if (!length || rest_.size() - colon - 1 < *length + 1 ||
         rest_[colon + 1 + *length] != '\n') {
       return std::nullopt;
@@ -135,9 +136,8 @@ std::optional<DisketteChangeNote> decodeDisketteChangeNote(
   std::optional<double> expenditures = reader.number();
   std::optional<std::string> date = reader.text();
   std::optional<double> count = reader.number();
-  if (!month || !receipts || !expenditures || !date || !count ||
-      *count < 0 || *count > books::kMaxCentres ||
-      *count != std::floor(*count)) {
+  if (!month || !receipts || !expenditures || !date || !count || *count < 0 ||
+      *count > books::kMaxCentres || *count != std::floor(*count)) {
     return std::nullopt;
   }
   note.monthName = std::move(*month);

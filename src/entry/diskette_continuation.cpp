@@ -181,8 +181,7 @@ bool finishCutShortChange(ui::RunState &state) {
   return false;
 }
 
-void writeChangeFinished(screen::Console &console,
-                         std::string_view monthName) {
+void writeChangeFinished(screen::Console &console, std::string_view monthName) {
   ui::setColor(console, ui::kHighlightColor);
   console.writeAt(kFinishedRow, 1,
                   std::string(kFinishedFront) + std::string(monthName) +
