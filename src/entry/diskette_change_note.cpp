@@ -49,8 +49,10 @@ class NoteReader {
     std::optional<std::size_t> length = colon == std::string_view::npos
                                             ? std::nullopt
                                             : whole(rest_.substr(0, colon));
-    if (!length || rest_.size() - colon - 1 < *length + 1 ||
-        rest_[colon + 1 + *length] != '\n') {
+    // The bytes after the colon, of which the text takes all but its LF.
+    const std::size_t after =
+        colon == std::string_view::npos ? 0 : rest_.size() - colon - 1;
+    if (!length || *length >= after || rest_[colon + 1 + *length] != '\n') {
       return std::nullopt;
     }
     std::string text(rest_.substr(colon + 1, *length));

@@ -121,8 +121,10 @@ enum class ChangeOnDrive {
 
 ChangeOnDrive changeOnDrive(diskette::DataDiskette &diskette,
                             const DisketteChangeNote &note) {
+  // Opened as journal entry opens it right after, so a drive that entry
+  // could not use fails here the same way.
   books::MonthJournal journal =
-      books::MonthJournal::openForReading(diskette, note.monthName);
+      books::MonthJournal::openForEntry(diskette, note.monthName);
   const long records = journal.recordCount();
   const books::JournalHeader header = journal.readHeader();
   ChangeOnDrive found = ChangeOnDrive::kElsewhere;
