@@ -126,6 +126,8 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
   }
   diskette::HostDiskette diskette(settings.driveA);
   diskette.keepDeletedFilesIn(deletedMonths);
+  diskette.keepNotesIn(deletedMonths.substr(0, deletedMonths.rfind('/')) +
+                       "/notes");
   if (!diskette.holdDrive()) {
     return app::Status::failure(
         app::kExitDriveHeld,

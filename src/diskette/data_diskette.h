@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,31 @@ class DataDiskette {
   virtual void deleteKeeping(
       std::string_view name,
       const std::vector<std::string_view>& copiedAlong) = 0;
+
+  /// Notes kept beside the drive, never on the diskette: what a dialogue
+  /// must still know after a run was cut off, whatever diskette is put in
+  /// then (a change to a fresh diskette not yet finished). A note belongs
+  /// to this drive, stays when the diskette is changed and is not counted
+  /// among the diskette's files. `name` is letters, digits and "-", at
+  /// most 32 of them (64 bad file name otherwise). A drive that keeps no
+  /// notes, as every drive whose class says nothing else, writes nothing
+  /// and finds none. Failures throw 57 with the host's reason.
+  ///
+  /// The note becomes `bytes` in one step and is on the disk when this
+  /// returns; after a failure the note is the earlier one (or none) or
+  /// this one, each whole.
+  virtual void writeNote(std::string_view name, std::string_view bytes) {
+    (void)name;
+    (void)bytes;
+  }
+  /// The note's bytes; nullopt when there is none.
+  virtual std::optional<std::string> readNote(std::string_view name) {
+    (void)name;
+    return std::nullopt;
+  }
+  /// The note is gone, on the disk too, when this returns; a note that is
+  /// not there is no failure.
+  virtual void removeNote(std::string_view name) { (void)name; }
 };
 
 }  // namespace diskette

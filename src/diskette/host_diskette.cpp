@@ -212,7 +212,8 @@ struct HostDiskette::Impl {
 
 HostDiskette::HostDiskette(std::string directory, HostCalls& calls)
     : directory_(std::move(directory)),
-      impl_(std::make_unique<Impl>(directory_, calls)) {}
+      impl_(std::make_unique<Impl>(directory_, calls)),
+      notes_(directory_, calls) {}
 
 // The open files go with impl_: a save not yet closed is given up.
 HostDiskette::~HostDiskette() = default;

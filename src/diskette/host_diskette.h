@@ -21,6 +21,7 @@
 
 #include "base/local_time.h"
 #include "diskette/data_diskette.h"
+#include "diskette/drive_notes.h"
 #include "diskette/host_calls.h"
 
 namespace diskette {
@@ -77,12 +78,27 @@ class HostDiskette final : public DataDiskette {
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
 
+  /// From now on notes are kept in `directory` (DriveNotes); without this
+  /// the drive keeps no notes: writeNote does nothing and readNote finds
+  /// none.
+  void keepNotesIn(std::string directory) {
+    notes_.keepIn(std::move(directory));
+  }
+  void writeNote(std::string_view name, std::string_view bytes) override {
+    notes_.write(name, bytes);
+  }
+  std::optional<std::string> readNote(std::string_view name) override {
+    return notes_.read(name);
+  }
+  void removeNote(std::string_view name) override { notes_.remove(name); }
+
   const std::string& directory() const { return directory_; }
 
  private:
   struct Impl;
   std::string directory_;
   std::unique_ptr<Impl> impl_;
+  DriveNotes notes_;
 };
 
 }  // namespace diskette

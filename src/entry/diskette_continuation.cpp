@@ -1,12 +1,15 @@
 #include "entry/diskette_continuation.h"
 
+#include <optional>
 #include <string>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "books/booking_kinds.h"
 #include "books/month_journal.h"
+#include "entry/diskette_change_note.h"
 #include "ui/error_trap.h"
+#include "ui/screen_colours.h"
 
 namespace entry {
 using namespace base::literals;
@@ -23,10 +26,15 @@ constexpr std::string_view kChangeLine3 = "die Eingabetaste !!";
 constexpr std::string_view kAlreadyBooked =
     "Diese Diskette enthält schon Buchungen für "_cp;
 constexpr std::string_view kLeaveHint = ". E = Abbruch";
+constexpr std::string_view kFinishedFront = "Diskettenwechsel für "_cp;
+constexpr std::string_view kFinishedBack =
+    " nachträglich abgeschlossen (Übertrag, Verteiler)"_cp;
 
 constexpr int kAnswerRow = 9;
 constexpr int kAnswerColumn = 20;
 constexpr int kNoticeRow = 11;
+// Below the entry screen's fields: the row that screen leaves free.
+constexpr int kFinishedRow = 24;
 
 void loadHeadings(ui::RunState &state) {
   // Without the heading file the lines held in memory are copied.
@@ -71,20 +79,66 @@ bool waitForFreshDiskette(ui::RunState &state) {
   }
 }
 
+diskette::Record carryOverRecord(const DisketteChangeNote &note) {
+  return books::encodeBooking(
+      books::carryOverBooking(note.date, note.totals.balance()));
+}
+
 /// The header and the carry-over booking it counts go onto the disk in
 /// one save, so a failure leaves the month file as it was (or none), never
 /// a header of 3 over an empty record.
-void writeNewMonthFile(ui::RunState &state, const CarryOver &carryOver) {
+void writeNewMonthFile(diskette::DataDiskette &diskette,
+                       const DisketteChangeNote &note) {
   books::JournalHeader header;
   header.nextRecord = books::kCarryOverRecord + 1;
-  header.totalReceipts = carryOver.totals.receipts;
-  header.totalExpenditures = carryOver.totals.expenditures;
-  header.centreCount = static_cast<std::int16_t>(state.centres.centreCount);
-  state.diskette.saveRecords(
-      books::journalFileName(state.monthName),
-      {books::encodeHeader(header),
-       books::encodeBooking(books::carryOverBooking(
-           carryOver.date, carryOver.totals.balance()))});
+  header.totalReceipts = note.totals.receipts;
+  header.totalExpenditures = note.totals.expenditures;
+  header.centreCount = static_cast<std::int16_t>(note.centres.centreCount);
+  diskette.saveRecords(books::journalFileName(note.monthName),
+                       {books::encodeHeader(header), carryOverRecord(note)});
+}
+
+/// What the change puts on the fresh diskette. The cost-centre files come
+/// first: a failure among them leaves the new diskette without a month
+/// file, which a second attempt simply writes.
+void writeFreshDiskette(diskette::DataDiskette &diskette,
+                        const DisketteChangeNote &note) {
+  note.centres.saveShortNames(diskette);
+  note.centres.saveCountAndHeadings(diskette);
+  writeNewMonthFile(diskette, note);
+}
+
+enum class ChangeOnDrive {
+  /// The month holds nothing on this drive: the fresh diskette of a
+  /// change cut short.
+  kUnfinished,
+  /// The month begins with the note's carry-over: the change was done,
+  /// only the note was left.
+  kFinished,
+  /// The month holds bookings of its own: the full diskette, or another.
+  kElsewhere,
+};
+
+ChangeOnDrive changeOnDrive(diskette::DataDiskette &diskette,
+                            const DisketteChangeNote &note) {
+  // Opened as journal entry opens it right after, so a drive that entry
+  // could not use fails here the same way.
+  books::MonthJournal journal =
+      books::MonthJournal::openForEntry(diskette, note.monthName);
+  const long records = journal.recordCount();
+  const books::JournalHeader header = journal.readHeader();
+  ChangeOnDrive found = ChangeOnDrive::kElsewhere;
+  // A header alone counts no booking either; anything beyond it might be
+  // bookings of an old program's, which the change must not write over.
+  if (records <= 1 && header.nextRecord <= books::kFirstBookingRecord) {
+    found = ChangeOnDrive::kUnfinished;
+  } else if (header.nextRecord > books::kCarryOverRecord &&
+             journal.readRecord(books::kCarryOverRecord) ==
+                 carryOverRecord(note)) {
+    found = ChangeOnDrive::kFinished;
+  }
+  journal.close();
+  return found;
 }
 
 }  // namespace
@@ -92,13 +146,49 @@ void writeNewMonthFile(ui::RunState &state, const CarryOver &carryOver) {
 void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   loadHeadings(state);
   state.diskette.closeAllFiles();
+  // On the disk beside the drive before the fresh diskette is looked at:
+  // from here on a run cut off by a kill or a power cut is finished by
+  // the next entry of the month on that diskette.
+  const DisketteChangeNote note{state.monthName, carryOver.totals,
+                                carryOver.date, state.centres};
+  const std::string noteName = disketteChangeNoteName(state.monthName);
+  state.diskette.writeNote(noteName, encodeDisketteChangeNote(note));
   drawChangeRequest(state.console);
-  if (!waitForFreshDiskette(state)) return;
-  // The cost-centre files first: a failure among them leaves the new
-  // diskette without a month file, which a second attempt simply writes.
-  state.centres.saveShortNames(state.diskette);
-  state.centres.saveCountAndHeadings(state.diskette);
-  writeNewMonthFile(state, carryOver);
+  if (!waitForFreshDiskette(state)) {
+    state.diskette.removeNote(noteName);
+    return;
+  }
+  writeFreshDiskette(state.diskette, note);
+  state.diskette.removeNote(noteName);
+}
+
+bool finishCutShortChange(ui::RunState &state) {
+  const std::string noteName = disketteChangeNoteName(state.monthName);
+  std::optional<std::string> bytes = state.diskette.readNote(noteName);
+  if (!bytes) return false;
+  std::optional<DisketteChangeNote> note = decodeDisketteChangeNote(*bytes);
+  // A note of another form is left for a person to read.
+  if (!note || note->monthName != state.monthName) return false;
+  switch (changeOnDrive(state.diskette, *note)) {
+    case ChangeOnDrive::kUnfinished:
+      writeFreshDiskette(state.diskette, *note);
+      state.diskette.removeNote(noteName);
+      return true;
+    case ChangeOnDrive::kFinished:
+      state.diskette.removeNote(noteName);
+      return false;
+    case ChangeOnDrive::kElsewhere:
+      return false;
+  }
+  return false;
+}
+
+void writeChangeFinished(screen::Console &console, std::string_view monthName) {
+  ui::setColor(console, ui::kHighlightColor);
+  console.writeAt(kFinishedRow, 1,
+                  std::string(kFinishedFront) + std::string(monthName) +
+                      std::string(kFinishedBack));
+  ui::setColor(console, ui::kTextColor);
 }
 
 }  // namespace entry

@@ -120,6 +120,7 @@ LoopResult bookEntries(ui::RunState &state, books::MonthJournal &journal,
 void runJournalEntry(ui::RunState &state) {
   drawEntryTitle(state.console);
   if (!ui::askMonth(state)) return;
+  const bool changeFinished = finishCutShortChange(state);
   loadCentres(state);
   books::MonthJournal journal =
       books::MonthJournal::openForEntry(state.diskette, state.monthName);
@@ -127,6 +128,7 @@ void runJournalEntry(ui::RunState &state) {
   state.keyCount = 0;
   drawEntryScreen(state.console, state.monthName, state.centres,
                   state.centres.centreCount);
+  if (changeFinished) writeChangeFinished(state.console, state.monthName);
   books::RunningTotals totals{header.totalReceipts, header.totalExpenditures};
   long first = header.nextRecord == 0 ? books::kFirstBookingRecord
                                       : static_cast<long>(header.nextRecord);

@@ -1,8 +1,9 @@
 // Menu choice 2: booking receipts and expenditures into a month's journal.
-// Asks for the month, reads the cost centres, opens the month file and
-// books one entry after the other until "E" is typed in the date field or
-// the file's last booking record is taken, when the month goes on on a
-// fresh diskette. Each confirmed booking is stored with the header that
+// Asks for the month, finishes a change of diskette of that month that was
+// cut short (diskette_continuation.h), reads the cost centres, opens the
+// month file and books one entry after the other until "E" is typed in the
+// date field or the file's last booking record is taken, when the month
+// goes on on a fresh diskette. Each confirmed booking is stored with the header that
 // counts it and both are on the disk before the next field is asked, so a
 // broken-off dialogue (a device error, a killed terminal) loses no
 // confirmed booking. Device failures throw DeviceError for the main loop.

@@ -55,9 +55,173 @@ class Continuation : public entrytest::EntryTest {
     };
   }
 
+  /// Journal entry run afresh, as after a restart of the program: nothing
+  /// of the run before is held.
+  void runAfresh() {
+    ui::RunState restarted{console, printer, drive};
+    entry::runJournalEntry(restarted);
+  }
+
   int resets = 0;
   std::vector<Files> removed;
 };
+
+/// Where a change is cut off, as a kill or a power cut would: right
+/// before the n-th operation of the drive after the fresh diskette went
+/// in, or right before the n-th file of the change takes its place.
+struct Cut {
+  int operation = 0;
+  int replacement = 0;
+};
+
+class CutChange : public Continuation {
+ protected:
+  void SetUp() override {
+    setCentres({"Büro", "Auto", "Lager"});
+    drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+    full = drive.files;
+  }
+
+  /// The change from the full diskette to an empty one, cut off at `cut`
+  /// (never, for a cut of zeros); the fresh diskette stays in the drive.
+  /// Returns the operations done after the fresh diskette went in.
+  int changeCutAt(Cut cut) {
+    drive.files = full;
+    int replaced = 0;
+    int operationsBefore = 0;
+    changeDisketteAt({{1, Files{}}});
+    auto putIn = drive.onReset;
+    drive.onReset = [&, putIn] {
+      putIn();
+      operationsBefore = drive.operationCount();
+      if (cut.operation != 0) drive.failAt(cut.operation, 57);
+    };
+    drive.onReplace = [&](const std::string&) {
+      if (++replaced == cut.replacement) {
+        throw base::DeviceError(57, "cut off");
+      }
+    };
+    lines({"3", ""});
+    if (cut.operation == 0 && cut.replacement == 0) {
+      run();
+    } else {
+      EXPECT_THROW(run(), base::DeviceError);
+      // What a killed program had open is lost.
+      drive.abandonAllFiles();
+    }
+    drive.onReset = nullptr;
+    drive.onReplace = nullptr;
+    drive.failAt(0, 0);
+    return drive.operationCount() - operationsBefore;
+  }
+
+  Files full;
+};
+
+TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
+  // Cut after the fresh diskette's month file was made but before the
+  // carry-over was written, the new diskette held an empty month and the
+  // carried balance was gone without a word; cut before the cost centres
+  // were copied, it held none.
+  const int operations = changeCutAt({});
+  const Files done = drive.files;
+  EXPECT_TRUE(drive.notes.empty());
+  EXPECT_EQ(4u, done.size());
+  lines({"3"});
+  keys.mark("plain");
+  lines({"E"});
+  runAfresh();
+  ASSERT_EQ(done, drive.files);
+  const screen::VirtualScreen plain = keys.shots.at("plain");
+
+  std::vector<Cut> cuts;
+  for (int n = 1; n <= operations; ++n) cuts.push_back({n, 0});
+  // Between the files of one save too: the headings in place, the count
+  // not yet.
+  for (int n = 1; n <= 3; ++n) cuts.push_back({0, n});
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE("cut before operation " + std::to_string(cut.operation) +
+                 ", replacement " + std::to_string(cut.replacement));
+    drive.notes.clear();
+    changeCutAt(cut);
+    EXPECT_EQ(full, removed.at(0));
+    EXPECT_EQ(1u, drive.notes.size());
+    const bool unfinished = drive.file("MÄRZ") != done.at(kMonth);
+    const std::string shot = "again " + std::to_string(cut.operation) + " " +
+                             std::to_string(cut.replacement);
+    lines({"3"});
+    keys.mark(shot);
+    lines({"E"});
+    runAfresh();
+    EXPECT_EQ(done, drive.files);
+    EXPECT_TRUE(drive.notes.empty());
+    const screen::VirtualScreen& s = keys.shots.at(shot);
+    for (int r = 1; r <= 25; ++r) {
+      if (r != 24) {
+        EXPECT_EQ(plain.rowText(r), s.rowText(r)) << r;
+      }
+    }
+    const std::string finished(
+        "Diskettenwechsel für MÄRZ nachträglich abgeschlossen "
+        "(Übertrag, Verteiler)"_cp);
+    EXPECT_EQ(unfinished ? finished + std::string(80 - finished.size(), ' ')
+                         : std::string(80, ' '),
+              s.rowText(24));
+  }
+}
+
+TEST_F(CutChange, FullDisketteBackInTheDriveIsLeftAsItIs) {
+  changeCutAt({0, 2});
+  const Files halfDone = drive.files;
+  // The cost centres copied, the month file as the look for bookings
+  // left it: empty.
+  ASSERT_EQ("", halfDone.at(kMonth));
+  ASSERT_EQ(1u, halfDone.count("KURZ"));
+  // The operator starts again with the full diskette in the drive: the
+  // change is offered again, and the fresh diskette it asks for is the
+  // one the cut-off change left.
+  drive.files = full;
+  changeDisketteAt({{1, halfDone}});
+  std::size_t notesAtTheChange = 0;
+  auto putIn = drive.onReset;
+  drive.onReset = [&, putIn] {
+    notesAtTheChange = drive.notes.size();
+    putIn();
+  };
+  lines({"3", ""});
+  runAfresh();
+  EXPECT_EQ(full, removed.at(0));
+  EXPECT_EQ(1u, notesAtTheChange);
+  EXPECT_EQ(3, header().nextRecord);
+  EXPECT_DOUBLE_EQ(500, booking(2).amount);
+  EXPECT_EQ(" 3 \r\n", drive.files.at("AUFZ\x8EHL"));
+  EXPECT_TRUE(drive.notes.empty());
+}
+
+TEST_F(CutChange, FinishingThatFailsKeepsTheNoteForTheNextEntry) {
+  changeCutAt({1, 0});
+  drive.writeProtected = true;
+  lines({"3"});
+  EXPECT_THROW(runAfresh(), base::DeviceError);
+  drive.abandonAllFiles();
+  EXPECT_EQ(1u, drive.notes.size());
+  drive.writeProtected = false;
+  lines({"3", "E"});
+  runAfresh();
+  EXPECT_EQ(3, header().nextRecord);
+  EXPECT_TRUE(drive.notes.empty());
+}
+
+TEST_F(CutChange, ANoteOfAnotherFormIsLeftAndEntryGoesOn) {
+  drive.files.clear();
+  drive.notes["diskette-change-03"] = "written by a later version";
+  lines({"3", "E"});
+  runAfresh();
+  EXPECT_EQ(2, header().nextRecord);
+  EXPECT_EQ(128u, monthFile().size());
+  EXPECT_EQ(std::string(80, ' '), console.screen().rowText(24));
+  EXPECT_EQ("written by a later version", drive.notes["diskette-change-03"]);
+}
 
 TEST_F(Continuation, LastRecordTakenThenMonthGoesOnOnTheFreshDiskette) {
   setCentres({"Büro", "Auto", "Lager"});
@@ -161,6 +325,8 @@ TEST_F(Continuation, UnchangedDisketteIsRefusedAndELeaves) {
   run();
   EXPECT_EQ(before, drive.files);
   EXPECT_EQ(2, resets);
+  // Nothing is left to finish.
+  EXPECT_TRUE(drive.notes.empty());
   const auto& s = keys.shots.at("refused");
   EXPECT_EQ(std::string("Diese Diskette enthält schon Buchungen für MÄRZ. "
                         "E = Abbruch"_cp),

@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "diskette/drive_notes.h"
 #include "diskette/host_names.h"
 
 namespace support {
@@ -306,6 +307,39 @@ void MemoryDiskette::deleteKeeping(
   folder[key] = files[key];
   files.erase(key);
   kept.push_back(std::move(folder));
+}
+
+}  // namespace support
+
+namespace support {
+
+namespace {
+
+void checkNoteName(std::string_view name) {
+  if (!diskette::isNoteName(name)) {
+    throw DeviceError(ErrorCode::kBadFileName, std::string(name));
+  }
+}
+
+}  // namespace
+
+void MemoryDiskette::writeNote(std::string_view name, std::string_view bytes) {
+  step();
+  checkNoteName(name);
+  notes[std::string(name)] = std::string(bytes);
+}
+
+std::optional<std::string> MemoryDiskette::readNote(std::string_view name) {
+  checkNoteName(name);
+  auto it = notes.find(std::string(name));
+  if (it == notes.end()) return std::nullopt;
+  return it->second;
+}
+
+void MemoryDiskette::removeNote(std::string_view name) {
+  step();
+  checkNoteName(name);
+  notes.erase(std::string(name));
 }
 
 }  // namespace support

@@ -69,6 +69,14 @@ class MemoryDiskette : public diskette::DataDiskette {
   /// The folders that deleteKeeping made, oldest first: file name to bytes.
   std::vector<std::map<std::string, std::string>> kept;
 
+  /// Notes by name. They are beside the drive, so they stay whatever
+  /// diskette a test puts in, and only writing and removing one counts as
+  /// an operation (a look at the notes moves no staged fault).
+  std::map<std::string, std::string> notes;
+  void writeNote(std::string_view name, std::string_view bytes) override;
+  std::optional<std::string> readNote(std::string_view name) override;
+  void removeNote(std::string_view name) override;
+
  private:
   enum class Kind { kClosed, kInput, kOutput, kRecord };
   struct OpenFile {
