@@ -81,8 +81,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
       continue;
     }
     reports::MonthCheck check(month, centreCount, cash);
-    long lastBooking =
-        check.header(journal->readHeaderAsStored(), journal->recordCount());
+    long lastBooking = check.header(journal->measure());
     for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
       check.booking(r, journal->readRecord(r));
     }
@@ -201,8 +200,9 @@ std::optional<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context,
       if (error.code() != base::kDamagedMonthFile) throw;
       context.diskette.closeAllFiles();
       status = noReport(context, "the journal of " + monthText(month) +
-                                     " on drive A: is damaged; 'kassabuch "
-                                     "check --month " +
+                                     " on drive A: is damaged (" +
+                                     error.what() +
+                                     "); 'kassabuch check --month " +
                                      std::to_string(month) + "' tells more");
       return std::nullopt;
     }

@@ -45,8 +45,9 @@ class HostDiskette : public DataDiskette {
   bool holdDrive();
 
   /// From now on deleteKeeping keeps deleted files in folders below
-  /// `directory` (KeptFolder), named after `clock`'s time; without this it
-  /// deletes them.
+  /// `directory` (KeptFolder), named after `clock`'s time, and keepCopy
+  /// its copies; without this deleteKeeping deletes and keepCopy keeps
+  /// nothing.
   void keepDeletedFilesIn(
       std::string directory,
       std::function<base::LocalTime()> clock = base::systemLocalTime);
@@ -63,6 +64,7 @@ class HostDiskette : public DataDiskette {
   void writeRecord(int fileNumber, long recordNumber,
                    const Record& record) override;
   long recordCount(int fileNumber) override;
+  long byteCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
   void closeTogether(std::initializer_list<int> fileNumbers) override;
@@ -74,6 +76,7 @@ class HostDiskette : public DataDiskette {
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
+  void keepCopy(std::string_view name) override;
 
   const std::string& directory() const { return directory_; }
 
