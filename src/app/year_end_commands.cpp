@@ -199,11 +199,11 @@ std::optional<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context,
     } catch (const base::DeviceError& error) {
       if (error.code() != base::kDamagedMonthFile) throw;
       context.diskette.closeAllFiles();
-      status = noReport(context, "the journal of " + monthText(month) +
-                                     " on drive A: is damaged (" +
-                                     error.what() +
-                                     "); 'kassabuch check --month " +
-                                     std::to_string(month) + "' tells more");
+      status =
+          noReport(context, "the journal of " + monthText(month) +
+                                " on drive A: is damaged (" + error.what() +
+                                "); 'kassabuch check --month " +
+                                std::to_string(month) + "' tells more");
       return std::nullopt;
     }
     journal->close();

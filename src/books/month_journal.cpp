@@ -66,8 +66,7 @@ long MonthExtent::bytesBeyond() const {
   return fileBytes > counted ? fileBytes - counted : 0;
 }
 
-MonthExtent measureMonth(const diskette::Record &headerRecord,
-                         long fileBytes) {
+MonthExtent measureMonth(const diskette::Record &headerRecord, long fileBytes) {
   MonthExtent extent;
   extent.header = decodeHeader(headerRecord);
   extent.fileBytes = fileBytes;

@@ -208,8 +208,8 @@ std::string beyondText(long bytes) {
   const long part = bytes % kRecordBytes;
   std::string text;
   if (whole > 0) {
-    text = std::to_string(whole) +
-           (whole == 1 ? " ganzen Satz" : " ganze Sätze");
+    text =
+        std::to_string(whole) + (whole == 1 ? " ganzen Satz" : " ganze Sätze");
   }
   if (part > 0) {
     if (!text.empty()) text += " und ";

@@ -134,9 +134,9 @@ TYPED_TEST(DataDisketteContract, PartRecordAtTheEndReadsZeroFilled) {
   Record part{};
   part[0] = 'b';
   part[1] = 'c';
-  for (RecordAccess access : {RecordAccess::kReadOnly,
-                              RecordAccess::kReadExisting,
-                              RecordAccess::kReadWrite}) {
+  for (RecordAccess access :
+       {RecordAccess::kReadOnly, RecordAccess::kReadExisting,
+        RecordAccess::kReadWrite}) {
     disk.openRecordFile(1, "A:MÄRZ"_cp, access);
     EXPECT_EQ(2, disk.recordCount(1));
     EXPECT_EQ(130, disk.byteCount(1));

@@ -42,8 +42,8 @@ std::vector<reports::Finding> check(const Month& m, int centreCount = 2,
   reports::MonthCheck check(3, centreCount, openingBalance);
   long count =
       m.recordCount ? m.recordCount : static_cast<long>(m.bookings.size()) + 1;
-  long last = check.header(books::measureMonth(
-      books::encodeHeader(m.header), count * fixture::kRecordBytes));
+  long last = check.header(books::measureMonth(books::encodeHeader(m.header),
+                                               count * fixture::kRecordBytes));
   for (long r = 2; r <= last; ++r) {
     check.booking(r, m.bookings[static_cast<std::size_t>(r - 2)]);
   }
@@ -328,8 +328,8 @@ TEST(MonthCheck, NamesWhatLiesBeyondTheCountedBookingsAndEveryFault) {
     diskette::Record header;
     std::copy(c.header.begin(), c.header.end(), header.begin());
     reports::MonthCheck check(3, 0, 0);
-    EXPECT_EQ(c.checkedTo, check.header(books::measureMonth(header,
-                                                            c.fileBytes)));
+    EXPECT_EQ(c.checkedTo,
+              check.header(books::measureMonth(header, c.fileBytes)));
     auto findings = check.finish();
     if (c.sentence == nullptr) {
       EXPECT_EQ("", describe(findings));
