@@ -224,8 +224,9 @@ TEST_F(Continuation, BrokenOffSaveNeverCountsAMissingCarryOver) {
   lines({"3", ""});
   EXPECT_THROW(run(), base::DeviceError);
   drive.abandonAllFiles();
-  // The month file stays as the check for bookings left it: empty.
-  EXPECT_EQ("", monthFile());
+  // The fresh diskette holds no month file: looking for bookings on it
+  // made none (it made an empty one).
+  EXPECT_EQ(std::nullopt, drive.file("MÄRZ"));
 
   // The operator tries again: the full diskette, then the same fresh one.
   Files fresh = drive.files;
