@@ -204,14 +204,6 @@ MonthJournal MonthJournal::openExisting(diskette::DataDiskette &diskette,
   return MonthJournal(diskette, monthName);
 }
 
-JournalHeader MonthJournal::readHeaderAsStored() {
-  return decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));
-}
-
-long MonthJournal::recordCount() {
-  return diskette_->recordCount(kJournalFileNumber);
-}
-
 MonthExtent MonthJournal::measure() {
   return measureMonth(diskette_->readRecord(kJournalFileNumber, kHeaderRecord),
                       diskette_->byteCount(kJournalFileNumber));

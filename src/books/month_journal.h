@@ -170,11 +170,6 @@ class MonthJournal {
   MonthExtent checkedExtent();
   /// checkedExtent's header.
   JournalHeader readHeader();
-  /// The header as it stands, unchecked.
-  JournalHeader readHeaderAsStored();
-  /// How many records the file holds, the header included; a part record
-  /// at the end counts.
-  long recordCount();
   /// checkedExtent's last booking; below 2 when the month has no bookings.
   long lastBooking();
 
