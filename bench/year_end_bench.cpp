@@ -67,8 +67,7 @@ void CheckMonth(benchmark::State& state) {
     auto journal = books::MonthJournal::openExisting(drive.diskette,
                                                      books::monthNameOf(3));
     reports::MonthCheck check(3, 3, 0);
-    long last =
-        check.header(journal.readHeaderAsStored(), journal.recordCount());
+    long last = check.header(journal.measure());
     for (long r = books::kFirstBookingRecord; r <= last; ++r) {
       check.booking(r, journal.readRecord(r));
     }

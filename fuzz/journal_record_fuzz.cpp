@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     }
     journal.close();
   } catch (const base::DeviceError &error) {
-    // A length of part records is refused when the file is opened.
-    check(error.code() == base::ErrorCode::kDamagedMonthFile ||
-          (error.code() == base::ErrorCode::kDamagedFile && size % 128 != 0));
+    // Bytes beyond the counted bookings, a part record among them, are
+    // read past; only a header that cannot count them refuses the file.
+    check(error.code() == base::ErrorCode::kDamagedMonthFile);
     diskette.abandonAllFiles();
   }
   check(diskette.files["M\x8ERZ"] == bytes);

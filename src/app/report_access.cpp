@@ -101,7 +101,9 @@ std::string failureText(const Settings& settings,
     case base::kDriveNotReady:
       return "drive A: (" + settings.driveA + ") is not ready";
     case base::kDamagedMonthFile:
-      return "the month's journal on drive A: is damaged";
+      return "the journal of " + base::cp437ToUtf8(error.fileName()) +
+             " on drive A: is damaged (" + error.what() +
+             "); 'kassabuch check' tells more";
     case base::kDamagedCountFile:
       return "the cost-centre count on drive A: is damaged";
     case base::kDamagedFile:

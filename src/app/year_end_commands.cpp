@@ -68,8 +68,7 @@ struct CheckedMonths {
 
 // Runs `check` over the bookings of `journal`, which it closes.
 void checkJournal(reports::MonthCheck& check, books::MonthJournal& journal) {
-  long lastBooking =
-      check.header(journal.readHeaderAsStored(), journal.recordCount());
+  long lastBooking = check.header(journal.measure());
   for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
     check.booking(r, journal.readRecord(r));
   }
@@ -199,8 +198,9 @@ Outcome<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context) {
       if (error.code() != base::kDamagedMonthFile) throw;
       context.diskette.closeAllFiles();
       return noReport("the journal of " + monthText(month) +
-                      " on drive A: is damaged; 'kassabuch check --month " +
-                      std::to_string(month) + "' tells more");
+                      " on drive A: is damaged (" + error.what() +
+                      "); 'kassabuch check --month " + std::to_string(month) +
+                      "' tells more");
     }
     journal->close();
   }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/number_text.h"
 #include "books/mbf.h"
 
 namespace books {
@@ -56,6 +58,65 @@ bool sensibleNextRecord(double nextRecord) {
   if (nextRecord == 0) return true;
   return nextRecord == std::floor(nextRecord) &&
          nextRecord >= kFirstBookingRecord && nextRecord <= kLastNextRecord;
+}
+
+long MonthExtent::bytesBeyond() const {
+  if (fault != MonthFault::kNone) return 0;
+  long counted = lastBooking * static_cast<long>(diskette::kRecordSize);
+  return fileBytes > counted ? fileBytes - counted : 0;
+}
+
+MonthExtent measureMonth(const diskette::Record &headerRecord, long fileBytes) {
+  MonthExtent extent;
+  extent.header = decodeHeader(headerRecord);
+  extent.fileBytes = fileBytes;
+  const double next = extent.header.nextRecord;
+  const long recordBytes = static_cast<long>(diskette::kRecordSize);
+  if (fileBytes > 0 && fileBytes < recordBytes) {
+    extent.fault = MonthFault::kHeaderCutShort;
+  } else if (!sensibleNextRecord(next)) {
+    extent.fault = MonthFault::kNextRecordOutOfRange;
+  } else if (next == 0) {
+    // A header never written is zero bytes; "no bookings" in any other
+    // header over more is data that entry would write over unasked.
+    const bool neverWritten =
+        std::all_of(headerRecord.begin(), headerRecord.end(),
+                    [](std::uint8_t b) { return b == 0; });
+    if (!neverWritten && fileBytes > recordBytes) {
+      extent.fault = MonthFault::kNoBookingsOverData;
+    }
+  } else {
+    extent.lastBooking = static_cast<long>(next) - 1;
+    // Missing bookings would read as zero records and list as empty lines.
+    if (fileBytes < extent.lastBooking * recordBytes) {
+      extent.fault = MonthFault::kBookingsCutShort;
+    }
+  }
+  return extent;
+}
+
+std::string monthFaultText(const MonthExtent &extent) {
+  const std::string bytes = std::to_string(extent.fileBytes) + " bytes";
+  switch (extent.fault) {
+    case MonthFault::kNone:
+      return {};
+    case MonthFault::kHeaderCutShort:
+      return "the file ends after " + bytes + ", inside its header";
+    case MonthFault::kNextRecordOutOfRange:
+      return "its header names record " +
+             base::trimBlanks(base::numberText(extent.header.nextRecord)) +
+             " as the next, where 2 to " + std::to_string(kLastNextRecord) +
+             " are possible";
+    case MonthFault::kNoBookingsOverData:
+      return "its header counts no booking but is not empty, and the file "
+             "holds " +
+             bytes + ": no month journal entry began";
+    case MonthFault::kBookingsCutShort:
+      return "its header counts bookings up to record " +
+             std::to_string(extent.lastBooking) + ", but the file holds " +
+             std::to_string(extent.wholeRecords()) + " whole records";
+  }
+  return {};
 }
 
 diskette::Record encodeHeader(const JournalHeader &header) {
@@ -126,67 +187,40 @@ MonthJournal MonthJournal::openForEntry(diskette::DataDiskette &diskette,
                                         std::string_view monthName) {
   diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
                           diskette::RecordAccess::kReadWrite);
-  return MonthJournal(diskette);
+  return MonthJournal(diskette, monthName);
 }
 
 MonthJournal MonthJournal::openForReading(diskette::DataDiskette &diskette,
                                           std::string_view monthName) {
   diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
                           diskette::RecordAccess::kReadOnly);
-  return MonthJournal(diskette);
+  return MonthJournal(diskette, monthName);
 }
 
 MonthJournal MonthJournal::openExisting(diskette::DataDiskette &diskette,
                                         std::string_view monthName) {
   diskette.openRecordFile(kJournalFileNumber, journalFileName(monthName),
                           diskette::RecordAccess::kReadExisting);
-  return MonthJournal(diskette);
+  return MonthJournal(diskette, monthName);
 }
 
-JournalHeader MonthJournal::readHeaderAsStored() {
-  return decodeHeader(diskette_->readRecord(kJournalFileNumber, kHeaderRecord));
+MonthExtent MonthJournal::measure() {
+  return measureMonth(diskette_->readRecord(kJournalFileNumber, kHeaderRecord),
+                      diskette_->byteCount(kJournalFileNumber));
 }
 
-long MonthJournal::recordCount() {
-  return diskette_->recordCount(kJournalFileNumber);
-}
-
-JournalHeader MonthJournal::readHeader() {
-  const diskette::Record headerRecord =
-      diskette_->readRecord(kJournalFileNumber, kHeaderRecord);
-  const JournalHeader header = decodeHeader(headerRecord);
-  if (!sensibleNextRecord(header.nextRecord)) {
+MonthExtent MonthJournal::checkedExtent() {
+  MonthExtent extent = measure();
+  if (extent.fault != MonthFault::kNone) {
     throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
-                            "month file header: next record out of range");
+                            monthFaultText(extent), monthName_);
   }
-  // "No bookings" over more than a header is someone else's file (any data
-  // with a zero at byte 7 reads so), and journal entry would write over
-  // it. A month begun here holds its header alone, or, when its first
-  // booking was cut off before the header was written, a header never
-  // written (zero bytes) and that one record, which entry takes again.
-  if (header.nextRecord == 0) {
-    const long records = diskette_->recordCount(kJournalFileNumber);
-    const bool neverWritten =
-        std::all_of(headerRecord.begin(), headerRecord.end(),
-                    [](std::uint8_t b) { return b == 0; });
-    if (records > kFirstBookingRecord ||
-        (records == kFirstBookingRecord && !neverWritten)) {
-      throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
-                              "month file without bookings holds more");
-    }
-  }
-  // Missing bookings would read as zero records and list as empty lines.
-  if (header.nextRecord != 0 && diskette_->recordCount(kJournalFileNumber) <
-                                    static_cast<long>(header.nextRecord) - 1) {
-    throw base::DeviceError(base::ErrorCode::kDamagedMonthFile,
-                            "month file shorter than its header says");
-  }
-  return header;
+  return extent;
 }
 
-long MonthJournal::lastBooking() {
-  return static_cast<long>(readHeader().nextRecord) - 1;
-}
+JournalHeader MonthJournal::readHeader() { return checkedExtent().header; }
+
+long MonthJournal::lastBooking() { return checkedExtent().lastBooking; }
 
 diskette::Record MonthJournal::readRecord(long recordNumber) {
   return diskette_->readRecord(kJournalFileNumber, recordNumber);

@@ -80,6 +80,55 @@ struct JournalRecord {
 /// 2 to 6396.
 bool sensibleNextRecord(double nextRecord);
 
+/// Why no reader may take a month file's bookings; kNone when it may.
+enum class MonthFault {
+  kNone,
+  /// The file ends inside its header record.
+  kHeaderCutShort,
+  /// nextRecord is no record number (sensibleNextRecord).
+  kNextRecordOutOfRange,
+  /// nextRecord 0 ("no bookings") in a header that was written, over more
+  /// than the header: other data (any with a zero at byte 7 reads so), not
+  /// a month that journal entry began.
+  kNoBookingsOverData,
+  /// The file ends before the last booking its header counts.
+  kBookingsCutShort,
+};
+
+/// What a month file holds, by its header record and its length: the
+/// bookings the header counts and what lies beyond them. Bytes beyond the
+/// last counted booking are a normal state, not a fault: records of an
+/// entry cut off before its header counted them, records behind a header
+/// never written (all zero bytes: the old program wrote the header only at
+/// the end of entry; nextRecord 0 counts no booking), or part of a record
+/// whose append a power cut stopped. Readers ignore them; journal entry
+/// writes over them once it has kept a copy of the file.
+struct MonthExtent {
+  MonthFault fault = MonthFault::kNone;
+  JournalHeader header;
+  /// The last booking the header counts; kHeaderRecord when it counts none
+  /// or cannot be read.
+  long lastBooking = kHeaderRecord;
+  /// The file's length in bytes.
+  long fileBytes = 0;
+
+  /// The bytes after the last counted booking (after the header when none
+  /// is counted); 0 in a file with a fault.
+  long bytesBeyond() const;
+  /// The records the file holds whole, the header included.
+  long wholeRecords() const {
+    return fileBytes / static_cast<long>(diskette::kRecordSize);
+  }
+};
+
+/// Measures a month file of `fileBytes` bytes whose first record is
+/// `headerRecord` (zero-filled where the file is shorter). Pure.
+MonthExtent measureMonth(const diskette::Record& headerRecord, long fileBytes);
+/// The fault in a few English words for the report commands' messages
+/// ("its header counts bookings up to record 9, but the file holds 4
+/// whole records"); empty for kNone.
+std::string monthFaultText(const MonthExtent& extent);
+
 diskette::Record encodeHeader(const JournalHeader& header);
 JournalHeader decodeHeader(const diskette::Record& record);
 diskette::Record encodeBooking(const JournalRecord& booking);
@@ -102,7 +151,8 @@ class MonthJournal {
   static MonthJournal openForEntry(diskette::DataDiskette& diskette,
                                    std::string_view monthName);
   /// For the readers: an existing file is only read (a write-protected
-  /// drive can be listed); a missing one is created empty where possible.
+  /// drive can be listed); a missing one reads as an empty month and
+  /// nothing is created.
   static MonthJournal openForReading(diskette::DataDiskette& diskette,
                                      std::string_view monthName);
   /// Only an existing file, only read: a missing one throws DeviceError
@@ -110,18 +160,17 @@ class MonthJournal {
   static MonthJournal openExisting(diskette::DataDiskette& diskette,
                                    std::string_view monthName);
 
-  /// The header, checked: a nextRecord that is neither 0 nor a whole
-  /// number from 2 to 6396, a file shorter than nextRecord − 1 records, or
-  /// a nextRecord of 0 over more than the header (but for the one booking
-  /// of a first save cut off before its header), throws DeviceError
-  /// kDamagedMonthFile and the file stays as it is.
+  /// The file measured as it stands, faults included: for the check of
+  /// the books.
+  MonthExtent measure();
+  /// The same, checked: a fault (MonthFault) throws DeviceError
+  /// kDamagedMonthFile naming the month, with monthFaultText as its
+  /// detail, and the file stays as it is. Bytes beyond the counted
+  /// bookings are no fault.
+  MonthExtent checkedExtent();
+  /// checkedExtent's header.
   JournalHeader readHeader();
-  /// The header as it stands, unchecked: for the check of the books.
-  JournalHeader readHeaderAsStored();
-  /// How many records the file holds, the header included.
-  long recordCount();
-  /// The last booking's record number from a checked header; below 2 when
-  /// the month has no bookings.
+  /// checkedExtent's last booking; below 2 when the month has no bookings.
   long lastBooking();
 
   JournalRecord readBooking(long recordNumber);
@@ -138,9 +187,11 @@ class MonthJournal {
   void close();
 
  private:
-  explicit MonthJournal(diskette::DataDiskette& diskette)
-      : diskette_(&diskette) {}
+  MonthJournal(diskette::DataDiskette& diskette, std::string_view monthName)
+      : diskette_(&diskette), monthName_(monthName) {}
   diskette::DataDiskette* diskette_;
+  /// Code page 437, for the errors that name the month.
+  std::string monthName_;
 };
 
 }  // namespace books

@@ -7,9 +7,11 @@
 //    closeFile or closeAllFiles, which put the new contents in place in one
 //    step; abandonAllFiles drops them). Lines end in CR LF.
 //  - record files of 128-byte records, numbered from 1, read and written
-//    whole; opening a missing one creates it empty, and a record beyond the
-//    end reads as zero bytes. saveRecords replaces a whole record file in
-//    one step.
+//    whole; opening a missing one to write creates it empty, and a record
+//    beyond the end reads as zero bytes. A length that is no whole number
+//    of records (an append cut short by a power cut) is no failure: the
+//    last record reads with its missing bytes as zero, and byteCount tells
+//    the length. saveRecords replaces a whole record file in one step.
 // Every failure throws base::DeviceError: 71 drive not ready (the directory for
 // drive A: is missing or unreachable), 70 write-protected (a read-only file
 // system or a refused permission), 53 file not found, 64 bad file name,
@@ -33,8 +35,8 @@ using Record = std::array<std::uint8_t, kRecordSize>;
 enum class RecordAccess {
   kReadWrite,
   /// An existing file is opened for reading only, so a write-protected
-  /// diskette can be read. A missing file is created empty where the drive
-  /// allows it; on a write-protected drive it reads as an empty file.
+  /// diskette can be read. A missing file reads as an empty file and
+  /// nothing is created: looking at a month leaves the drive as it was.
   kReadOnly,
   /// An existing file is opened for reading only; a missing one throws 53
   /// and nothing is created (for commands that must leave the drive as it
@@ -73,6 +75,8 @@ class DataDiskette {
   /// How many records the file holds: its size in bytes divided by 128,
   /// rounded up.
   virtual long recordCount(int fileNumber) = 0;
+  /// The record file's size in bytes; 0 for a missing file read as empty.
+  virtual long byteCount(int fileNumber) = 0;
   /// Puts every record written so far onto the disk (fsync) before it
   /// returns, so a power cut keeps them.
   virtual void flushToDisk(int fileNumber) = 0;
@@ -137,6 +141,14 @@ class DataDiskette {
   /// The note is gone, on the disk too, when this returns; a note that is
   /// not there is no failure.
   virtual void removeNote(std::string_view name) { (void)name; }
+
+  /// Keeps a copy of the file as it is now, byte for byte, where the drive
+  /// keeps deleted files (a new folder there, as deleteKeeping makes); the
+  /// file stays on the diskette and may be open, and the copy holds what
+  /// was written to it so far. The copy is on the disk when this returns.
+  /// A drive that keeps nothing copies nothing. Throws 53 when the file
+  /// does not exist; a failure leaves the file as it was.
+  virtual void keepCopy(std::string_view name) = 0;
 };
 
 }  // namespace diskette

@@ -267,28 +267,19 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
   if (!entry && access == RecordAccess::kReadExisting) {
     throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   }
-  if (opened.readOnly && entry) {
+  if (!opened.readOnly) {
+    opened.fd = impl_->openEntry(dir.get(), opened.hostName, diskName,
+                                 O_RDWR | O_CREAT);
+  } else if (entry) {
     opened.fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
-  } else {
-    try {
-      opened.fd = impl_->openEntry(dir.get(), opened.hostName, diskName,
-                                   O_RDWR | O_CREAT);
-    } catch (const base::DeviceError& error) {
-      // A missing file on a write-protected drive reads as empty.
-      if (!opened.readOnly ||
-          error.code() != base::ErrorCode::kWriteProtected) {
-        throw;
-      }
-    }
   }
+  // A missing file opened only to read has no fd and reads as empty. A
+  // part record at the end is what an append cut short leaves; the month
+  // journal decides whether it counts.
   if (opened.fd.valid()) {
     struct stat st;
     if (::fstat(opened.fd.get(), &st) != 0) throwHost(errno, opened.hostName);
     opened.size = st.st_size;
-    // Whatever this file is, it was not written record by record.
-    if (opened.size % static_cast<off_t>(kRecordSize) != 0) {
-      throwDamaged(diskName, "not a whole number of records");
-    }
   }
   f = std::move(opened);
 }
@@ -367,6 +358,10 @@ long HostDiskette::recordCount(int fileNumber) {
   Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kRecord);
   return static_cast<long>((f.size + static_cast<off_t>(kRecordSize) - 1) /
                            static_cast<off_t>(kRecordSize));
+}
+
+long HostDiskette::byteCount(int fileNumber) {
+  return static_cast<long>(impl_->slot(fileNumber, Impl::Kind::kRecord).size);
 }
 
 void HostDiskette::flushToDisk(int fileNumber) {
@@ -457,6 +452,25 @@ void HostDiskette::deleteKeeping(
       if (is && is->plainFile) kept.copyIn(dir.get(), *found);
     }
     kept.moveIn(dir.get(), *entry);
+  } catch (const base::DeviceError&) {
+    kept.discard();
+    throw;
+  }
+}
+
+void HostDiskette::keepCopy(std::string_view name) {
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectory();
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
+  if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+  std::optional<EntryStatus> status = entryStatus(dir.get(), *entry);
+  if (status && !status->plainFile) throwDamaged(diskName, "not a plain file");
+  if (impl_->keptRoot.empty()) return;
+  KeptFolder kept =
+      KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
+  try {
+    kept.copyIn(dir.get(), *entry);
+    kept.syncFolder();
   } catch (const base::DeviceError&) {
     kept.discard();
     throw;

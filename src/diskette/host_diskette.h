@@ -48,8 +48,9 @@ class HostDiskette final : public DataDiskette {
   bool holdDrive();
 
   /// From now on deleteKeeping keeps deleted files in folders below
-  /// `directory` (KeptFolder), named after `clock`'s time; without this it
-  /// deletes them.
+  /// `directory` (KeptFolder), named after `clock`'s time, and keepCopy
+  /// its copies; without this deleteKeeping deletes and keepCopy keeps
+  /// nothing.
   void keepDeletedFilesIn(
       std::string directory,
       std::function<base::LocalTime()> clock = base::systemLocalTime);
@@ -66,6 +67,7 @@ class HostDiskette final : public DataDiskette {
   void writeRecord(int fileNumber, long recordNumber,
                    const Record& record) override;
   long recordCount(int fileNumber) override;
+  long byteCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
   void closeTogether(std::initializer_list<int> fileNumbers) override;
@@ -77,6 +79,7 @@ class HostDiskette final : public DataDiskette {
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
+  void keepCopy(std::string_view name) override;
 
   /// From now on notes are kept in `directory` (DriveNotes); without this
   /// the drive keeps no notes: writeNote does nothing and readNote finds

@@ -81,6 +81,10 @@ void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
   if (calls_->syncFile(to.get()) != 0) throwHost(errno, path_ + "/" + entry);
 }
 
+void KeptFolder::syncFolder() {
+  if (calls_->syncDirectory(fd_.get()) != 0) throwHost(errno, path_);
+}
+
 void KeptFolder::moveIn(int directoryFd, const std::string& entry) {
   if (calls_->renameAt(directoryFd, entry.c_str(), fd_.get(), entry.c_str()) ==
       0) {

@@ -25,6 +25,9 @@ class KeptFolder {
   /// Copies the plain file `entry` of the directory `directoryFd` into the
   /// folder under the same name; it is on the disk when this returns.
   void copyIn(int directoryFd, const std::string& entry);
+  /// Puts the folder's entries on the disk, so that what copyIn put there
+  /// is found after a power cut (moveIn does this itself).
+  void syncFolder();
   /// Moves it there: renamed where the folder is on the same file system,
   /// else copied and then removed from `directoryFd`. Both directories are
   /// synced, so the file is in one of them after a power cut.

@@ -84,11 +84,27 @@ diskette::Record carryOverRecord(const DisketteChangeNote &note) {
       books::carryOverBooking(note.date, note.totals.balance()));
 }
 
+/// A fresh diskette's month file counts no bookings, but it may hold
+/// records beyond its header (an old program's entry cut off): they are
+/// kept before the new file takes its place, as journal entry keeps them.
+void keepWhatLiesBeyond(diskette::DataDiskette &diskette,
+                        std::string_view monthName) {
+  books::MonthJournal journal =
+      books::MonthJournal::openForReading(diskette, monthName);
+  const books::MonthExtent extent = journal.measure();
+  journal.close();
+  if (extent.fileBytes >
+      extent.lastBooking * static_cast<long>(diskette::kRecordSize)) {
+    diskette.keepCopy(books::journalFileName(monthName));
+  }
+}
+
 /// The header and the carry-over booking it counts go onto the disk in
 /// one save, so a failure leaves the month file as it was (or none), never
 /// a header of 3 over an empty record.
 void writeNewMonthFile(diskette::DataDiskette &diskette,
                        const DisketteChangeNote &note) {
+  keepWhatLiesBeyond(diskette, note.monthName);
   books::JournalHeader header;
   header.nextRecord = books::kCarryOverRecord + 1;
   header.totalReceipts = note.totals.receipts;
@@ -125,12 +141,13 @@ ChangeOnDrive changeOnDrive(diskette::DataDiskette &diskette,
   // could not use fails here the same way.
   books::MonthJournal journal =
       books::MonthJournal::openForEntry(diskette, note.monthName);
-  const long records = journal.recordCount();
+  const long bytes = journal.measure().fileBytes;
   const books::JournalHeader header = journal.readHeader();
   ChangeOnDrive found = ChangeOnDrive::kElsewhere;
   // A header alone counts no booking either; anything beyond it might be
   // bookings of an old program's, which the change must not write over.
-  if (records <= 1 && header.nextRecord <= books::kFirstBookingRecord) {
+  if (bytes <= static_cast<long>(diskette::kRecordSize) &&
+      header.nextRecord <= books::kFirstBookingRecord) {
     found = ChangeOnDrive::kUnfinished;
   } else if (header.nextRecord > books::kCarryOverRecord &&
              journal.readRecord(books::kCarryOverRecord) ==

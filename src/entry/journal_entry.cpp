@@ -100,14 +100,22 @@ struct LoopResult {
   bool storedAny;
 };
 
+/// `keepFirst`: the file holds bytes beyond its counted bookings, which
+/// the first booking writes over; the file as it was is kept first, so
+/// that whatever they were can still be read.
 LoopResult bookEntries(ui::RunState &state, books::MonthJournal &journal,
-                       long record, books::RunningTotals &totals) {
+                       long record, books::RunningTotals &totals,
+                       bool keepFirst) {
   FieldContext fields{state.console, state.draft, state.keyCount,
                       state.centres.centreCount};
   bool storedAny = false;
   while (record <= books::kLastBookingRecord) {
     writeTotals(state.console, totals);
     if (!enterBooking(fields)) break;
+    if (keepFirst) {
+      state.diskette.keepCopy(books::journalFileName(state.monthName));
+      keepFirst = false;
+    }
     storeBooking(state, journal, record, totals);
     storedAny = true;
     ++record;
@@ -124,7 +132,8 @@ void runJournalEntry(ui::RunState &state) {
   loadCentres(state);
   books::MonthJournal journal =
       books::MonthJournal::openForEntry(state.diskette, state.monthName);
-  books::JournalHeader header = journal.readHeader();
+  const books::MonthExtent extent = journal.checkedExtent();
+  const books::JournalHeader &header = extent.header;
   state.keyCount = 0;
   drawEntryScreen(state.console, state.monthName, state.centres,
                   state.centres.centreCount);
@@ -140,7 +149,8 @@ void runJournalEntry(ui::RunState &state) {
     continueOnNewDiskette(state, carryOver);
     return;
   }
-  LoopResult loop = bookEntries(state, journal, first, totals);
+  LoopResult loop =
+      bookEntries(state, journal, first, totals, extent.bytesBeyond() > 0);
   journal.writeHeader(
       headerOf(loop.nextRecord, totals, state.centres.centreCount));
   // Without a booking of this run the last one entered is the file's.

@@ -195,6 +195,49 @@ std::optional<std::pair<std::size_t, int>> controlByte(std::string_view field) {
          std::to_string(code) + ").";
 }
 
+constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
+
+std::string bytesText(long bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+}
+
+// What follows a place in the file, in whole records and the bytes of a
+// part one, as an object of "enthält".
+std::string beyondText(long bytes) {
+  const long whole = bytes / kRecordBytes;
+  const long part = bytes % kRecordBytes;
+  std::string text;
+  if (whole > 0) {
+    text =
+        std::to_string(whole) + (whole == 1 ? " ganzen Satz" : " ganze Sätze");
+  }
+  if (part > 0) {
+    if (!text.empty()) text += " und ";
+    text += bytesText(part) + " eines angefangenen Satzes";
+  }
+  return text;
+}
+
+// The bytes of the part record a file ends in, when it does.
+std::string partText(const books::MonthExtent& extent) {
+  const long part = extent.fileBytes % kRecordBytes;
+  if (part == 0) return {};
+  return " und " + bytesText(part) + " des Satzes " +
+         std::to_string(extent.wholeRecords() + 1);
+}
+
+[[gnu::cold]] std::string beyondSentence(long lastBooking, long bytes) {
+  std::string where =
+      lastBooking < books::kFirstBookingRecord
+          ? std::string("hinter dem Kopfsatz, der keine Buchung zählt,")
+          : "hinter der letzten gezählten Buchung (Satz " +
+                std::to_string(lastBooking) + ")";
+  return "Die Datei enthält " + where + " noch " + beyondText(bytes) +
+         "; das zählt nicht zu den Buchungen, und die nächste "
+         "Journaleingabe schreibt darüber, nachdem sie eine Kopie der Datei "
+         "aufbewahrt hat.";
+}
+
 }  // namespace
 
 MonthCheck::MonthCheck(int month, int centreCount, double openingBalance)
@@ -207,28 +250,45 @@ void MonthCheck::add(long record, FindingKind kind, std::string text) {
   findings_.push_back({month_, record, kind, std::move(text)});
 }
 
-long MonthCheck::header(const books::JournalHeader& header, long recordCount) {
-  header_ = header;
-  if (!books::sensibleNextRecord(header.nextRecord)) {
-    headerDamaged_ = true;
-    add(books::kHeaderRecord, FindingKind::kHeaderRecord,
-        "Der Kopfsatz nennt als nächsten Satz " +
-            base::trimBlanks(base::numberText(header.nextRecord)) +
-            ", möglich sind 2 bis " + std::to_string(books::kLastNextRecord) +
-            "; die Buchungen sind nicht geprüft.");
-    return books::kHeaderRecord;
+long MonthCheck::header(const books::MonthExtent& extent) {
+  header_ = extent.header;
+  headerDamaged_ = extent.fault != books::MonthFault::kNone;
+  switch (extent.fault) {
+    case books::MonthFault::kNone:
+      break;
+    case books::MonthFault::kHeaderCutShort:
+      add(books::kHeaderRecord, FindingKind::kHeaderRecord,
+          "Die Datei endet nach " + bytesText(extent.fileBytes) +
+              " mitten im Kopfsatz; die Buchungen sind nicht geprüft.");
+      return books::kHeaderRecord;
+    case books::MonthFault::kNextRecordOutOfRange:
+      add(books::kHeaderRecord, FindingKind::kHeaderRecord,
+          "Der Kopfsatz nennt als nächsten Satz " +
+              base::trimBlanks(base::numberText(extent.header.nextRecord)) +
+              ", möglich sind 2 bis " + std::to_string(books::kLastNextRecord) +
+              "; die Buchungen sind nicht geprüft.");
+      return books::kHeaderRecord;
+    case books::MonthFault::kNoBookingsOverData:
+      add(books::kHeaderRecord, FindingKind::kHeaderRecord,
+          "Der Kopfsatz zählt keine Buchung, ist aber nicht leer, und die "
+          "Datei enthält hinter ihm noch " +
+              beyondText(extent.fileBytes - kRecordBytes) +
+              "; so beginnt die Journaleingabe keinen Monat, die Buchungen "
+              "sind nicht geprüft.");
+      return books::kHeaderRecord;
+    case books::MonthFault::kBookingsCutShort:
+      add(books::kHeaderRecord, FindingKind::kHeaderRecord,
+          "Der Kopfsatz nennt Buchungen bis Satz " +
+              std::to_string(extent.lastBooking) +
+              ", die Datei reicht aber nur bis Satz " +
+              std::to_string(extent.wholeRecords()) + partText(extent) + ".");
+      return extent.wholeRecords();
   }
-  long last = header.nextRecord == 0 ? books::kHeaderRecord
-                                     : static_cast<long>(header.nextRecord) - 1;
-  if (recordCount < last) {
-    headerDamaged_ = true;
-    add(books::kHeaderRecord, FindingKind::kHeaderRecord,
-        "Der Kopfsatz nennt Buchungen bis Satz " + std::to_string(last) +
-            ", die Datei reicht aber nur bis Satz " +
-            std::to_string(recordCount) + ".");
-    return recordCount;
+  if (long beyond = extent.bytesBeyond(); beyond > 0) {
+    add(extent.lastBooking + 1, FindingKind::kBeyondLastBooking,
+        beyondSentence(extent.lastBooking, beyond));
   }
-  return last;
+  return extent.lastBooking;
 }
 
 void MonthCheck::booking(long record, const books::JournalRecord& booking) {

@@ -18,8 +18,12 @@
 namespace reports {
 
 enum class FindingKind {
-  /// nextRecord is no record number, or lies beyond the file's end.
+  /// The header cannot count the file's bookings (books::MonthFault): the
+  /// readers refuse the month.
   kHeaderRecord,
+  /// Bytes after the last counted booking, which the readers ignore and
+  /// the next journal entry writes over.
+  kBeyondLastBooking,
   /// The header's totals differ from the bookings' sums.
   kHeaderTotals,
   /// A date that names no day of the month, or a day of another month.
@@ -59,10 +63,10 @@ class MonthCheck {
   /// month begins. Requires: 1 <= month <= 12.
   MonthCheck(int month, int centreCount, double openingBalance);
 
-  /// `recordCount` is how many records the file holds, the header
-  /// included. Returns the last booking to check: below 2 when there is
-  /// none, fewer than the header counts when the file is shorter.
-  long header(const books::JournalHeader& header, long recordCount);
+  /// The file as MonthJournal::measure gives it. Returns the last booking
+  /// to check: below 2 when there is none or the header cannot count them,
+  /// the last whole record when the file ends before the counted ones.
+  long header(const books::MonthExtent& extent);
   /// The booking in record `record` as the file holds it; only the fields
   /// a check looks at are decoded.
   void booking(long record, const diskette::Record& bytes);

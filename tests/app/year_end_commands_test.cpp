@@ -164,8 +164,9 @@ TEST_F(YearEnd, DamagedMonthIsNamedAndEndsTheYear) {
   diskette.files["MAI"].resize(diskette::kRecordSize * 2);
   EXPECT_EQ(app::kExitNoReport, run(app::reportYear, {"--year", "2024"}));
   EXPECT_EQ(
-      "kassabuch: the journal of MAI (month 5) on drive A: is damaged; "
-      "'kassabuch check --month 5' tells more\n",
+      "kassabuch: the journal of MAI (month 5) on drive A: is damaged (its "
+      "header counts bookings up to record 3, but the file holds 2 whole "
+      "records); 'kassabuch check --month 5' tells more\n",
       err.str());
   EXPECT_EQ("", out.str());
   for (int month = 1; month <= 12; ++month) dropMonth(month);

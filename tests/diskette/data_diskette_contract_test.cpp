@@ -124,23 +124,43 @@ TYPED_TEST(DataDisketteContract, RecordFilesAreCreatedEmptyAndReadZerosBeyond) {
   EXPECT_EQ(54, codeOf([&] { disk.writeRecord(2, 1, Record{}); }));
 }
 
-// Whatever a file of a length that is no whole number of records is, it
-// was not written record by record; it used to be read zero-padded and
-// written over.
-TYPED_TEST(DataDisketteContract, RecordFileOfPartRecordsIsDamaged) {
+// A power cut during an append leaves part of a record; such a file was
+// refused as "not a plain file". It is read as it is, the missing bytes as
+// zero, its exact length told, and a write over the part record makes it
+// whole.
+TYPED_TEST(DataDisketteContract, PartRecordAtTheEndReadsZeroFilled) {
   this->drive.put("MÄRZ", std::string(128, 'a') + "bc");
   auto& disk = this->disk();
-  for (RecordAccess access : {RecordAccess::kReadWrite, RecordAccess::kReadOnly,
-                              RecordAccess::kReadExisting}) {
-    try {
-      disk.openRecordFile(1, "A:MÄRZ"_cp, access);
-      ADD_FAILURE() << "opened";
-    } catch (const base::DeviceError& error) {
-      EXPECT_EQ(base::ErrorCode::kDamagedFile, error.code());
-      EXPECT_EQ("MÄRZ"_cp, error.fileName());
-    }
+  Record part{};
+  part[0] = 'b';
+  part[1] = 'c';
+  for (RecordAccess access :
+       {RecordAccess::kReadOnly, RecordAccess::kReadExisting,
+        RecordAccess::kReadWrite}) {
+    disk.openRecordFile(1, "A:MÄRZ"_cp, access);
+    EXPECT_EQ(2, disk.recordCount(1));
+    EXPECT_EQ(130, disk.byteCount(1));
+    EXPECT_EQ(part, disk.readRecord(1, 2));
+    EXPECT_EQ(Record{}, disk.readRecord(1, 3));
+    if (access != RecordAccess::kReadWrite) disk.closeFile(1);
   }
   EXPECT_EQ(std::string(128, 'a') + "bc", this->drive.get("MÄRZ"));
+  disk.writeRecord(1, 2, filled('w'));
+  EXPECT_EQ(256, disk.byteCount(1));
+  disk.closeFile(1);
+  EXPECT_EQ(std::string(128, 'a') + std::string(128, 'w'),
+            this->drive.get("MÄRZ"));
+}
+
+// Listing a month that has no file left a 0-byte file on the drive.
+TYPED_TEST(DataDisketteContract, MissingRecordFileReadsAsEmptyAndStaysMissing) {
+  auto& disk = this->disk();
+  disk.openRecordFile(1, "A:MAI", RecordAccess::kReadOnly);
+  EXPECT_EQ(0, disk.recordCount(1));
+  EXPECT_EQ(0, disk.byteCount(1));
+  EXPECT_EQ(Record{}, disk.readRecord(1, 1));
+  disk.closeAllFiles();
+  EXPECT_EQ(std::nullopt, this->drive.get("MAI"));
 }
 
 TYPED_TEST(DataDisketteContract, MissingFilesAreNotFoundAndNotCreated) {

@@ -389,6 +389,45 @@ TEST_F(KeptDeletion, ADriveOnAnotherFileSystemGetsTheMonthCopied) {
   EXPECT_EQ(std::string(256, 'm'), keptFile("2026-03-31_17-05-09", "MÄRZ"));
 }
 
+// Journal entry writes over what lies beyond a month's counted bookings;
+// the file is kept first as it is then, written records and a part record
+// at the end included, and stays on the drive. The copy and the folder's
+// entry for it are on the disk before entry goes on.
+TEST_F(KeptDeletion, AKeptCopyIsTheFileAsItIsAndLeavesItOnTheDrive) {
+  put("MÄRZ", std::string(300, 'm'));
+  disk_.openRecordFile(1, "A:MÄRZ"_cp, RecordAccess::kReadWrite);
+  disk_.writeRecord(1, 1, filled('h'));
+  host_.log.clear();
+  disk_.keepCopy("A:MÄRZ"_cp);
+  const std::string asItWas = std::string(128, 'h') + std::string(172, 'm');
+  EXPECT_EQ(asItWas, keptFile("2026-03-31_17-05-09", "MÄRZ"));
+  EXPECT_EQ((std::set<std::string>{"MÄRZ"}), keptIn("2026-03-31_17-05-09"));
+  auto synced = std::find(host_.log.begin(), host_.log.end(), Step::kSyncFile);
+  ASSERT_NE(host_.log.end(), synced);
+  EXPECT_NE(host_.log.end(),
+            std::find(synced, host_.log.end(), Step::kSyncDirectory));
+  disk_.writeRecord(1, 3, filled('n'));
+  disk_.closeAllFiles();
+  EXPECT_EQ(
+      std::string(128, 'h') + std::string(128, 'm') + std::string(128, 'n'),
+      get("MÄRZ"));
+  EXPECT_EQ(53, failureOf([&] { disk_.keepCopy("A:MAI"); }).code);
+
+  // A copy that fails leaves no folder behind; a drive that keeps
+  // nothing makes none.
+  host_.failNext(Step::kWrite, ENOSPC);
+  EXPECT_EQ(61, failureOf([&] { disk_.keepCopy("A:MÄRZ"_cp); }).code);
+  HostDiskette keepsNothing(drive());
+  keepsNothing.keepCopy("A:MÄRZ"_cp);
+  EXPECT_EQ((std::set<std::string>{"2026-03-31_17-05-09"}), [this] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(kept_)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }());
+}
+
 TEST_F(KeptDeletion, AFailedDeletionKeepsTheMonthOnTheDriveAndNoFolder) {
   for (Step step : {Step::kRename, Step::kWrite}) {
     SCOPED_TRACE(static_cast<int>(step));

@@ -2,8 +2,8 @@
 Where the month file of March should be, each of these is reported as
 "DATEI MÄRZ IST BESCHÄDIGT" and left exactly as it was: ten megabytes of
 other data with a zero at byte 7 (read as "no bookings" and overwritten
-before), a length that is no whole number of records, a directory and a
-FIFO ("UNERWARTETER FEHLER NR. 57" before), a symbolic link to a program
+before), a header counting bookings the file does not hold, a directory
+and a FIFO ("UNERWARTETER FEHLER NR. 57" before), a symbolic link to a program
 elsewhere on the machine and a hard link to a file outside the drive
 (both got their first bytes overwritten by a booking). Then the cost
 centres are saved with links planted at the temporary names that saves
@@ -14,6 +14,7 @@ import stat
 import sys
 
 import kb
+import month_file
 
 DAMAGED = "DATEI MÄRZ IST BESCHÄDIGT"
 PAUSE_US = 150
@@ -52,8 +53,8 @@ def plant_hard_link(k, march):
 # a hard link is only refused for writing, reading through it is harmless.
 CASES = [
     ("other data with a zero at byte 7", plant_bytes(other_data()), "23"),
-    ("no whole number of records", plant_bytes(b"\x00" * 128 + b"tail"),
-     "23"),
+    ("bookings the file does not hold",
+     plant_bytes(month_file.header(9) + b"\x00" * 128 + b"tail"), "23"),
     ("a directory", plant_directory, "23"),
     ("a FIFO", plant_fifo, "23"),
     ("a link to a program", plant_symlink, "23"),

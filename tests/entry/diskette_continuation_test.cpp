@@ -173,9 +173,9 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
 TEST_F(CutChange, FullDisketteBackInTheDriveIsLeftAsItIs) {
   changeCutAt({0, 2});
   const Files halfDone = drive.files;
-  // The cost centres copied, the month file as the look for bookings
-  // left it: empty.
-  ASSERT_EQ("", halfDone.at(kMonth));
+  // The cost centres copied, and no month file yet: the look for
+  // bookings creates none.
+  ASSERT_EQ(0u, halfDone.count(kMonth));
   ASSERT_EQ(1u, halfDone.count("KURZ"));
   // The operator starts again with the full diskette in the drive: the
   // change is offered again, and the fresh diskette it asks for is the
@@ -350,6 +350,22 @@ TEST_F(Continuation, DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
   EXPECT_EQ(4u, drive.files.size());
 }
 
+// A fresh diskette whose month file counted no booking but held records
+// behind its zero header (an old program's entry cut off) lost them when
+// the change wrote its month file over it.
+TEST_F(Continuation, RecordsBeyondAZeroHeaderOnTheFreshDisketteAreKept) {
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  std::string cutOff =
+      std::string(128, '\0') + monthFileOf(4, 10, 0, "3").substr(128);
+  changeDisketteAt({{1, Files{{kMonth, cutOff}}}});
+  lines({"3", ""});
+  run();
+  EXPECT_EQ(3, header().nextRecord);
+  ASSERT_EQ(1u, drive.kept.size());
+  EXPECT_EQ(cutOff, drive.kept[0].at(kMonth));
+}
+
 TEST_F(Continuation, WithoutCentresTheFilesHoldNone) {
   drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
   changeDisketteAt({{1, Files{}}});
@@ -390,8 +406,9 @@ TEST_F(Continuation, BrokenOffSaveNeverCountsAMissingCarryOver) {
   lines({"3", ""});
   EXPECT_THROW(run(), base::DeviceError);
   drive.abandonAllFiles();
-  // The month file stays as the check for bookings left it: empty.
-  EXPECT_EQ("", monthFile());
+  // The fresh diskette holds no month file: looking for bookings on it
+  // made none (it made an empty one).
+  EXPECT_EQ(std::nullopt, drive.file("MÄRZ"));
 
   // The operator tries again: the full diskette, then the same fresh one.
   Files fresh = drive.files;

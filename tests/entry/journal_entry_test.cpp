@@ -328,4 +328,58 @@ TEST_F(JournalEntry, DeviceErrorKeepsTheBookingsStoredBefore) {
   EXPECT_DOUBLE_EQ(110, header().totalReceipts);
 }
 
+// What lies beyond the counted bookings (records an entry cut off left,
+// records behind a zero header of the old program, part of a record a
+// power cut stopped) was refused, or silently written over. Entry now
+// takes the counted bookings and, before its first booking writes over
+// what follows them, keeps the file as it was; a run that stores nothing
+// keeps nothing, and a file without such bytes is never copied.
+TEST_F(JournalEntry, BytesBeyondTheCountedBookingsAreKeptBeforeTheFirstWrite) {
+  const std::string oneCounted = fixture::monthFile(
+      {fixture::record({"1", "1", "Losung", "E", 10, "0", 0})});
+  struct Case {
+    const char* what;
+    std::string file;
+    bool booking;
+    bool kept;
+    long firstRecord;
+  };
+  const Case cases[] = {
+      {"zero header over records and a part one",
+       zeros(128) + std::string(2 * 128 + 40, 'x'), true, true, 2},
+      {"a part record after the counted booking", oneCounted + "yyy", true,
+       true, 3},
+      {"left at once", zeros(128) + std::string(128, 'x'), false, false, 2},
+      {"nothing beyond", oneCounted, true, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.kept.clear();
+    drive.setFile("MÄRZ", c.file);
+    long firstWrite = 0;
+    std::size_t keptAtFirstWrite = 0;
+    drive.beforeWriteRecord = [&](long record) {
+      if (firstWrite != 0) return;
+      firstWrite = record;
+      keptAtFirstWrite = drive.kept.size();
+    };
+    lines({"3"});
+    if (c.booking) lines({"15", "2", "20", "0", "", "E", "Ware", "", "J"});
+    lines({"E"});
+    run();
+    ASSERT_EQ(c.kept ? 1u : 0u, drive.kept.size());
+    if (c.kept) {
+      EXPECT_EQ(1u, keptAtFirstWrite);
+      EXPECT_EQ(c.file, drive.kept[0].at(std::string("MÄRZ"_cp)));
+    }
+    if (c.booking) {
+      EXPECT_EQ(c.firstRecord, firstWrite);
+      EXPECT_EQ(c.firstRecord + 1, header().nextRecord);
+      EXPECT_EQ("Ware           ", booking(c.firstRecord).text);
+    } else {
+      EXPECT_EQ(c.file.substr(128), monthFile().substr(128));
+    }
+  }
+}
+
 }  // namespace

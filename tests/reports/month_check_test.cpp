@@ -42,7 +42,8 @@ std::vector<reports::Finding> check(const Month& m, int centreCount = 2,
   reports::MonthCheck check(3, centreCount, openingBalance);
   long count =
       m.recordCount ? m.recordCount : static_cast<long>(m.bookings.size()) + 1;
-  long last = check.header(m.header, count);
+  long last = check.header(books::measureMonth(books::encodeHeader(m.header),
+                                               count * fixture::kRecordBytes));
   for (long r = 2; r <= last; ++r) {
     check.booking(r, m.bookings[static_cast<std::size_t>(r - 2)]);
   }
@@ -271,6 +272,74 @@ TEST(MonthCheck, ContinuedMonthComparesOnlyTheBalanceWithItsHeader) {
       "Einnahmen weniger Ausgaben im Kopfsatz (300,--) weichen vom Saldo der "
       "Buchungen mit dem Übertrag (200,--) ab.",
       findings[0].text);
+}
+
+// What lies behind the counted bookings was not a finding, and a zero
+// header over records or a part record made the other commands refuse the
+// month while the check found nothing. Each file here gets one finding
+// that says what is there, and the bookings checked are the counted ones
+// the file holds whole.
+TEST(MonthCheck, NamesWhatLiesBeyondTheCountedBookingsAndEveryFault) {
+  const std::string zero(128, '\0');
+  const std::string counted =
+      fixture::recordBytes(books::encodeHeader({4, 0, 0, 0}));
+  const std::string written =
+      fixture::recordBytes(books::encodeHeader({0, 5, 0, 0}));
+  struct Case {
+    const std::string& header;
+    long fileBytes;
+    long checkedTo;
+    long record;
+    FindingKind kind;
+    const char* sentence;  // nullptr: no finding
+  };
+  const Case cases[] = {
+      {zero, 0, 1, 0, FindingKind::kHeaderRecord, nullptr},
+      {zero, 128, 1, 0, FindingKind::kHeaderRecord, nullptr},
+      {counted, 3 * 128, 3, 0, FindingKind::kHeaderRecord, nullptr},
+      {zero, 2 * 128, 1, 2, FindingKind::kBeyondLastBooking,
+       "Die Datei enthält hinter dem Kopfsatz, der keine Buchung zählt, noch "
+       "1 ganzen Satz; das zählt nicht zu den Buchungen, und die nächste "
+       "Journaleingabe schreibt darüber, nachdem sie eine Kopie der Datei "
+       "aufbewahrt hat."},
+      {counted, 6 * 128 + 40, 3, 4, FindingKind::kBeyondLastBooking,
+       "Die Datei enthält hinter der letzten gezählten Buchung (Satz 3) noch "
+       "3 ganze Sätze und 40 Bytes eines angefangenen Satzes; das zählt nicht "
+       "zu den Buchungen, und die nächste Journaleingabe schreibt darüber, "
+       "nachdem sie eine Kopie der Datei aufbewahrt hat."},
+      {zero, 128 + 1, 1, 2, FindingKind::kBeyondLastBooking,
+       "Die Datei enthält hinter dem Kopfsatz, der keine Buchung zählt, noch "
+       "1 Byte eines angefangenen Satzes; das zählt nicht zu den Buchungen, "
+       "und die nächste Journaleingabe schreibt darüber, nachdem sie eine "
+       "Kopie der Datei aufbewahrt hat."},
+      {counted, 2 * 128 + 10, 2, 1, FindingKind::kHeaderRecord,
+       "Der Kopfsatz nennt Buchungen bis Satz 3, die Datei reicht aber nur "
+       "bis Satz 2 und 10 Bytes des Satzes 3."},
+      {written, 2 * 128, 1, 1, FindingKind::kHeaderRecord,
+       "Der Kopfsatz zählt keine Buchung, ist aber nicht leer, und die Datei "
+       "enthält hinter ihm noch 1 ganzen Satz; so beginnt die Journaleingabe "
+       "keinen Monat, die Buchungen sind nicht geprüft."},
+      {zero, 100, 1, 1, FindingKind::kHeaderRecord,
+       "Die Datei endet nach 100 Bytes mitten im Kopfsatz; die Buchungen sind "
+       "nicht geprüft."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes");
+    diskette::Record header;
+    std::copy(c.header.begin(), c.header.end(), header.begin());
+    reports::MonthCheck check(3, 0, 0);
+    EXPECT_EQ(c.checkedTo,
+              check.header(books::measureMonth(header, c.fileBytes)));
+    auto findings = check.finish();
+    if (c.sentence == nullptr) {
+      EXPECT_EQ("", describe(findings));
+      continue;
+    }
+    ASSERT_EQ(1u, findings.size()) << describe(findings);
+    EXPECT_EQ(c.record, findings[0].record);
+    EXPECT_EQ(c.kind, findings[0].kind);
+    EXPECT_EQ(c.sentence, findings[0].text);
+  }
 }
 
 TEST(MonthCheck, ShortFileIsCheckedAsFarAsItGoesInRecordOrder) {

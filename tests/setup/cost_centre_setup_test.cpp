@@ -225,6 +225,7 @@ class OpenCloseLog : public diskette::DataDiskette {
     drive_.writeRecord(n, r, record);
   }
   long recordCount(int n) override { return drive_.recordCount(n); }
+  long byteCount(int n) override { return drive_.byteCount(n); }
   void flushToDisk(int n) override { drive_.flushToDisk(n); }
   void closeTogether(std::initializer_list<int> numbers) override {
     std::string line = "close together";
@@ -244,6 +245,7 @@ class OpenCloseLog : public diskette::DataDiskette {
                      const std::vector<std::string_view> &along) override {
     drive_.deleteKeeping(name, along);
   }
+  void keepCopy(std::string_view name) override { drive_.keepCopy(name); }
 
  private:
   diskette::DataDiskette &drive_;

@@ -122,10 +122,7 @@ void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
   if (!exists && access == diskette::RecordAccess::kReadExisting) {
     throw DeviceError(ErrorCode::kFileNotFound, key);
   }
-  if (exists && files[key].size() % diskette::kRecordSize != 0) {
-    throw DeviceError(ErrorCode::kDamagedFile, "no whole records", key);
-  }
-  if (!exists && !(readOnly && writeProtected)) {
+  if (!exists && !readOnly) {
     checkWritable();
     files[key];
     exists = true;
@@ -207,6 +204,13 @@ long MemoryDiskette::recordCount(int fileNumber) {
   std::size_t size = files[f.name].size();
   return static_cast<long>((size + diskette::kRecordSize - 1) /
                            diskette::kRecordSize);
+}
+
+long MemoryDiskette::byteCount(int fileNumber) {
+  step();
+  OpenFile& f = slot(fileNumber, Kind::kRecord);
+  if (!f.exists) return 0;
+  return static_cast<long>(files[f.name].size());
 }
 
 void MemoryDiskette::flushToDisk(int fileNumber) {
@@ -307,6 +311,15 @@ void MemoryDiskette::deleteKeeping(
   folder[key] = files[key];
   files.erase(key);
   kept.push_back(std::move(folder));
+}
+
+void MemoryDiskette::keepCopy(std::string_view name) {
+  step();
+  std::string key = fileName(name);
+  checkDrive();
+  auto it = files.find(key);
+  if (it == files.end()) throw DeviceError(ErrorCode::kFileNotFound, key);
+  kept.push_back({{key, it->second}});
 }
 
 }  // namespace support

@@ -54,6 +54,7 @@ class MemoryDiskette : public diskette::DataDiskette {
   void writeRecord(int fileNumber, long recordNumber,
                    const diskette::Record& record) override;
   long recordCount(int fileNumber) override;
+  long byteCount(int fileNumber) override;
   void flushToDisk(int fileNumber) override;
   void closeFile(int fileNumber) override;
   void closeTogether(std::initializer_list<int> fileNumbers) override;
@@ -65,8 +66,10 @@ class MemoryDiskette : public diskette::DataDiskette {
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
+  void keepCopy(std::string_view name) override;
 
-  /// The folders that deleteKeeping made, oldest first: file name to bytes.
+  /// The folders that deleteKeeping and keepCopy made, oldest first: file
+  /// name to bytes.
   std::vector<std::map<std::string, std::string>> kept;
 
   /// Notes by name. They are beside the drive, so they stay whatever

@@ -59,6 +59,8 @@ inline books::JournalRecord carryOver(std::string_view date, double amount) {
       books::encodeBooking(books::carryOverBooking(date, amount)));
 }
 
+inline constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
+
 inline std::string recordBytes(const diskette::Record& record) {
   return std::string(reinterpret_cast<const char*>(record.data()),
                      record.size());
