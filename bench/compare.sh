@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The benchmarks of an earlier revision against the work tree, in one run.
+# Builds REV (from git archive, into a temporary directory) and the work
+# tree as it stands, uncommitted changes included, each in Release with its
+# own bench sources, then runs every benchmark both have under the same
+# name: one process per benchmark and side, old and new taking turns (who
+# goes first alternates each round), so that a machine that slows down or
+# speeds up in the meantime weighs on both alike. Prints the median CPU
+# time of each side, the ratio new/old, and the ratio of the peak heap
+# where the benchmark reports one (a counter named peak_heap...).
+# Usage:
+#   bench/compare.sh [--rounds N] [--min-time SECONDS] [--filter REGEX]
+#                    [--jobs N] [--keep] REV
+# --filter picks benchmarks by name (executable/benchmark); --keep leaves
+# the builds and the raw results in the temporary directory and names it.
+# Builds use ccache when it is installed.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+rounds=7
+minTime=0.2
+filter=.
+jobs=$(nproc)
+keep=false
+usage() {
+  sed -n '/^# Usage:/,/^# Builds use/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --min-time) minTime=$2; shift 2 ;;
+    --filter) filter=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --keep) keep=true; shift ;;
+    -h | --help) usage ;;
+    -*) echo "compare.sh: unknown option $1" >&2; usage ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 1 ] || usage
+for tool in git cmake python3; do
+  command -v "$tool" >/dev/null || { echo "compare.sh: needs $tool" >&2; exit 1; }
+done
+
+top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+rev=$(git -C "$top" rev-parse --verify --quiet "$1^{commit}") ||
+  { echo "compare.sh: no such revision: $1" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kassabuch-compare-XXXXXX")
+finish() {
+  if $keep; then echo "compare.sh: kept $work" >&2; else rm -rf "$work"; fi
+}
+trap finish EXIT
+mkdir -p "$work/old-src" "$work/runs"
+git -C "$top" archive "$rev" | tar -x -C "$work/old-src"
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# configure SOURCE BUILD TESTS: Ninja where it is installed and the tree
+# takes it, else the default generator.
+configure() {
+  local options=(-DCMAKE_BUILD_TYPE=Release -DKASSABUCH_BENCH=ON
+                 -DKASSABUCH_SANITIZE=OFF -DKASSABUCH_TESTS="$3" "${launcher[@]}")
+  if command -v ninja >/dev/null &&
+     cmake -S "$1" -B "$2" -G Ninja "${options[@]}" >"$2.log" 2>&1; then
+    return 0
+  fi
+  rm -rf "$2"
+  cmake -S "$1" -B "$2" "${options[@]}" >"$2.log" 2>&1
+}
+
+# build SOURCE BUILD: the bench executables of SOURCE's bench/*_bench.cpp.
+# A tree whose benches need the tests is built again with them.
+build() {
+  local targets=() file
+  for file in "$1"/bench/*_bench.cpp; do
+    [ -e "$file" ] && targets+=("$(basename "$file" .cpp)")
+  done
+  [ ${#targets[@]} -gt 0 ] || { echo "compare.sh: no benches in $1" >&2; return 1; }
+  # ccache finds the same sources under either tree by their relative paths.
+  export CCACHE_BASEDIR=$1
+  local tests
+  for tests in OFF ON; do
+    rm -rf "$2"
+    configure "$1" "$2" "$tests" || continue
+    if cmake --build "$2" -j "$jobs" --target "${targets[@]}" \
+         >>"$2.log" 2>&1; then
+      return 0
+    fi
+  done
+  echo "compare.sh: cannot build the benches of $1; see $2.log" >&2
+  tail -20 "$2.log" >&2
+  return 1
+}
+
+echo "building $(git -C "$top" log -1 --format='%h %s' "$rev" | cut -c1-70)" >&2
+build "$work/old-src" "$work/old" || { keep=true; exit 1; }
+echo "building the work tree $top" >&2
+build "$top" "$work/new" || { keep=true; exit 1; }
+
+# The benchmarks both sides have: executable and benchmark name, one a line.
+list() {
+  local exe
+  for exe in "$1"/*_bench; do
+    [ -x "$exe" ] || continue
+    "$exe" --benchmark_list_tests=true 2>/dev/null |
+      sed "s|^|$(basename "$exe") |"
+  done | sort
+}
+common=$(comm -12 <(list "$work/old") <(list "$work/new") |
+         while read -r exe name; do
+           [[ "$exe/$name" =~ $filter ]] && echo "$exe $name"
+         done) || true
+[ -n "$common" ] || { echo "compare.sh: no benchmark in common" >&2; exit 1; }
+count=$(wc -l <<<"$common")
+echo "running $count benchmarks, $rounds rounds" >&2
+
+run() {  # run SIDE EXE NAME ROUND
+  local pattern
+  pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$3")\$"
+  "$work/$1/$2" --benchmark_filter="$pattern" --benchmark_format=json \
+    --benchmark_min_time="$minTime" 2>/dev/null \
+    >"$work/runs/$1.$2.$(tr -c 'A-Za-z0-9_\n' '_' <<<"$3").$4.json" ||
+    echo "compare.sh: $1 $2 $3 failed in round $4" >&2
+}
+for ((round = 1; round <= rounds; ++round)); do
+  echo "round $round of $rounds" >&2
+  while read -r exe name; do
+    if ((round % 2)); then
+      run old "$exe" "$name" "$round"; run new "$exe" "$name" "$round"
+    else
+      run new "$exe" "$name" "$round"; run old "$exe" "$name" "$round"
+    fi
+  done <<<"$common"
+done
+
+echo "$rev" >"$work/runs/REVISION"
+python3 - "$work/runs" "$rev" <<'EOF'
+import glob, json, os, statistics, sys
+
+runs, rev = sys.argv[1], sys.argv[2]
+NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+# (executable, benchmark) -> side -> list of (cpu time in ns, peak heap)
+seen = {}
+order = []
+for path in sorted(glob.glob(os.path.join(runs, "*.json"))):
+    side, exe = os.path.basename(path).split(".")[:2]
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
+            continue
+        key = (exe, b["name"])
+        if key not in seen:
+            seen[key] = {"old": [], "new": []}
+            order.append(key)
+        heap = [v for k, v in b.items() if k.startswith("peak_heap")]
+        seen[key][side].append((b["cpu_time"] * NS[b["time_unit"]],
+                                heap[0] if heap else None))
+
+def median(values):
+    return statistics.median(values) if values else None
+
+def shown(ns):
+    for unit, size in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= size:
+            return f"{ns / size:.4g} {unit}"
+    return f"{ns:.4g} ns"
+
+def ratio(new, old):
+    if new is None or old is None:
+        return "-"
+    if old == 0:
+        return "=" if new == 0 else "inf"
+    return f"{new / old:.2f}x"
+
+print(f"new = work tree, old = {rev[:12]}; median CPU time of each side")
+print(f"{'benchmark':<56} {'old':>11} {'new':>11} {'time':>7} {'heap':>7}")
+for exe, name in sorted(order):
+    sides = seen[(exe, name)]
+    if not sides["old"] or not sides["new"]:
+        continue
+    t = {s: median([r[0] for r in sides[s]]) for s in sides}
+    h = {s: median([r[1] for r in sides[s] if r[1] is not None]) for s in sides}
+    label = f"{exe.removesuffix('_bench')}/{name}"
+    print(f"{label[:56]:<56} {shown(t['old']):>11} {shown(t['new']):>11} "
+          f"{ratio(t['new'], t['old']):>7} {ratio(h['new'], h['old']):>7}")
+EOF
