@@ -3,11 +3,14 @@
 # Builds REV (from git archive, into a temporary directory) and the work
 # tree as it stands, uncommitted changes included, each in Release with its
 # own bench sources, then runs every benchmark both have under the same
-# name: one process per benchmark and side, old and new taking turns (who
-# goes first alternates each round), so that a machine that slows down or
-# speeds up in the meantime weighs on both alike. Prints the median CPU
-# time of each side, the ratio new/old, and the ratio of the peak heap
-# where the benchmark reports one (a counter named peak_heap...).
+# name, one process per benchmark and side. Old and new run as a pair, one
+# right after the other on the same CPU (who goes first alternates each
+# round, the CPU changes from pair to pair): on a shared machine a process
+# runs at half speed or full speed depending on what its neighbours do,
+# and a pair mostly sees the same neighbours. Prints the median CPU time of
+# each side, the median of the pairs' ratios new/old with the middle half
+# of them, and the ratio of the peak heap where the benchmark reports one
+# (a counter named peak_heap...).
 # Usage:
 #   bench/compare.sh [--rounds N] [--min-time SECONDS] [--filter REGEX]
 #                    [--jobs N] [--keep] REV
@@ -119,17 +122,26 @@ common=$(comm -12 <(list "$work/old") <(list "$work/new") |
 count=$(wc -l <<<"$common")
 echo "running $count benchmarks, $rounds rounds" >&2
 
+# One CPU per pair, in turn through those this script may use.
+read -r -a cpus <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+pin=()
+command -v taskset >/dev/null || cpus=()
 run() {  # run SIDE EXE NAME ROUND
   local pattern
   pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$3")\$"
-  "$work/$1/$2" --benchmark_filter="$pattern" --benchmark_format=json \
-    --benchmark_min_time="$minTime" 2>/dev/null \
+  "${pin[@]}" "$work/$1/$2" --benchmark_filter="$pattern" \
+    --benchmark_format=json --benchmark_min_time="$minTime" 2>/dev/null \
     >"$work/runs/$1.$2.$(tr -c 'A-Za-z0-9_\n' '_' <<<"$3").$4.json" ||
     echo "compare.sh: $1 $2 $3 failed in round $4" >&2
 }
+pair=0
 for ((round = 1; round <= rounds; ++round)); do
   echo "round $round of $rounds" >&2
   while read -r exe name; do
+    if [ ${#cpus[@]} -gt 0 ]; then
+      pin=(taskset -c "${cpus[pair % ${#cpus[@]}]}")
+    fi
+    pair=$((pair + 1))
     if ((round % 2)); then
       run old "$exe" "$name" "$round"; run new "$exe" "$name" "$round"
     else
@@ -138,17 +150,16 @@ for ((round = 1; round <= rounds; ++round)); do
   done <<<"$common"
 done
 
-echo "$rev" >"$work/runs/REVISION"
 python3 - "$work/runs" "$rev" <<'EOF'
 import glob, json, os, statistics, sys
 
 runs, rev = sys.argv[1], sys.argv[2]
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
-# (executable, benchmark) -> side -> list of (cpu time in ns, peak heap)
+# (executable, benchmark) -> round -> side -> (CPU time in ns, peak heap)
 seen = {}
-order = []
-for path in sorted(glob.glob(os.path.join(runs, "*.json"))):
-    side, exe = os.path.basename(path).split(".")[:2]
+for path in glob.glob(os.path.join(runs, "*.json")):
+    parts = os.path.basename(path).split(".")
+    side, exe, round_ = parts[0], parts[1], int(parts[-2])
     try:
         with open(path) as f:
             data = json.load(f)
@@ -157,16 +168,9 @@ for path in sorted(glob.glob(os.path.join(runs, "*.json"))):
     for b in data.get("benchmarks", []):
         if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
             continue
-        key = (exe, b["name"])
-        if key not in seen:
-            seen[key] = {"old": [], "new": []}
-            order.append(key)
         heap = [v for k, v in b.items() if k.startswith("peak_heap")]
-        seen[key][side].append((b["cpu_time"] * NS[b["time_unit"]],
-                                heap[0] if heap else None))
-
-def median(values):
-    return statistics.median(values) if values else None
+        seen.setdefault((exe, b["name"]), {}).setdefault(round_, {})[side] = (
+            b["cpu_time"] * NS[b["time_unit"]], heap[0] if heap else None)
 
 def shown(ns):
     for unit, size in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
@@ -174,22 +178,37 @@ def shown(ns):
             return f"{ns / size:.4g} {unit}"
     return f"{ns:.4g} ns"
 
-def ratio(new, old):
-    if new is None or old is None:
-        return "-"
-    if old == 0:
-        return "=" if new == 0 else "inf"
-    return f"{new / old:.2f}x"
+def middleHalf(values):
+    values = sorted(values)
+    if len(values) < 4:
+        return values[0], values[-1]
+    q = statistics.quantiles(values, n=4)
+    return q[0], q[2]
 
-print(f"new = work tree, old = {rev[:12]}; median CPU time of each side")
-print(f"{'benchmark':<56} {'old':>11} {'new':>11} {'time':>7} {'heap':>7}")
-for exe, name in sorted(order):
-    sides = seen[(exe, name)]
-    if not sides["old"] or not sides["new"]:
+print(f"new = the work tree, old = {rev[:12]}. old, new: median CPU time;")
+print("time: median of the pairs' ratios new/old [middle half of them, or all\n"
+      "      below four rounds];")
+print("heap: ratio of the median peak heap")
+print(f"{'benchmark':<56} {'old':>10} {'new':>10} {'time':>6} "
+      f"{'[middle half]':>13} {'heap':>6}")
+for (exe, name), rounds in sorted(seen.items()):
+    pairs = [r for r in rounds.values() if "old" in r and "new" in r]
+    if not pairs:
         continue
-    t = {s: median([r[0] for r in sides[s]]) for s in sides}
-    h = {s: median([r[1] for r in sides[s] if r[1] is not None]) for s in sides}
+    old = statistics.median(p["old"][0] for p in pairs)
+    new = statistics.median(p["new"][0] for p in pairs)
+    ratios = [p["new"][0] / p["old"][0] for p in pairs if p["old"][0] > 0]
+    low, high = middleHalf(ratios)
+    heaps = [(p["old"][1], p["new"][1]) for p in pairs
+             if p["old"][1] is not None and p["new"][1] is not None]
+    heap = "-"
+    if heaps:
+        oldHeap = statistics.median(h[0] for h in heaps)
+        newHeap = statistics.median(h[1] for h in heaps)
+        heap = f"{newHeap / oldHeap:.2f}x" if oldHeap else (
+            "=" if newHeap == 0 else "inf")
     label = f"{exe.removesuffix('_bench')}/{name}"
-    print(f"{label[:56]:<56} {shown(t['old']):>11} {shown(t['new']):>11} "
-          f"{ratio(t['new'], t['old']):>7} {ratio(h['new'], h['old']):>7}")
+    print(f"{label[:56]:<56} {shown(old):>10} {shown(new):>10} "
+          f"{statistics.median(ratios):>5.2f}x [{low:.2f}-{high:.2f}] "
+          f"{heap:>6}")
 EOF
