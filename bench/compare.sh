@@ -25,9 +25,9 @@ minTime=0.2
 filter=.
 jobs=$(nproc)
 keep=false
-usage() {
+usage() {  # usage STATUS
   sed -n '/^# Usage:/,/^# Builds use/p' "$0" | sed 's/^# \{0,1\}//' >&2
-  exit 2
+  exit "$1"
 }
 while [ $# -gt 0 ]; do
   case $1 in
@@ -36,12 +36,12 @@ while [ $# -gt 0 ]; do
     --filter) filter=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --keep) keep=true; shift ;;
-    -h | --help) usage ;;
-    -*) echo "compare.sh: unknown option $1" >&2; usage ;;
+    -h | --help) usage 0 ;;
+    -*) echo "compare.sh: unknown option $1" >&2; usage 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 1 ] || usage
+[ $# -eq 1 ] || usage 2
 for tool in git cmake python3; do
   command -v "$tool" >/dev/null || { echo "compare.sh: needs $tool" >&2; exit 1; }
 done
@@ -63,37 +63,33 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-# configure SOURCE BUILD TESTS: Ninja where it is installed and the tree
-# takes it, else the default generator.
-configure() {
-  local options=(-DCMAKE_BUILD_TYPE=Release -DKASSABUCH_BENCH=ON
-                 -DKASSABUCH_SANITIZE=OFF -DKASSABUCH_TESTS="$3" "${launcher[@]}")
-  if command -v ninja >/dev/null &&
-     cmake -S "$1" -B "$2" -G Ninja "${options[@]}" >"$2.log" 2>&1; then
-    return 0
-  fi
-  rm -rf "$2"
-  cmake -S "$1" -B "$2" "${options[@]}" >"$2.log" 2>&1
-}
-
-# build SOURCE BUILD: the bench executables of SOURCE's bench/*_bench.cpp.
-# A tree whose benches need the tests is built again with them.
+# build SOURCE BUILD: the bench executables of SOURCE's bench/*_bench.cpp,
+# with Ninja where it is installed and the tree builds with it, else with
+# the default generator; a tree whose benches need the tests is built
+# again with them.
 build() {
-  local targets=() file
+  local targets=() file tests generator
   for file in "$1"/bench/*_bench.cpp; do
     [ -e "$file" ] && targets+=("$(basename "$file" .cpp)")
   done
   [ ${#targets[@]} -gt 0 ] || { echo "compare.sh: no benches in $1" >&2; return 1; }
   # ccache finds the same sources under either tree by their relative paths.
   export CCACHE_BASEDIR=$1
-  local tests
+  local generators=(default)
+  command -v ninja >/dev/null && generators=(Ninja default)
+  : >"$2.log"
   for tests in OFF ON; do
-    rm -rf "$2"
-    configure "$1" "$2" "$tests" || continue
-    if cmake --build "$2" -j "$jobs" --target "${targets[@]}" \
-         >>"$2.log" 2>&1; then
-      return 0
-    fi
+    for generator in "${generators[@]}"; do
+      local options=(-DCMAKE_BUILD_TYPE=Release -DKASSABUCH_BENCH=ON
+                     -DKASSABUCH_SANITIZE=OFF -DKASSABUCH_TESTS="$tests"
+                     "${launcher[@]}")
+      [ "$generator" = default ] || options+=(-G "$generator")
+      rm -rf "$2"
+      echo "== $generator generator, KASSABUCH_TESTS=$tests" >>"$2.log"
+      cmake -S "$1" -B "$2" "${options[@]}" >>"$2.log" 2>&1 &&
+        cmake --build "$2" -j "$jobs" --target "${targets[@]}" \
+          >>"$2.log" 2>&1 && return 0
+    done
   done
   echo "compare.sh: cannot build the benches of $1; see $2.log" >&2
   tail -20 "$2.log" >&2
