@@ -1,6 +1,8 @@
 // The journal of a full month (6,394 bookings, the most one month file
 // holds) printed into memory and listed on the scripted screen, beside the
-// floor of bench/floor.h. Run by hand from a Release build:
+// floor of bench/floor.h, all read from the in-memory diskette; and the
+// same printout read from a drive directory through the host diskette, as
+// the program reads it. Run by hand from a Release build:
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKASSABUCH_BENCH=ON
 //   cmake --build build-bench --target journal_output_bench
 //   build-bench/journal_output_bench
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "diskette/host_diskette.h"
 #include "floor.h"
 #include "listing/journal_screen.h"
 #include "printer/printer.h"
@@ -23,6 +26,7 @@
 #include "support/memory_printer_sink.h"
 #include "support/month_file.h"
 #include "support/scripted_backend.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -54,7 +58,7 @@ struct Month {
 };
 
 template <typename Sink>
-void printOnce(support::MemoryDiskette& diskette, Sink& sink) {
+void printOnce(diskette::DataDiskette& diskette, Sink& sink) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
   printer::Printer printer(sink);
@@ -70,6 +74,27 @@ void PrintedJournal(benchmark::State& state) {
     sink.clear();
     printOnce(month.diskette, sink);
     benchmark::DoNotOptimize(sink.bytes().data());
+  }
+  state.counters["bytes"] = static_cast<double>(sink.bytes().size());
+}
+
+// The month file in a directory of the host, in the page cache after the
+// first job; one diskette for the whole run, as the program keeps it.
+void PrintedJournalFromDrive(benchmark::State& state) {
+  support::TempDirectory drive("kassabuch-bench");
+  drive.put("MÄRZ", fixture::cycleMonthFile(kFullMonth, true));
+  diskette::HostDiskette diskette(drive.string());
+  support::MemoryPrinterSink sink;
+  for (auto _ : state) {
+    sink.clear();
+    printOnce(diskette, sink);
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+  Month month(kFullMonth);
+  support::MemoryPrinterSink fromMemory;
+  printOnce(month.diskette, fromMemory);
+  if (sink.bytes() != fromMemory.bytes()) {
+    state.SkipWithError("the drive's printout differs from the memory's");
   }
   state.counters["bytes"] = static_cast<double>(sink.bytes().size());
 }
@@ -142,6 +167,7 @@ void ScreenListingPeakHeap(benchmark::State& state) {
 BENCHMARK(Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrintedJournal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScreenListing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrintedJournalFromDrive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrintedJournalPeakHeap)->Arg(100)->Arg(kFullMonth)->Iterations(1);
 BENCHMARK(ScreenListingPeakHeap)->Arg(100)->Arg(kFullMonth)->Iterations(1);
 
