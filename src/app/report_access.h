@@ -83,10 +83,11 @@ Status withAccess(ReportContext& context, Work work) {
   } catch (const base::DeviceError& error) {
     context.diskette.abandonAllFiles();
     std::string text = failureText(context.settings, error);
-    // What a print command said tells the user why it failed.
+    // What a print command said tells the user why it failed; else the
+    // failure itself does (a full device, a command that cannot start).
     if (error.code() == base::kPrinterNotReady && context.printer != nullptr) {
       std::string said = context.printer->failureOutput();
-      if (!said.empty()) text += ": " + said;
+      text += ": " + (said.empty() ? std::string(error.what()) : said);
     }
     return noReport(text);
   }

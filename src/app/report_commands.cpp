@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/command_output.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
@@ -406,15 +407,18 @@ Status printCommand(ReportContext& context, const CommandArguments& arguments) {
 }  // namespace
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, exportCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        exportCommand(context, arguments));
 }
 
 int reportVat(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, vatCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        vatCommand(context, arguments));
 }
 
 int printMonth(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, printCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        printCommand(context, arguments));
 }
 
 // --- the process ----------------------------------------------------------

@@ -202,10 +202,14 @@ TEST_F(ReportCommands, OutputFileTakesTheExport) {
   EXPECT_TRUE(written.str().starts_with("Satz;Datum;"));
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 
-  EXPECT_EQ(app::kExitNoReport,
-            run(app::exportMonth,
-                {"--month", "3", "--output", "/nonexistent/dir/x.csv"}));
-  EXPECT_NE(std::string::npos, err.str().find("cannot write"));
+  err.str("");
+  EXPECT_EQ(app::kExitFailure,
+            run(app::exportMonth, {"--month", "3", "--year", "2024", "--output",
+                                   "/nonexistent/dir/x.csv"}));
+  EXPECT_EQ(
+      "kassabuch: cannot write /nonexistent/dir/x.csv: No such file or "
+      "directory\n",
+      err.str());
 
   // "-" is standard output, never a file of that name.
   ASSERT_EQ(0, run(app::exportMonth, {"--month", "3", "--output=-"}));
@@ -299,7 +303,8 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
   settings.printer = "|lp -d kasse";
   EXPECT_EQ(app::kExitNoReport,
             run(app::printMonth, {"journal", "--month", "3"}));
-  EXPECT_EQ("kassabuch: the printer (|lp -d kasse) is not ready\n", err.str());
+  EXPECT_EQ("kassabuch: the printer (|lp -d kasse) is not ready: off\n",
+            err.str());
   EXPECT_EQ(0, diskette.openFileCount());
 
   // A print command that fails says why, after the message.
