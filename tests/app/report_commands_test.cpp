@@ -1,5 +1,6 @@
 #include "app/report_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/command_output.h"
+#include "app/year_end_commands.h"
 #include "base/device_error.h"
 #include "printer/command_printer_sink.h"
+#include "printer/file_printer_sink.h"
 #include "printer/printer.h"
 #include "printouts/distribution_print.h"
 #include "printouts/journal_print.h"
@@ -318,6 +322,62 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
   EXPECT_EQ(
       "kassabuch: the printer (|lp -d kasse) is not ready: lp: The printer or "
       "class does not exist.\n",
+      err.str());
+}
+
+// On a full disk or a closed pipe the reports ended with exit status 0
+// and no word: std::cout kept the failure to itself, and its last bytes
+// were written only at the exit.
+TEST_F(ReportCommands, OutputThatCannotBeWrittenExitsOneWithWhy) {
+  struct OutputCase {
+    Command command;
+    app::CommandArguments arguments;
+  };
+  const OutputCase cases[] = {
+      {app::exportMonth, {"--month", "3", "--year", "2024"}},
+      {app::exportMonth,
+       {"--month", "3", "--year", "2024", "--format", "ledger"}},
+      {app::exportMonth,
+       {"--month", "3", "--year", "2024", "--format", "xlsx"}},
+      {app::reportVat, {"--month", "3"}},
+      {app::reportVat, {"--month", "3", "--format", "csv"}},
+      {app::checkBooks, {}},
+      {app::reportYear, {"--year", "2024"}},
+      {app::reportYear, {"--year", "2024", "--format", "csv"}},
+      {app::reportYear, {"--year", "2024", "--format", "ledger"}},
+      {app::reportYear, {"--year", "2024", "--format", "xlsx"}},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    app::CommandOutput full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    standardOutput = &full;
+    err.str("");
+    EXPECT_EQ(app::kExitFailure, run(c.command, c.arguments));
+    EXPECT_TRUE(err.str().ends_with(
+        "kassabuch: cannot write standard output: No space left on "
+        "device\n"))
+        << err.str();
+  }
+
+  // The file of --output is named, with why.
+  standardOutput = &out;
+  err.str("");
+  EXPECT_EQ(app::kExitFailure,
+            run(app::exportMonth,
+                {"--month", "3", "--year", "2024", "--output", "/dev/full"}));
+  EXPECT_EQ("kassabuch: cannot write /dev/full: No space left on device\n",
+            err.str());
+
+  // A printer that cannot be written is a printer that is not ready.
+  printer::FilePrinterSink device("/dev/full");
+  printer = &device;
+  settings.printer = "/dev/full";
+  err.str("");
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "3"}));
+  EXPECT_EQ(
+      "kassabuch: the printer (/dev/full) is not ready: cannot write "
+      "/dev/full: No space left on device\n",
       err.str());
 }
 
