@@ -10,6 +10,7 @@
 #include "app/command_output.h"
 #include "app/password_hash.h"
 #include "app/secret_line.h"
+#include "app/stop_signals.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/local_time.h"
@@ -190,7 +191,8 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
               bool printing) {
   std::unique_ptr<printer::PrinterSink> sink;
   if (printing) {
-    printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
+    printer::PrinterChoice choice =
+        printer::choosePrinter(settings.printer, throwIfStopSignalled);
     if (!choice.sink) {
       return tell(std::cerr, Status::failure(kExitWrongUse, choice.error));
     }

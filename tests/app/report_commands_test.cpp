@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/command_output.h"
+#include "app/stop_signals.h"
 #include "app/year_end_commands.h"
 #include "base/device_error.h"
 #include "printer/command_printer_sink.h"
@@ -22,6 +25,7 @@
 #include "support/memory_printer_sink.h"
 #include "support/month_file.h"
 #include "support/printer_text.h"
+#include "support/process_group.h"
 #include "support/report_rig.h"
 #include "support/scripted_backend.h"
 #include "support/temp_directory.h"
@@ -379,6 +383,42 @@ TEST_F(ReportCommands, OutputThatCannotBeWrittenExitsOneWithWhy) {
       "kassabuch: the printer (/dev/full) is not ready: cannot write "
       "/dev/full: No space left on device\n",
       err.str());
+}
+
+// SIGTERM ended `kassabuch print` at once and left its printer command
+// running in a process group of its own: an `lp` that waited for a frozen
+// scheduler submitted the job later, so a script that tried again printed
+// twice. The command here signals the program itself and then hangs.
+TEST_F(ReportCommands, SignalEndsThePrinterCommandWithItsGroupThenThePrint) {
+  support::TempDirectory dir;
+  std::string pidFile = (dir.path() / "pid").string();
+  support::ChildSubreaper subreaper;
+  ASSERT_TRUE(subreaper.ok());
+  for (int stop : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(stop);
+    std::filesystem::remove(pidFile);
+    printer::CommandPrinterSink hanging("echo $$ > " + pidFile + "; kill -" +
+                                            std::to_string(stop) +
+                                            " $PPID; sleep 1000",
+                                        app::throwIfStopSignalled);
+    printer = &hanging;
+    EXPECT_EQ(128 + stop, run(app::printMonth, {"journal", "--month", "3"}));
+    EXPECT_EQ("", err.str());
+    pid_t group = 0;
+    std::ifstream(pidFile) >> group;
+    ASSERT_GT(group, 0);
+    bool ended = support::groupEnded(group, std::chrono::seconds(2));
+    EXPECT_TRUE(ended);
+    if (!ended) {
+      ::killpg(group, SIGKILL);
+      support::groupEnded(group, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(0, diskette.openFileCount());
+    // The signal ends the program from here on, as before the print.
+    struct sigaction after = {};
+    sigaction(stop, nullptr, &after);
+    EXPECT_EQ(SIG_DFL, after.sa_handler);
+  }
 }
 
 TEST_F(ReportCommands, DriveFailureEndsTheReportWithExitFive) {
