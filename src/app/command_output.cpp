@@ -14,8 +14,6 @@ class CommandOutput::Buffer : public std::streambuf {
  public:
   explicit Buffer(int fd) : fd_(fd) { setp(bytes_, bytes_ + sizeof bytes_); }
 
-  int error() const { return error_; }
-
   Status close() {
     drain();
     if (written_ && fd_ >= 0) {
