@@ -237,7 +237,8 @@ struct ExitStatus {
 constexpr ExitStatus kExitStatuses[] = {
     {"0", "done"},
     {"1",
-     "an unexpected failure; render: no PDF made;\ncheck: findings in the "
+     "an unexpected failure; output that could not be\nwritten (standard "
+     "output, --output FILE); render: no\nPDF made; check: findings in the "
      "books"},
     {"2",
      "wrong use, unusable settings or a terminal that cannot\nshow the "
@@ -248,7 +249,9 @@ constexpr ExitStatus kExitStatuses[] = {
      "no report: no such month, nothing to print, no cost\ncentres, the "
      "printer or drive A: not ready, a drive\nor file failure"},
     {"6", "drive A: is in use by another program"},
-    {"128+N", "ended by signal N, the terminal restored"},
+    {"128+N",
+     "ended by signal N, the terminal restored and a printer\ncommand "
+     "ended with all it started"},
 };
 
 // The command's name, words and options, one item each.

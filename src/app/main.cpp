@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/command_output.h"
 #include "app/password_hash.h"
 #include "app/secret_line.h"
 #include "app/settings.h"
@@ -144,14 +145,16 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
 }
 
 // --help, COMMAND --help or --version, on standard output.
-void answerHelpOrVersion(const app::CommandLine& line) {
+app::Status answerHelpOrVersion(const app::CommandLine& line) {
+  app::CommandOutput out(STDOUT_FILENO);
   if (!line.help) {
-    std::cout << "kassabuch " << KASSABUCH_VERSION << '\n';
+    out << "kassabuch " << KASSABUCH_VERSION << '\n';
   } else if (line.command != nullptr) {
-    app::printCommandUsage(*line.command, std::cout);
+    app::printCommandUsage(*line.command, out);
   } else {
-    app::printUsage(std::cout);
+    app::printUsage(out);
   }
+  return app::finishOutput(out, app::kStandardOutputName);
 }
 
 // The settings, then what the command line asks for with them.
@@ -179,8 +182,7 @@ int run(int argc, char** argv) {
   // Told as the commands tell a wrong use, with where help is.
   if (!line.ok()) return app::tell(std::cerr, line.status());
   if (line->help || line->version) {
-    answerHelpOrVersion(*line);
-    return app::kExitDone;
+    return app::tell(std::cerr, answerHelpOrVersion(*line));
   }
   const app::CommandSpec* command = line->command;
   if (command != nullptr && !command->usesSettings) {

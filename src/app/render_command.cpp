@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/command_output.h"
 #include "app/whole_file.h"
 #include "base/local_time.h"
 #include "printer/pdf_writer.h"
@@ -54,10 +55,9 @@ Outcome<std::string> pdfOf(const std::string& spoolPath,
 
 Status writeOut(const std::string& pdfPath, const std::string& pdf) {
   if (pdfPath == kStandardStream) {
-    std::cout.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-    std::cout.flush();
-    if (!std::cout) return failed("cannot write the PDF to standard output");
-    return {};
+    CommandOutput out(STDOUT_FILENO);
+    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    return finishOutput(out, kStandardOutputName);
   }
   // Never half a PDF under the name the user gave, nor an earlier one lost.
   Status written = writeWholeFile(pdfPath, pdf, FileMode::kShared);

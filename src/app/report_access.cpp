@@ -7,8 +7,10 @@
 #include <memory>
 #include <utility>
 
+#include "app/command_output.h"
 #include "app/password_hash.h"
 #include "app/secret_line.h"
+#include "app/stop_signals.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/local_time.h"
@@ -122,6 +124,18 @@ std::string failureText(const Settings& settings,
 
 // --- the way out -----------------------------------------------------------
 
+namespace {
+
+// A file of --output that could not be written is told as the standard
+// output is, with why.
+Status outputFailure(const std::string& outputFile, const Status& written) {
+  if (written.ok()) return written;
+  return Status::failure(
+      kExitFailure, "cannot write " + outputFile + ": " + written.message());
+}
+
+}  // namespace
+
 Status deliver(ReportContext& context, const std::string& outputFile,
                const std::string& text) {
   if (outputFile.empty()) {
@@ -129,10 +143,8 @@ Status deliver(ReportContext& context, const std::string& outputFile,
     context.out.flush();
     return {};
   }
-  if (!writeWholeFile(outputFile, text, FileMode::kShared).ok()) {
-    return noReport("cannot write " + outputFile);
-  }
-  return {};
+  return outputFailure(outputFile,
+                       writeWholeFile(outputFile, text, FileMode::kShared));
 }
 
 ExportStream::ExportStream(ReportContext& context,
@@ -150,8 +162,7 @@ Status ExportStream::finish() {
     context_.out.flush();
     return {};
   }
-  if (!file_->commit().ok()) return noReport("cannot write " + outputFile_);
-  return {};
+  return outputFailure(outputFile_, file_->commit());
 }
 
 void ExportStream::handOn() {
@@ -182,16 +193,18 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
               bool printing) {
   std::unique_ptr<printer::PrinterSink> sink;
   if (printing) {
-    printer::PrinterChoice choice = printer::choosePrinter(settings.printer);
+    printer::PrinterChoice choice =
+        printer::choosePrinter(settings.printer, throwIfStopSignalled);
     if (!choice.sink) {
       return tell(std::cerr, Status::failure(kExitWrongUse, choice.error));
     }
     sink = std::move(choice.sink);
   }
   diskette::HostDiskette diskette(settings.driveA);
+  CommandOutput out(STDOUT_FILENO);
   ReportContext context{
       settings,  askPassword,   [&diskette] { return diskette.holdDrive(); },
-      diskette,  sink.get(),    std::cout,
+      diskette,  sink.get(),    out,
       std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
   };
   return command(context, arguments);

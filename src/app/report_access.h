@@ -4,9 +4,9 @@
 // pieces, to the output or a file; or why there is none). Each step that
 // can fail returns a Status; the command tells it on the context's error
 // stream as a "kassabuch: ..." line (tell in status.h) and ends with its
-// exit status: 2 wrong use, 3 wrong password, 5 no report (no such month,
-// nothing to report, a drive or file failure), 6 drive A: in use by
-// another program.
+// exit status: 1 output that could not be written (command_output.h), 2
+// wrong use, 3 wrong password, 5 no report (no such month, nothing to
+// report, a drive or file failure), 6 drive A: in use by another program.
 #pragma once
 
 #include <cstddef>
@@ -83,10 +83,11 @@ Status withAccess(ReportContext& context, Work work) {
   } catch (const base::DeviceError& error) {
     context.diskette.abandonAllFiles();
     std::string text = failureText(context.settings, error);
-    // What a print command said tells the user why it failed.
+    // What a print command said tells the user why it failed; else the
+    // failure itself does (a full device, a command that cannot start).
     if (error.code() == base::kPrinterNotReady && context.printer != nullptr) {
       std::string said = context.printer->failureOutput();
-      if (!said.empty()) text += ": " + said;
+      text += ": " + (said.empty() ? std::string(error.what()) : said);
     }
     return noReport(text);
   }

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/command_output.h"
+#include "app/stop_signals.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
@@ -329,8 +331,8 @@ bool loadHeadings(diskette::DataDiskette& diskette,
 
 // One print job of the same bytes as the dialogue; ended even when the
 // printout broke off, as the menu ends it, so what was printed arrives.
-Status printJob(ReportContext& context, const PrintRequest& request,
-                const books::CostCentreTable& centres) {
+Status sendPrintJob(ReportContext& context, const PrintRequest& request,
+                    const books::CostCentreTable& centres) {
   SilentBackend backend;
   screen::Console console(backend);
   printer::Printer printer(*context.printer);
@@ -360,6 +362,22 @@ Status printJob(ReportContext& context, const PrintRequest& request,
   printer.endJob(label);
   if (!printed) return noReport("no bookings in " + monthText(request.month));
   return {};
+}
+
+// The print job, with the stop signals held back while a printer command
+// may run: a signal ends the command and its group, then the program.
+Status printJob(ReportContext& context, const PrintRequest& request,
+                const books::CostCentreTable& centres) {
+  StopSignals held;
+  try {
+    Status printed = sendPrintJob(context, request, centres);
+    // One that came after the command's last wait still ends the program.
+    throwIfStopSignalled();
+    return printed;
+  } catch (const StopSignal& stop) {
+    context.diskette.abandonAllFiles();
+    return Status::exitWith(128 + stop.signal());
+  }
 }
 
 Status printTheMonth(ReportContext& context, const PrintRequest& request) {
@@ -406,15 +424,18 @@ Status printCommand(ReportContext& context, const CommandArguments& arguments) {
 }  // namespace
 
 int exportMonth(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, exportCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        exportCommand(context, arguments));
 }
 
 int reportVat(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, vatCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        vatCommand(context, arguments));
 }
 
 int printMonth(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, printCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        printCommand(context, arguments));
 }
 
 // --- the process ----------------------------------------------------------

@@ -6,9 +6,13 @@
 // or the first line of standard input), then holds drive A: for its whole
 // run, and only reads there: a month without a file is reported, never
 // created. Reports go to standard output (or FILE), messages to standard
-// error. Exit status: 0 done, 2 wrong use, 3 wrong password, 5 no report
+// error; the output is closed before a command says it is done. Exit
+// status: 0 done, 1 the report could not be written (standard output or
+// FILE, told with the reason), 2 wrong use, 3 wrong password, 5 no report
 // (no such month, no bookings to print, no cost centres, printer not
-// ready, drive or file failure), 6 drive A: in use by another program.
+// ready, drive or file failure), 6 drive A: in use by another program,
+// 128 + n when signal n stopped `print` (its printer command ended
+// first, see stop_signals.h).
 #pragma once
 
 #include "app/report_access.h"

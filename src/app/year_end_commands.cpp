@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_output.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/cost_centre_table.h"
@@ -361,11 +362,13 @@ Status yearCommand(ReportContext& context, const CommandArguments& arguments) {
 }  // namespace
 
 int checkBooks(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, checkCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        checkCommand(context, arguments));
 }
 
 int reportYear(ReportContext& context, const CommandArguments& arguments) {
-  return tell(context.err, yearCommand(context, arguments));
+  return tellWithOutput(context.out, context.err,
+                        yearCommand(context, arguments));
 }
 
 int runYearCommand(const Settings& settings,

@@ -131,12 +131,15 @@ void CommandPrinterSink::checkStop() {
 }
 
 void CommandPrinterSink::endCommand() noexcept {
+  // Its own process group: the shell and what it started. Signalled before
+  // its input closes, so that it never reads the end of a job cut short.
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
+  }
   if (pipe_ >= 0) ::close(std::exchange(pipe_, -1));
   if (errors_ >= 0) ::close(std::exchange(errors_, -1));
   if (pid_ <= 0) return;
-  // Its own process group: the shell and what it started.
-  ::kill(-pid_, SIGTERM);
-  ::kill(pid_, SIGTERM);
   int waited = 0;
   while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
     if (waited >= kTermGraceMilliseconds) {
@@ -165,7 +168,11 @@ CommandPrinterSink::~CommandPrinterSink() {
 }
 
 void CommandPrinterSink::write(std::string_view bytes) {
-  if (pipe_ < 0) startJob();
+  if (pipe_ < 0) {
+    // A program that is stopping starts no printout.
+    checkStop();
+    startJob();
+  }
   gathered_.append(bytes);
   if (gathered_.size() >= kGatherLimit) drain();
 }
@@ -306,6 +313,9 @@ void CommandPrinterSink::startJob() {
 }
 
 int CommandPrinterSink::finishJob() {
+  // The closed input hands the command a whole job, which a print spooler
+  // submits at once; a job that a stop broke off must be ended before.
+  checkStop();
   ::close(pipe_);
   pipe_ = -1;
   int status = 0;

@@ -7,10 +7,12 @@
 // it would land on the full-screen display; the last lines of its standard
 // error are kept as the failure output of a job that failed.
 //
-// While the program waits for a command (to take bytes, or to end), it
-// calls the stop check given: when that throws (the program was asked to
-// stop by a signal), the command is ended first (SIGTERM to it and what it
-// started, SIGKILL when it stays) and the exception goes on. With a stop
+// While the program waits for a command (to take bytes, or to end), and
+// before it starts one or closes its input at the end of a job, it calls
+// the stop check given: when that throws (the program was asked to stop
+// by a signal), the command is ended first (SIGTERM to it and what it
+// started, SIGKILL when it stays) and the exception goes on; a job broken
+// off so never reaches its command whole. With a stop
 // check the command runs in a process group of its own, so that it is
 // ended with everything it started.
 #pragma once

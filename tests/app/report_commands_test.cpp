@@ -1,14 +1,21 @@
 #include "app/report_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/command_output.h"
+#include "app/stop_signals.h"
+#include "app/year_end_commands.h"
 #include "base/device_error.h"
 #include "printer/command_printer_sink.h"
+#include "printer/file_printer_sink.h"
 #include "printer/printer.h"
 #include "printouts/distribution_print.h"
 #include "printouts/journal_print.h"
@@ -18,6 +25,7 @@
 #include "support/memory_printer_sink.h"
 #include "support/month_file.h"
 #include "support/printer_text.h"
+#include "support/process_group.h"
 #include "support/report_rig.h"
 #include "support/scripted_backend.h"
 #include "support/temp_directory.h"
@@ -202,10 +210,14 @@ TEST_F(ReportCommands, OutputFileTakesTheExport) {
   EXPECT_TRUE(written.str().starts_with("Satz;Datum;"));
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 
-  EXPECT_EQ(app::kExitNoReport,
-            run(app::exportMonth,
-                {"--month", "3", "--output", "/nonexistent/dir/x.csv"}));
-  EXPECT_NE(std::string::npos, err.str().find("cannot write"));
+  err.str("");
+  EXPECT_EQ(app::kExitFailure,
+            run(app::exportMonth, {"--month", "3", "--year", "2024", "--output",
+                                   "/nonexistent/dir/x.csv"}));
+  EXPECT_EQ(
+      "kassabuch: cannot write /nonexistent/dir/x.csv: No such file or "
+      "directory\n",
+      err.str());
 
   // "-" is standard output, never a file of that name.
   ASSERT_EQ(0, run(app::exportMonth, {"--month", "3", "--output=-"}));
@@ -299,7 +311,8 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
   settings.printer = "|lp -d kasse";
   EXPECT_EQ(app::kExitNoReport,
             run(app::printMonth, {"journal", "--month", "3"}));
-  EXPECT_EQ("kassabuch: the printer (|lp -d kasse) is not ready\n", err.str());
+  EXPECT_EQ("kassabuch: the printer (|lp -d kasse) is not ready: off\n",
+            err.str());
   EXPECT_EQ(0, diskette.openFileCount());
 
   // A print command that fails says why, after the message.
@@ -314,6 +327,98 @@ TEST_F(ReportCommands, PrintRefusesWhatTheDialoguesRefuse) {
       "kassabuch: the printer (|lp -d kasse) is not ready: lp: The printer or "
       "class does not exist.\n",
       err.str());
+}
+
+// On a full disk or a closed pipe the reports ended with exit status 0
+// and no word: std::cout kept the failure to itself, and its last bytes
+// were written only at the exit.
+TEST_F(ReportCommands, OutputThatCannotBeWrittenExitsOneWithWhy) {
+  struct OutputCase {
+    Command command;
+    app::CommandArguments arguments;
+  };
+  const OutputCase cases[] = {
+      {app::exportMonth, {"--month", "3", "--year", "2024"}},
+      {app::exportMonth,
+       {"--month", "3", "--year", "2024", "--format", "ledger"}},
+      {app::exportMonth,
+       {"--month", "3", "--year", "2024", "--format", "xlsx"}},
+      {app::reportVat, {"--month", "3"}},
+      {app::reportVat, {"--month", "3", "--format", "csv"}},
+      {app::checkBooks, {}},
+      {app::reportYear, {"--year", "2024"}},
+      {app::reportYear, {"--year", "2024", "--format", "csv"}},
+      {app::reportYear, {"--year", "2024", "--format", "ledger"}},
+      {app::reportYear, {"--year", "2024", "--format", "xlsx"}},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    app::CommandOutput full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    standardOutput = &full;
+    err.str("");
+    EXPECT_EQ(app::kExitFailure, run(c.command, c.arguments));
+    EXPECT_TRUE(err.str().ends_with(
+        "kassabuch: cannot write standard output: No space left on "
+        "device\n"))
+        << err.str();
+  }
+
+  // The file of --output is named, with why.
+  standardOutput = &out;
+  err.str("");
+  EXPECT_EQ(app::kExitFailure,
+            run(app::exportMonth,
+                {"--month", "3", "--year", "2024", "--output", "/dev/full"}));
+  EXPECT_EQ("kassabuch: cannot write /dev/full: No space left on device\n",
+            err.str());
+
+  // A printer that cannot be written is a printer that is not ready.
+  printer::FilePrinterSink device("/dev/full");
+  printer = &device;
+  settings.printer = "/dev/full";
+  err.str("");
+  EXPECT_EQ(app::kExitNoReport,
+            run(app::printMonth, {"journal", "--month", "3"}));
+  EXPECT_EQ(
+      "kassabuch: the printer (/dev/full) is not ready: cannot write "
+      "/dev/full: No space left on device\n",
+      err.str());
+}
+
+// SIGTERM ended `kassabuch print` at once and left its printer command
+// running in a process group of its own: an `lp` that waited for a frozen
+// scheduler submitted the job later, so a script that tried again printed
+// twice. The command here signals the program itself and then hangs.
+TEST_F(ReportCommands, SignalEndsThePrinterCommandWithItsGroupThenThePrint) {
+  support::TempDirectory dir;
+  std::string pidFile = (dir.path() / "pid").string();
+  support::ChildSubreaper subreaper;
+  ASSERT_TRUE(subreaper.ok());
+  for (int stop : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(stop);
+    std::filesystem::remove(pidFile);
+    printer::CommandPrinterSink hanging("echo $$ > " + pidFile + "; kill -" +
+                                            std::to_string(stop) +
+                                            " $PPID; sleep 1000",
+                                        app::throwIfStopSignalled);
+    printer = &hanging;
+    EXPECT_EQ(128 + stop, run(app::printMonth, {"journal", "--month", "3"}));
+    EXPECT_EQ("", err.str());
+    pid_t group = 0;
+    std::ifstream(pidFile) >> group;
+    ASSERT_GT(group, 0);
+    bool ended = support::groupEnded(group, std::chrono::seconds(2));
+    EXPECT_TRUE(ended);
+    if (!ended) {
+      ::killpg(group, SIGKILL);
+      support::groupEnded(group, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(0, diskette.openFileCount());
+    // The signal ends the program from here on, as before the print.
+    struct sigaction after = {};
+    sigaction(stop, nullptr, &after);
+    EXPECT_EQ(SIG_DFL, after.sa_handler);
+  }
 }
 
 TEST_F(ReportCommands, DriveFailureEndsTheReportWithExitFive) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include "base/device_error.h"
+#include "support/process_group.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -130,31 +130,6 @@ TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
   EXPECT_EQ("", sink.failureOutput());
 }
 
-// While it lives, what the children of this process leave behind is this
-// process's to reap, not init's: a test sees at once whether a process of
-// theirs has ended, however late init would have reaped it.
-class ChildSubreaper {
- public:
-  ChildSubreaper() { EXPECT_EQ(0, ::prctl(PR_SET_CHILD_SUBREAPER, 1)); }
-  ~ChildSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-  ChildSubreaper(const ChildSubreaper&) = delete;
-  ChildSubreaper& operator=(const ChildSubreaper&) = delete;
-};
-
-// Whether every process of the group has ended within `patience`; what
-// has ended is reaped. Requires: a ChildSubreaper while the group's shell
-// ended, so that what it started was left to this process.
-bool groupEnded(pid_t group, std::chrono::milliseconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
-    }
-    if (::killpg(group, 0) != 0) return errno == ESRCH;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    ::usleep(1000);
-  }
-}
-
 // A command that says something for every line it reads fills its error
 // pipe long before the job is written; it must not wait for the program
 // while the program waits for it.
@@ -163,7 +138,8 @@ bool groupEnded(pid_t group, std::chrono::milliseconds patience) {
 // and all it started, and then the program goes on stopping.
 TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
   const std::string pidFile = (dir_ / "pid").string();
-  ChildSubreaper subreaper;
+  support::ChildSubreaper subreaper;
+  ASSERT_TRUE(subreaper.ok());
   for (bool large : {false, true}) {
     SCOPED_TRACE(large ? "waiting to write" : "waiting for the end");
     std::filesystem::remove(pidFile);
@@ -188,16 +164,39 @@ TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
     ASSERT_GT(group, 0);
     // The sleep needs only the moment a signal takes to end it; one that
     // was never sent leaves it sleeping past any patience.
-    bool ended = groupEnded(group, std::chrono::seconds(2));
+    bool ended = support::groupEnded(group, std::chrono::seconds(2));
     EXPECT_TRUE(ended);
     if (!ended) {
       // Nothing of a failed run goes on sleeping after the test.
       ::killpg(group, SIGKILL);
-      groupEnded(group, std::chrono::seconds(1));
+      support::groupEnded(group, std::chrono::seconds(1));
     }
     // The sink is over its job; the end of the run ends nothing more.
     sink.endJob("stopped");
   }
+}
+
+// A signal that came while the program made a printout, away from any
+// wait for the command, was seen only once the command had read the whole
+// job, which a print spooler submits at once. A stop before a job starts
+// no command; one before the job's end ends the command before it reads
+// the end of its input.
+TEST_F(CommandPrinterSinkTest, StopBeforeTheEndOfAJobNeverHandsItOnWhole) {
+  const std::string whole = (dir_ / "whole").string();
+  bool stop = true;
+  CommandPrinterSink sink("while read line; do :; done; echo > " + whole,
+                          [&stop] {
+                            if (stop) throw std::runtime_error("stop");
+                          });
+  EXPECT_THROW(sink.write("line\n"), std::runtime_error);
+  stop = false;
+  sink.write("line\n");
+  stop = true;
+  EXPECT_THROW(sink.endJob("journal"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(whole));
+  stop = false;
+  EXPECT_EQ(0, runJob(sink, "line\n"));
+  EXPECT_TRUE(fs::exists(whole));
 }
 
 TEST_F(CommandPrinterSinkTest, TalkativeCommandTakesALargeJob) {

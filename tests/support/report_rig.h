@@ -54,7 +54,7 @@ struct ReportRig : testing::Test {
         },
         diskette,
         printer,
-        out,
+        *standardOutput,
         err,
         2024,
         outIsTerminal,
@@ -73,6 +73,9 @@ struct ReportRig : testing::Test {
   support::MemoryPrinterSink sink;
   printer::PrinterSink* printer = &sink;
   std::ostringstream out, err;
+  /// What the command takes for its standard output; `out` unless a test
+  /// gives it one that fails.
+  std::ostream* standardOutput = &out;
 };
 
 }  // namespace support
