@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/password_hash.h"
+#include "app/report_diskette.h"
 #include "app/secret_line.h"
 #include "base/blanks.h"
 #include "base/cp437.h"
@@ -68,11 +69,6 @@ Status takeAccess(ReportContext& context) {
   if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
     return Status::failure(kExitWrongPassword, "wrong password");
   }
-  if (!context.lockDrive()) {
-    return Status::failure(kExitDriveHeld,
-                           "drive A: (" + context.settings.driveA +
-                               ") is in use by another program");
-  }
   return {};
 }
 
@@ -109,7 +105,10 @@ std::string failureText(const Settings& settings,
              " on drive A: is not a plain file (a link, a directory or a "
              "device) and is left as it is";
     case base::kDriveInUse:
-      return "drive A: is in use by another program";
+      // What the report view says of a file that never holds still.
+      return "the file " + base::cp437ToUtf8(error.fileName()) +
+             " on drive A: changed each time it was read; another program "
+             "keeps writing it";
     case base::kDiskFull:
       return "drive A: is full";
     default:
@@ -186,11 +185,12 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
     }
     sink = std::move(choice.sink);
   }
-  diskette::HostDiskette diskette(settings.driveA);
+  // Not held: the screen program may be using the drive meanwhile.
+  diskette::HostDiskette drive(settings.driveA);
+  ReportDiskette diskette(drive);
   ReportContext context{
-      settings,  askPassword,   [&diskette] { return diskette.holdDrive(); },
-      diskette,  sink.get(),    std::cout,
-      std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
+      settings,  askPassword, diskette,      sink.get(),
+      std::cout, std::cerr,   currentYear(), isatty(STDOUT_FILENO) != 0,
   };
   return command(context, arguments);
 }
