@@ -176,13 +176,40 @@ const ReportCase kReports[] = {
     {"print", app::printMonth, {"journal", "--month", "3"}},
 };
 
-TEST_F(ReportsBesideEntry, ReportsRunWhileTheScreenProgramHoldsTheDrive) {
+TEST_F(ReportsBesideEntry,
+       ReportsRunWhileTheScreenProgramHoldsTheDriveAndOnlyRead) {
   Entry entry(settings.driveA);
-  for (const ReportCase& report : kReports) {
-    SCOPED_TRACE(report.name);
-    Report done = run(report.command, report.arguments);
-    EXPECT_EQ(0, done.status) << done.err;
+  struct Beside {
+    ReportCase report;
+    int status;
+  };
+  const Beside cases[] = {
+      {kReports[0], 0},
+      {kReports[1], 0},
+      {kReports[2], 0},
+      {{"vat", app::reportVat, {"--month", "3"}}, 0},
+      {{"year", app::reportYear, {"--year", "2024"}}, 0},
+      // A month without a file, which the print job would open as the
+      // dialogues do.
+      {{"export of a missing month", app::exportMonth, {"--month", "4"}},
+       app::kExitNoReport},
+      {{"print of a missing month",
+        app::printMonth,
+        {"journal", "--month", "4"}},
+       app::kExitNoReport},
+  };
+  for (const Beside& c : cases) {
+    SCOPED_TRACE(c.report.name);
+    support::StagedHostCalls calls;
+    Report done = run(c.report.command, c.report.arguments, calls);
+    EXPECT_EQ(c.status, done.status) << done.err;
+    for (Step step : calls.log) EXPECT_EQ(Step::kRead, step);
   }
+  std::vector<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(drive.path())) {
+    names.push_back(file.path().filename().string());
+  }
+  EXPECT_EQ(std::vector<std::string>{"MÄRZ"}, names);
 }
 
 TEST_F(ReportsBesideEntry, ABookingStoredAtAnyReadIsSeenWholeOrNotAtAll) {
