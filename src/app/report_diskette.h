@@ -11,9 +11,11 @@
 // it (a header counting a booking the open file ends before). So a record
 // file is opened only once its first record (a month's header) reads the
 // same in a look just before the opening and in a read through the opened
-// file; otherwise it is looked at again. Its bookings are never written
-// again once counted, so whatever is read of them later is what that
-// header counted.
+// file; otherwise it is looked at again. The system copies the 128 bytes
+// of a header in far less time than lies between the two reads, so a
+// header half rewritten at both is not to be feared. Bookings are never
+// written again once counted, so whatever is read of them later is what
+// that header counted.
 //
 // The view creates, writes, renames and removes nothing. A missing file
 // opened with RecordAccess::kReadOnly reads as an empty file, as on a

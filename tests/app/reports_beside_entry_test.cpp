@@ -249,41 +249,39 @@ TEST_F(ReportsBesideEntry, ABookingStoredAtAnyReadIsSeenWholeOrNotAtAll) {
   }
 }
 
-// Slows each read of the reporting side, so that its two reads of a
-// header lie further apart than a header takes to be written below.
+// Slows each read of the reporting side by half a millisecond, so that
+// bookings often land between the opening of a month and the reading of
+// its header.
 class SlowReads : public diskette::HostCalls {
  public:
   ssize_t read(int fd, void* buffer, std::size_t size) override {
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
     return HostCalls::read(fd, buffer, size);
   }
   ssize_t readAt(int fd, void* buffer, std::size_t size,
                  off_t offset) override {
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
     return HostCalls::readAt(fd, buffer, size, offset);
   }
 };
 
-// Writes each record in two pieces with a pause between, as a write the
-// system breaks up would land. The header's next record goes first, its
-// totals 100 microseconds later. A booking's record goes from its ninth
-// byte to its end first and its date last, so that the file grows by
-// whole records (a part record at the end is another matter than this
-// one).
+// Writes each booking's record in two pieces with a pause between, as a
+// write the system breaks up would land: from its ninth byte to its end
+// first, so that the file grows by whole records (a part record at the
+// end is another matter than this one), and its date 100 microseconds
+// later. A reader that went by the file's size would meet the record
+// half written. The header is written whole: a header read half
+// rewritten is staged, at every read, where no pause of the scheduler
+// can stretch it (ABookingStoredAtAnyReadIsSeenWholeOrNotAtAll).
 class TornWrites : public diskette::HostCalls {
  public:
   ssize_t writeAt(int fd, const void* data, std::size_t size,
                   off_t offset) override {
-    if (size != diskette::kRecordSize) {
+    if (size != diskette::kRecordSize || offset == 0) {
       return HostCalls::writeAt(fd, data, size, offset);
     }
     constexpr std::size_t kHead = books::layout::kTotalReceipts;
     const char* bytes = static_cast<const char*>(data);
-    if (offset == 0) {
-      ssize_t written = HostCalls::writeAt(fd, bytes, kHead, offset);
-      pause();
-      return written;
-    }
     if (HostCalls::writeAt(fd, bytes + kHead, size - kHead,
                            offset + static_cast<off_t>(kHead)) < 0) {
       return -1;
@@ -314,7 +312,7 @@ TEST_F(ReportsBesideEntry,
       for (int i = 0; i < kMostStored && (i < kStored || rounds < kRounds);
            ++i) {
         entry.store();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     } catch (...) {
       failed = std::current_exception();
