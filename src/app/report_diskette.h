@@ -27,7 +27,10 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "diskette/data_diskette.h"
 
