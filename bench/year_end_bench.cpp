@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/report_diskette.h"
 #include "app/year_end_commands.h"
 #include "base/cp437.h"
 #include "books/vat.h"
@@ -134,16 +135,14 @@ struct HostYear {
 
   int run(int (*command)(app::ReportContext&, const app::CommandArguments&),
           const app::CommandArguments& arguments) {
-    diskette::HostDiskette diskette(settings.driveA);
+    diskette::HostDiskette drive(settings.driveA);
+    app::ReportDiskette diskette(drive);
     out.str("");
     app::ReportContext context{
-        settings,
-        [] { return std::optional<std::string>("12345"); },
-        [] { return true; },
-        diskette,
-        nullptr,
-        out,
-        err};
+        settings, [] { return std::optional<std::string>("12345"); },
+        diskette, nullptr,
+        out,      err,
+    };
     return command(context, arguments);
   }
 

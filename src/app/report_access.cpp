@@ -9,6 +9,7 @@
 
 #include "app/command_output.h"
 #include "app/password_hash.h"
+#include "app/report_diskette.h"
 #include "app/secret_line.h"
 #include "app/stop_signals.h"
 #include "base/blanks.h"
@@ -70,11 +71,6 @@ Status takeAccess(ReportContext& context) {
   if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
     return Status::failure(kExitWrongPassword, "wrong password");
   }
-  if (!context.lockDrive()) {
-    return Status::failure(kExitDriveHeld,
-                           "drive A: (" + context.settings.driveA +
-                               ") is in use by another program");
-  }
   return {};
 }
 
@@ -113,7 +109,10 @@ std::string failureText(const Settings& settings,
              " on drive A: is not a plain file (a link, a directory or a "
              "device) and is left as it is";
     case base::kDriveInUse:
-      return "drive A: is in use by another program";
+      // What the report view says of a file that never holds still.
+      return "the file " + base::cp437ToUtf8(error.fileName()) +
+             " on drive A: changed each time it was read; another program "
+             "keeps writing it";
     case base::kDiskFull:
       return "drive A: is full";
     default:
@@ -200,11 +199,12 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
     }
     sink = std::move(choice.sink);
   }
-  diskette::HostDiskette diskette(settings.driveA);
+  // Not held: the screen program may be using the drive meanwhile.
+  diskette::HostDiskette drive(settings.driveA);
+  ReportDiskette diskette(drive);
   CommandOutput out(STDOUT_FILENO);
   ReportContext context{
-      settings,  askPassword,   [&diskette] { return diskette.holdDrive(); },
-      diskette,  sink.get(),    out,
+      settings,  askPassword,   diskette, sink.get(), out,
       std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
   };
   return command(context, arguments);

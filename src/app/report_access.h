@@ -1,12 +1,16 @@
 // What every report command shares: what it reaches outside itself, its
-// --month option, the way in (the access password, then drive A:
-// held for the whole run) and the way out (the report, whole or in
-// pieces, to the output or a file; or why there is none). Each step that
-// can fail returns a Status; the command tells it on the context's error
-// stream as a "kassabuch: ..." line (tell in status.h) and ends with its
-// exit status: 1 output that could not be written (command_output.h), 2
-// wrong use, 3 wrong password, 5 no report (no such month, nothing to
-// report, a drive or file failure), 6 drive A: in use by another program.
+// --month option, the way in (the access password) and the way out (the
+// report, whole or in pieces, to the output or a file; or why there is
+// none). Each step that can fail returns a Status; the command tells it on
+// the context's error stream as a "kassabuch: ..." line (tell in status.h)
+// and ends with its exit status: 1 output that could not be written
+// (command_output.h), 2 wrong use, 3 wrong password, 5 no report (no such
+// month, nothing to report, a drive or file failure).
+//
+// The commands take no lock on drive A:: they only read it, through a
+// ReportDiskette, and so run beside the screen program, even while it
+// books into the month they read. The drive lock keeps a second screen
+// program off the drive, not a reader.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +40,7 @@ struct ReportContext {
   const Settings& settings;
   /// The answer to the password question; nullopt when none came.
   std::function<std::optional<std::string>()> readPassword;
-  /// Holds drive A: until the command ends; false when another program
-  /// holds it.
-  std::function<bool()> lockDrive;
+  /// Drive A:, only read: a ReportDiskette over the drive of the settings.
   diskette::DataDiskette& diskette;
   /// The printer of the settings; only `print` uses it.
   printer::PrinterSink* printer = nullptr;
@@ -66,7 +68,7 @@ Status noJournal(int month);
 Outcome<CommandOptions> readOptions(std::string_view name,
                                     const CommandArguments& arguments);
 
-/// Done when the password is right and the drive is held.
+/// Done when the password is right.
 Status takeAccess(ReportContext& context);
 /// A device failure as a sentence for the error stream; a drive or printer
 /// that is not ready is named by the path or command tried.

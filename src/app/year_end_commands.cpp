@@ -226,6 +226,13 @@ Status readMonths(ReportContext& context,
           failureText(context.settings,
                       base::DeviceError(base::kFileNotFound, "month file")));
     }
+    // Counted bookings stay as they are; a month that counts fewer now
+    // was deleted or put on another diskette while the command ran.
+    if (journal->lastBooking() < m.lastBooking) {
+      context.diskette.closeAllFiles();
+      return noReport("the journal of " + monthText(m.month) +
+                      " on drive A: changed while it was read");
+    }
     begin(m.month);
     for (long r = books::kFirstBookingRecord; r <= m.lastBooking; ++r) {
       journal->readBooking(r, booking);

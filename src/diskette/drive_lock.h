@@ -1,9 +1,12 @@
-// The advisory lock that keeps a second program off the drive directory
-// this program reads and writes: flock on the directory itself, so nothing
-// is written onto the diskette for it. The lock follows the directory: a
-// directory that takes the path's place (another diskette moved in, a file
-// system mounted over it, a drive that was missing at start) is locked when
-// it is first used, and the one held before is let go.
+// The advisory lock that keeps a second screen program off the drive
+// directory this program reads and writes: flock on the directory itself,
+// so nothing is written onto the diskette for it. Only writers take it;
+// the report commands, which only read, take none and run beside its
+// holder (a shared lock would only shut them out). The lock follows the
+// directory: a directory that takes the path's place (another diskette
+// moved in, a file system mounted over it, a drive that was missing at
+// start) is locked when it is first used, and the one held before is let
+// go.
 #pragma once
 
 #include <sys/types.h>

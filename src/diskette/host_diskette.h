@@ -37,14 +37,15 @@ class HostDiskette final : public DataDiskette {
   /// its old contents (as abandonAllFiles).
   ~HostDiskette() override;
 
-  /// From now on the drive is held against other programs: the directory
-  /// in use is locked (DriveLock), and each time the directory is opened
-  /// again the lock moves with it, so another diskette moved into place or
-  /// a file system mounted over the path is locked before it is used. An
-  /// operation on a directory that another program holds throws
-  /// kDriveInUse and touches nothing. Returns false when another program
-  /// holds the directory there now; a missing directory is locked when it
-  /// is first used.
+  /// From now on the drive is held against another program that would
+  /// write it: the directory in use is locked (DriveLock), and each time
+  /// the directory is opened again the lock moves with it, so another
+  /// diskette moved into place or a file system mounted over the path is
+  /// locked before it is used. An operation on a directory that another
+  /// program holds throws kDriveInUse and touches nothing. Returns false
+  /// when another program holds the directory there now; a missing
+  /// directory is locked when it is first used. A diskette that only
+  /// reads need not hold the drive, and is not kept off a held one.
   bool holdDrive();
 
   /// From now on deleteKeeping keeps deleted files in folders below

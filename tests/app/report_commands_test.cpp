@@ -61,7 +61,6 @@ TEST_F(ReportCommands, WrongPasswordReadsNothingFromTheDrive) {
   EXPECT_EQ(app::kExitWrongPassword,
             run(app::printMonth, {"journal", "--month", "3"}));
   EXPECT_EQ(0, diskette.operationCount());
-  EXPECT_EQ(0, lockTaken);
   EXPECT_TRUE(out.str().empty());
   EXPECT_TRUE(sink.bytes().empty());
 }
@@ -70,13 +69,6 @@ TEST_F(ReportCommands, PasswordIsReadAsThePasswordScreenReadsIt) {
   // The prompt drops blanks at either end of the answer.
   password = "  12345 ";
   EXPECT_EQ(0, run(app::exportMonth, {"--month", "3"})) << err.str();
-}
-
-TEST_F(ReportCommands, DriveHeldByTheProgramExitsSix) {
-  driveFree = false;
-  EXPECT_EQ(app::kExitDriveHeld, run(app::exportMonth, {"--month=3"}));
-  EXPECT_NE(std::string::npos, err.str().find("in use by another program"));
-  EXPECT_EQ(0, diskette.operationCount());
 }
 
 TEST_F(ReportCommands, WrongUseExitsTwoBeforeThePassword) {

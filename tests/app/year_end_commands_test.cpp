@@ -124,9 +124,6 @@ TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {
   EXPECT_EQ(0, passwordAsked);
   password = "54321";
   EXPECT_EQ(app::kExitWrongPassword, run(app::checkBooks, {}));
-  driveFree = false;
-  password = "12345";
-  EXPECT_EQ(app::kExitDriveHeld, run(app::checkBooks, {}));
   EXPECT_EQ(0, diskette.operationCount());
   EXPECT_EQ("", out.str());
 }

@@ -1,10 +1,12 @@
-"""One program per drive, always: the lock holds on the directory that the
-program actually uses, each time it uses it again. Three ways a second
-program used to get onto the same drive: the drive directory appeared only
-after the first program had started, a file system was mounted over the
-path, and the diskette change put a fresh, unlocked directory in place.
-The program that finds its drive held shows the message box and goes back
-to the main menu without writing anything."""
+"""One screen program per drive, always: the lock holds on the directory
+that the program actually uses, each time it uses it again. Three ways a
+second program used to get onto the same drive: the drive directory
+appeared only after the first program had started, a file system was
+mounted over the path, and the diskette change put a fresh, unlocked
+directory in place. The program that finds its drive held shows the
+message box and goes back to the main menu without writing anything. The
+report commands only read, and run beside a program that holds the
+drive."""
 
 import os
 import subprocess
@@ -104,6 +106,11 @@ def after_the_diskette_change(binary):
         with kb.Kassabuch(binary, drive=first.drive) as second:
             second.start()
             assert second.wait_exit(timeout=30) == 6, second.screen()
+        # A report reads it all the same.
+        report = first.run_command("export", "--month", "5", "--year", "2026")
+        assert report.returncode == 0, report.stderr
+        rows = report.stdout.decode("utf-8").split("\r\n")
+        assert rows[1].startswith("2;") and "übertrag - Disk" in rows[1], rows
 
 
 def main(binary):

@@ -1,8 +1,8 @@
 """The month reports as commands of the real binary: the password first
 (a wrong one reads nothing and exits 3; at a terminal it is not echoed),
 a month exported as csv and for ledger tools, a missing month reported
-and never created, the drive lock respected, and `print journal` sending
-the very bytes of menu choice 4."""
+and never created, a report beside the screen program at its password
+screen, and `print journal` sending the very bytes of menu choice 4."""
 
 import os
 import shutil
@@ -108,12 +108,12 @@ def password_not_echoed_at_a_terminal(k):
         assert f.read().count("\r\n") == 5
 
 
-def drive_held_by_the_program(k):
+def beside_the_password_screen(k):
     k.start()
     k.wait_for("PAßWORT")
     result = k.run_command("vat", "--month", "3")
-    assert result.returncode == 6, result
-    assert b"in use by another program" in result.stderr, result.stderr
+    assert result.returncode == 0, result
+    assert "Umsatzsteuer MÄRZ" in result.stdout.decode("utf-8"), result.stdout
     k.type("*", enter=True)
     k.wait_exit(timeout=30)
 
@@ -154,7 +154,7 @@ def main(binary):
         missing_month_not_created(k)
     # Each terminal session on a drive and a tmux server of its own.
     for scenario in (password_not_echoed_at_a_terminal,
-                     drive_held_by_the_program,
+                     beside_the_password_screen,
                      print_journal_is_menu_choice_four):
         with kb.Kassabuch(binary) as k:
             fill_drive(k)

@@ -1,7 +1,7 @@
-// A report command run against fakes: an in-memory drive A:, a password
-// answer and a drive lock the test sets, a printer that keeps its bytes,
-// and standard output and error as strings. It counts how often the
-// password was asked and the lock taken. The access password is 12345.
+// A report command run against fakes: an in-memory drive A: seen through
+// the commands' read-only view, a password answer the test sets, a printer
+// that keeps its bytes, and standard output and error as strings. It
+// counts how often the password was asked. The access password is 12345.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "app/password_hash.h"
 #include "app/report_access.h"
+#include "app/report_diskette.h"
 #include "base/cp437.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
@@ -48,11 +49,7 @@ struct ReportRig : testing::Test {
           ++passwordAsked;
           return password;
         },
-        [this] {
-          ++lockTaken;
-          return driveFree;
-        },
-        diskette,
+        view,
         printer,
         *standardOutput,
         err,
@@ -64,12 +61,11 @@ struct ReportRig : testing::Test {
 
   app::Settings settings;
   std::optional<std::string> password = "12345";
-  bool driveFree = true;
   /// Whether the command's standard output is taken for a terminal.
   bool outIsTerminal = false;
   int passwordAsked = 0;
-  int lockTaken = 0;
   support::MemoryDiskette diskette;
+  app::ReportDiskette view{diskette};
   support::MemoryPrinterSink sink;
   printer::PrinterSink* printer = &sink;
   std::ostringstream out, err;
