@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/device_error.h"
+#include "diskette/commit_record.h"
 #include "diskette/drive_directory.h"
 #include "diskette/drive_lock.h"
 #include "diskette/fd.h"
@@ -53,8 +54,11 @@ struct HostDiskette::Impl {
     std::string hostName;  // the directory entry the file is (or becomes)
     // Input: the whole file, read at open (these files are a few lines).
     std::optional<TextReader> reader;
-    // Output: put in place of hostName on close.
+    // Output: put in place of hostName on close. A save of several files
+    // records every byte of each, so the record of the save holds them.
     std::optional<FileSave> save;
+    std::string diskName;
+    std::string written;
     // Record files. A missing file opened read-only on a write-protected
     // drive has no fd and reads as empty.
     Fd fd;
@@ -103,6 +107,97 @@ struct HostDiskette::Impl {
   // was created, renamed or removed.
   void syncDirectory(int dirFd) {
     if (calls.syncDirectory(dirFd) != 0) throwHost(errno, directory);
+  }
+
+  // A save needs a directory descriptor of its own.
+  Fd duplicate(int dirFd) {
+    Fd copy(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.valid()) throwHost(errno, directory);
+    return copy;
+  }
+
+  // The directory, for an operation that changes the drive: a save of
+  // several files that was cut off is finished first, so that what the
+  // operation reads or keeps of the drive is the files after the save.
+  Fd openDirectoryToChange() {
+    Fd dir = openDirectory();
+    finishCommit(dir.get());
+    return dir;
+  }
+
+  // The bytes of the commit record when a plain file of that name is on
+  // the drive. A link or anything else under the name is nobody's record
+  // and is left alone. The writer removes the record once the files are
+  // in place, perhaps while it is looked at: then there is none.
+  std::optional<std::string> commitRecordBytes(int dirFd) {
+    const std::string name(kCommitRecordName);
+    std::optional<EntryStatus> st = entryStatus(dirFd, name);
+    if (!st || !st->plainFile) return std::nullopt;
+    int fd = calls.openAt(dirFd, name.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return std::nullopt;
+    if (fd < 0) throwHost(errno, name);
+    Fd file(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) throwHost(errno, name);
+    if (!S_ISREG(opened.st_mode)) return std::nullopt;
+    return readAll(fd, name);
+  }
+
+  // The save a whole record on the drive stands for.
+  std::optional<CommitRecord> commitRecord(int dirFd) {
+    std::optional<std::string> bytes = commitRecordBytes(dirFd);
+    return bytes ? CommitRecord::decode(*bytes) : std::nullopt;
+  }
+
+  // Puts the files of a record left by a cut in place and removes it; a
+  // record cut short while it was written saved nothing and just goes.
+  // Only operations that change the drive come here: readers write
+  // nothing, they take the files from the record.
+  void finishCommit(int dirFd) {
+    std::optional<std::string> bytes = commitRecordBytes(dirFd);
+    if (!bytes) return;
+    if (std::optional<CommitRecord> record = CommitRecord::decode(*bytes)) {
+      std::vector<FileSave> saves;
+      for (const CommitRecord::File& file : record->files) {
+        saves.push_back(FileSave::begin(calls, duplicate(dirFd),
+                                        findEntry(dirFd, file.diskName),
+                                        file.diskName));
+        saves.back().append(file.bytes);
+      }
+      FileSave::commit(std::move(saves));
+    }
+    removeCommitRecord(dirFd);
+  }
+
+  // A later save of one of the files must not be undone by the record
+  // coming back after a power cut, so its removal is made to last.
+  void removeCommitRecord(int dirFd) {
+    const std::string name(kCommitRecordName);
+    if (calls.removeAt(dirFd, name.c_str()) != 0 && errno != ENOENT) {
+      throwHost(errno, name);
+    }
+    syncDirectory(dirFd);
+  }
+
+  // Several files as one save, even across a power cut: each is written
+  // and on the disk; then the record of all of them is written, put on
+  // the disk and renamed into place, which is the moment the save is
+  // done; then the files take their places and the record goes. Cut off
+  // before that moment the old files stand, after it the record stands
+  // for the new ones.
+  void commitTogether(std::vector<FileSave> saves, const CommitRecord& record) {
+    for (FileSave& save : saves) save.finish();
+    Fd dir = duplicate(saves.front().directoryFd());
+    const std::string name(kCommitRecordName);
+    std::optional<std::string> entry;
+    if (entryStatus(dir.get(), name)) entry = name;
+    FileSave recordSave =
+        FileSave::begin(calls, duplicate(dir.get()), entry, name);
+    recordSave.append(record.encode());
+    commitAlone(std::move(recordSave));
+    FileSave::commit(std::move(saves));
+    removeCommitRecord(dir.get());
   }
 
   OpenFile& freeSlot(int fileNumber) {
@@ -235,21 +330,29 @@ void HostDiskette::openSequential(int fileNumber, char mode,
     throw base::DeviceError(base::ErrorCode::kBadFileMode, "mode");
   }
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir =
+      mode == 'O' ? impl_->openDirectoryToChange() : impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   if (mode == 'I') {
-    if (!entry)
-      throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-    Fd fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
+    std::optional<CommitRecord> record = impl_->commitRecord(dir.get());
+    const std::string* saved = record ? record->contentsOf(diskName) : nullptr;
     opened.kind = Impl::Kind::kInput;
-    opened.hostName = *entry;
-    opened.reader.emplace(impl_->readAll(fd.get(), *entry));
+    opened.hostName = entry.value_or(hostSpelling(diskName));
+    if (saved) {
+      opened.reader.emplace(*saved);
+    } else {
+      if (!entry)
+        throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+      Fd fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
+      opened.reader.emplace(impl_->readAll(fd.get(), *entry));
+    }
   } else {
     opened.kind = Impl::Kind::kOutput;
     opened.save =
         FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
     opened.hostName = opened.save->hostName();
+    opened.diskName = diskName;
   }
   f = std::move(opened);
 }
@@ -258,7 +361,8 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
                                   RecordAccess access) {
   Impl::OpenFile& f = impl_->freeSlot(fileNumber);
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir = access == RecordAccess::kReadWrite ? impl_->openDirectoryToChange()
+                                              : impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   opened.kind = Impl::Kind::kRecord;
@@ -308,6 +412,8 @@ void HostDiskette::writeTextLine(int fileNumber, std::string_view text) {
   Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kOutput);
   f.save->append(text);
   f.save->append("\r\n");
+  f.written.append(text);
+  f.written.append("\r\n");
 }
 
 Record HostDiskette::readRecord(int fileNumber, long recordNumber) {
@@ -378,13 +484,18 @@ void HostDiskette::closeFile(int fileNumber) {
 
 void HostDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
   std::vector<FileSave> saves;
+  CommitRecord record;
   for (int n : fileNumbers) {
     if (n < 1 || n > 3) continue;
     Impl::OpenFile f = std::move(impl_->files[n - 1]);
     impl_->files[n - 1] = Impl::OpenFile{};
-    if (f.kind == Impl::Kind::kOutput) saves.push_back(std::move(*f.save));
+    if (f.kind == Impl::Kind::kOutput) {
+      saves.push_back(std::move(*f.save));
+      record.files.push_back({std::move(f.diskName), std::move(f.written)});
+    }
   }
-  FileSave::commit(std::move(saves));
+  if (saves.size() < 2) return FileSave::commit(std::move(saves));
+  impl_->commitTogether(std::move(saves), record);
 }
 
 void HostDiskette::closeAllFiles() {
@@ -410,7 +521,7 @@ void HostDiskette::resetDiskette() { closeAllFiles(); }
 
 void HostDiskette::deleteFile(std::string_view name) {
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir = impl_->openDirectoryToChange();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
@@ -432,7 +543,7 @@ void HostDiskette::deleteKeeping(
   for (std::string_view other : copiedAlong) {
     companions.push_back(Impl::checkedName(other));
   }
-  Fd dir = impl_->openDirectory();
+  Fd dir = impl_->openDirectoryToChange();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   std::optional<EntryStatus> st = entryStatus(dir.get(), *entry);
@@ -486,6 +597,8 @@ void HostDiskette::saveRecords(std::string_view name,
   if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
     throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);
   }
+  impl_->finishCommit(dir.get());
+  entry = findEntry(dir.get(), diskName);
   FileSave save =
       FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
   for (const Record& record : records) {
