@@ -20,6 +20,7 @@
 #include "diskette/file_save.h"
 #include "diskette/host_names.h"
 #include "diskette/kept_folder.h"
+#include "diskette/save_together.h"
 #include "diskette/text_reader.h"
 
 namespace diskette {
@@ -109,95 +110,13 @@ struct HostDiskette::Impl {
     if (calls.syncDirectory(dirFd) != 0) throwHost(errno, directory);
   }
 
-  // A save needs a directory descriptor of its own.
-  Fd duplicate(int dirFd) {
-    Fd copy(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
-    if (!copy.valid()) throwHost(errno, directory);
-    return copy;
-  }
-
   // The directory, for an operation that changes the drive: a save of
   // several files that was cut off is finished first, so that what the
   // operation reads or keeps of the drive is the files after the save.
   Fd openDirectoryToChange() {
     Fd dir = openDirectory();
-    finishCommit(dir.get());
+    finishCommit(calls, dir.get());
     return dir;
-  }
-
-  // The bytes of the commit record when a plain file of that name is on
-  // the drive. A link or anything else under the name is nobody's record
-  // and is left alone. The writer removes the record once the files are
-  // in place, perhaps while it is looked at: then there is none.
-  std::optional<std::string> commitRecordBytes(int dirFd) {
-    const std::string name(kCommitRecordName);
-    std::optional<EntryStatus> st = entryStatus(dirFd, name);
-    if (!st || !st->plainFile) return std::nullopt;
-    int fd = calls.openAt(dirFd, name.c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return std::nullopt;
-    if (fd < 0) throwHost(errno, name);
-    Fd file(fd);
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0) throwHost(errno, name);
-    if (!S_ISREG(opened.st_mode)) return std::nullopt;
-    return readAll(fd, name);
-  }
-
-  // The save a whole record on the drive stands for.
-  std::optional<CommitRecord> commitRecord(int dirFd) {
-    std::optional<std::string> bytes = commitRecordBytes(dirFd);
-    return bytes ? CommitRecord::decode(*bytes) : std::nullopt;
-  }
-
-  // Puts the files of a record left by a cut in place and removes it; a
-  // record cut short while it was written saved nothing and just goes.
-  // Only operations that change the drive come here: readers write
-  // nothing, they take the files from the record.
-  void finishCommit(int dirFd) {
-    std::optional<std::string> bytes = commitRecordBytes(dirFd);
-    if (!bytes) return;
-    if (std::optional<CommitRecord> record = CommitRecord::decode(*bytes)) {
-      std::vector<FileSave> saves;
-      for (const CommitRecord::File& file : record->files) {
-        saves.push_back(FileSave::begin(calls, duplicate(dirFd),
-                                        findEntry(dirFd, file.diskName),
-                                        file.diskName));
-        saves.back().append(file.bytes);
-      }
-      FileSave::commit(std::move(saves));
-    }
-    removeCommitRecord(dirFd);
-  }
-
-  // A later save of one of the files must not be undone by the record
-  // coming back after a power cut, so its removal is made to last.
-  void removeCommitRecord(int dirFd) {
-    const std::string name(kCommitRecordName);
-    if (calls.removeAt(dirFd, name.c_str()) != 0 && errno != ENOENT) {
-      throwHost(errno, name);
-    }
-    syncDirectory(dirFd);
-  }
-
-  // Several files as one save, even across a power cut: each is written
-  // and on the disk; then the record of all of them is written, put on
-  // the disk and renamed into place, which is the moment the save is
-  // done; then the files take their places and the record goes. Cut off
-  // before that moment the old files stand, after it the record stands
-  // for the new ones.
-  void commitTogether(std::vector<FileSave> saves, const CommitRecord& record) {
-    for (FileSave& save : saves) save.finish();
-    Fd dir = duplicate(saves.front().directoryFd());
-    const std::string name(kCommitRecordName);
-    std::optional<std::string> entry;
-    if (entryStatus(dir.get(), name)) entry = name;
-    FileSave recordSave =
-        FileSave::begin(calls, duplicate(dir.get()), entry, name);
-    recordSave.append(record.encode());
-    commitAlone(std::move(recordSave));
-    FileSave::commit(std::move(saves));
-    removeCommitRecord(dir.get());
   }
 
   OpenFile& freeSlot(int fileNumber) {
@@ -335,7 +254,8 @@ void HostDiskette::openSequential(int fileNumber, char mode,
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   if (mode == 'I') {
-    std::optional<CommitRecord> record = impl_->commitRecord(dir.get());
+    std::optional<CommitRecord> record =
+        wholeCommitRecord(impl_->calls, dir.get());
     const std::string* saved = record ? record->contentsOf(diskName) : nullptr;
     opened.kind = Impl::Kind::kInput;
     opened.hostName = entry.value_or(hostSpelling(diskName));
@@ -495,7 +415,7 @@ void HostDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
     }
   }
   if (saves.size() < 2) return FileSave::commit(std::move(saves));
-  impl_->commitTogether(std::move(saves), record);
+  saveTogether(impl_->calls, std::move(saves), record);
 }
 
 void HostDiskette::closeAllFiles() {
@@ -597,7 +517,7 @@ void HostDiskette::saveRecords(std::string_view name,
   if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
     throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);
   }
-  impl_->finishCommit(dir.get());
+  finishCommit(impl_->calls, dir.get());
   entry = findEntry(dir.get(), diskName);
   FileSave save =
       FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
