@@ -58,11 +58,10 @@ class CostCentreTable {
 
   void saveCount(diskette::DataDiskette& diskette) const;
   void saveHeadings(diskette::DataDiskette& diskette) const;
-  /// The count and the heading lines as one save (files 2 and 3): both
-  /// are written before either takes its old file's place, the heading
-  /// file first. Readers go by the count, so a save cut off between the two
-  /// leaves the old count over the new headings, never a count of cost
-  /// centres without heading lines.
+  /// The count and the heading lines as one save (files 2 and 3, closed
+  /// together): whenever the save is cut off, every reader, whether it
+  /// goes by the count or reads the headings to their end, finds the old
+  /// pair or the new one.
   void saveCountAndHeadings(diskette::DataDiskette& diskette) const;
   void saveShortNames(diskette::DataDiskette& diskette) const;
 

@@ -12,6 +12,13 @@
 //    of records (an append cut short by a power cut) is no failure: the
 //    last record reads with its missing bytes as zero, and byteCount tells
 //    the length. saveRecords replaces a whole record file in one step.
+// Files closed together (closeTogether) change as one, even at a power
+// cut: their commit record "A:KOSTEN.NEU" (diskette/commit_record.h) holds
+// every new file while they take their places. While a whole record is on
+// the drive, a file it holds reads as its new contents (readers leave the
+// record alone); the next operation that changes the drive puts the files
+// in place and removes the record, or removes one cut short, which saved
+// nothing.
 // Every failure throws base::DeviceError: 71 drive not ready (the directory for
 // drive A: is missing or unreachable), 70 write-protected (a read-only file
 // system or a refused permission), 53 file not found, 64 bad file name,
@@ -84,11 +91,15 @@ class DataDiskette {
   /// Closes one file; an output file's new contents take the old one's
   /// place in one step. Closing a number that is not open does nothing.
   virtual void closeFile(int fileNumber) = 0;
-  /// Closes several files as one save: the new contents of every output
-  /// file among them are written and on the disk before the first of them
-  /// takes its old file's place, and they take their places in the order
-  /// given. A failure before the first one is in place leaves every old
-  /// file; each later one is a file that a reader finds old or new whole.
+  /// Closes several files as one save: a reader finds every output file
+  /// among them old or every one new, whenever the save is cut off or
+  /// fails. They are written and on the disk first, then their commit
+  /// record "A:KOSTEN.NEU" is (which makes the save done); then they take
+  /// their places in the order given and the record goes. A failure before
+  /// the record is in place leaves every old file; a failure after it
+  /// still throws, and the record stands for the new files until the next
+  /// change of the drive puts them in place. One output file alone is
+  /// closeFile.
   virtual void closeTogether(std::initializer_list<int> fileNumbers) = 0;
   /// closeFile for every open file.
   virtual void closeAllFiles() = 0;

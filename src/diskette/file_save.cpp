@@ -37,6 +37,7 @@ FileSave& FileSave::operator=(FileSave&& other) noexcept {
     file_ = std::move(other.file_);
     pending_ = std::move(other.pending_);
     oldPermissions_ = other.oldPermissions_;
+    finished_ = other.finished_;
     placed_ = other.placed_;
   }
   return *this;
@@ -100,6 +101,7 @@ void FileSave::writePending() {
 }
 
 void FileSave::finish() {
+  if (finished_) return;
   writePending();
   if (oldPermissions_ &&
       calls_->changeMode(file_.get(), *oldPermissions_) != 0) {
@@ -107,6 +109,7 @@ void FileSave::finish() {
   }
   if (calls_->syncFile(file_.get()) != 0) throwHost(errno, temporaryName_);
   file_.reset();
+  finished_ = true;
 }
 
 void FileSave::commit(std::vector<FileSave> saves) {

@@ -42,6 +42,15 @@ class FileSave {
   /// the last when the save is committed.
   void append(std::string_view bytes);
 
+  /// The directory the file is saved in (the save's own descriptor).
+  int directoryFd() const { return directory_.get(); }
+
+  /// Writes what is pending, gives the file the old one's permissions and
+  /// puts it on the disk, so that a save of several files can record them
+  /// as done before the first takes its place. Once is enough: commit
+  /// finishes only a save that is not finished yet.
+  void finish();
+
   /// Puts `saves` in place: every one written and on the disk first, then
   /// each renamed over its old file in the given order, then the directory
   /// entries on the disk. Until its rename an old file is untouched; a
@@ -54,8 +63,6 @@ class FileSave {
   void removeLeftovers();
   void createTemporary();
   void writePending();
-  // Written, given the old file's permissions, on the disk and closed.
-  void finish();
   // Removes the temporary file unless it was put in place.
   void discard() noexcept;
 
@@ -66,6 +73,7 @@ class FileSave {
   Fd file_;
   std::string pending_;
   std::optional<unsigned> oldPermissions_;
+  bool finished_ = false;
   bool placed_ = false;
 };
 

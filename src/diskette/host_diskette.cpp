@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "base/device_error.h"
+#include "diskette/commit_record.h"
 #include "diskette/drive_directory.h"
 #include "diskette/drive_lock.h"
 #include "diskette/fd.h"
 #include "diskette/file_save.h"
 #include "diskette/host_names.h"
 #include "diskette/kept_folder.h"
+#include "diskette/save_together.h"
 #include "diskette/text_reader.h"
 
 namespace diskette {
@@ -53,8 +55,11 @@ struct HostDiskette::Impl {
     std::string hostName;  // the directory entry the file is (or becomes)
     // Input: the whole file, read at open (these files are a few lines).
     std::optional<TextReader> reader;
-    // Output: put in place of hostName on close.
+    // Output: put in place of hostName on close. A save of several files
+    // records every byte of each, so the record of the save holds them.
     std::optional<FileSave> save;
+    std::string diskName;
+    std::string written;
     // Record files. A missing file opened read-only on a write-protected
     // drive has no fd and reads as empty.
     Fd fd;
@@ -103,6 +108,15 @@ struct HostDiskette::Impl {
   // was created, renamed or removed.
   void syncDirectory(int dirFd) {
     if (calls.syncDirectory(dirFd) != 0) throwHost(errno, directory);
+  }
+
+  // The directory, for an operation that changes the drive: a save of
+  // several files that was cut off is finished first, so that what the
+  // operation reads or keeps of the drive is the files after the save.
+  Fd openDirectoryToChange() {
+    Fd dir = openDirectory();
+    finishCommit(calls, dir.get());
+    return dir;
   }
 
   OpenFile& freeSlot(int fileNumber) {
@@ -235,21 +249,30 @@ void HostDiskette::openSequential(int fileNumber, char mode,
     throw base::DeviceError(base::ErrorCode::kBadFileMode, "mode");
   }
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir =
+      mode == 'O' ? impl_->openDirectoryToChange() : impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   if (mode == 'I') {
-    if (!entry)
-      throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
-    Fd fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
+    std::optional<CommitRecord> record =
+        wholeCommitRecord(impl_->calls, dir.get());
+    const std::string* saved = record ? record->contentsOf(diskName) : nullptr;
     opened.kind = Impl::Kind::kInput;
-    opened.hostName = *entry;
-    opened.reader.emplace(impl_->readAll(fd.get(), *entry));
+    opened.hostName = entry.value_or(hostSpelling(diskName));
+    if (saved) {
+      opened.reader.emplace(*saved);
+    } else {
+      if (!entry)
+        throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
+      Fd fd = impl_->openEntry(dir.get(), *entry, diskName, O_RDONLY);
+      opened.reader.emplace(impl_->readAll(fd.get(), *entry));
+    }
   } else {
     opened.kind = Impl::Kind::kOutput;
     opened.save =
         FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
     opened.hostName = opened.save->hostName();
+    opened.diskName = diskName;
   }
   f = std::move(opened);
 }
@@ -258,7 +281,8 @@ void HostDiskette::openRecordFile(int fileNumber, std::string_view name,
                                   RecordAccess access) {
   Impl::OpenFile& f = impl_->freeSlot(fileNumber);
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir = access == RecordAccess::kReadWrite ? impl_->openDirectoryToChange()
+                                              : impl_->openDirectory();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   Impl::OpenFile opened;
   opened.kind = Impl::Kind::kRecord;
@@ -308,6 +332,8 @@ void HostDiskette::writeTextLine(int fileNumber, std::string_view text) {
   Impl::OpenFile& f = impl_->slot(fileNumber, Impl::Kind::kOutput);
   f.save->append(text);
   f.save->append("\r\n");
+  f.written.append(text);
+  f.written.append("\r\n");
 }
 
 Record HostDiskette::readRecord(int fileNumber, long recordNumber) {
@@ -378,13 +404,18 @@ void HostDiskette::closeFile(int fileNumber) {
 
 void HostDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
   std::vector<FileSave> saves;
+  CommitRecord record;
   for (int n : fileNumbers) {
     if (n < 1 || n > 3) continue;
     Impl::OpenFile f = std::move(impl_->files[n - 1]);
     impl_->files[n - 1] = Impl::OpenFile{};
-    if (f.kind == Impl::Kind::kOutput) saves.push_back(std::move(*f.save));
+    if (f.kind == Impl::Kind::kOutput) {
+      saves.push_back(std::move(*f.save));
+      record.files.push_back({std::move(f.diskName), std::move(f.written)});
+    }
   }
-  FileSave::commit(std::move(saves));
+  if (saves.size() < 2) return FileSave::commit(std::move(saves));
+  saveTogether(impl_->calls, std::move(saves), record);
 }
 
 void HostDiskette::closeAllFiles() {
@@ -410,7 +441,7 @@ void HostDiskette::resetDiskette() { closeAllFiles(); }
 
 void HostDiskette::deleteFile(std::string_view name) {
   std::string diskName = Impl::checkedName(name);
-  Fd dir = impl_->openDirectory();
+  Fd dir = impl_->openDirectoryToChange();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
@@ -432,7 +463,7 @@ void HostDiskette::deleteKeeping(
   for (std::string_view other : copiedAlong) {
     companions.push_back(Impl::checkedName(other));
   }
-  Fd dir = impl_->openDirectory();
+  Fd dir = impl_->openDirectoryToChange();
   std::optional<std::string> entry = findEntry(dir.get(), diskName);
   if (!entry) throw base::DeviceError(base::ErrorCode::kFileNotFound, diskName);
   std::optional<EntryStatus> st = entryStatus(dir.get(), *entry);
@@ -486,6 +517,8 @@ void HostDiskette::saveRecords(std::string_view name,
   if (impl_->isOpen(entry.value_or(hostSpelling(diskName)))) {
     throw base::DeviceError(base::ErrorCode::kFileAlreadyOpen, diskName);
   }
+  finishCommit(impl_->calls, dir.get());
+  entry = findEntry(dir.get(), diskName);
   FileSave save =
       FileSave::begin(impl_->calls, std::move(dir), entry, diskName);
   for (const Record& record : records) {

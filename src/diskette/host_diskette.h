@@ -13,6 +13,13 @@
 // 0600; a saved file keeps its mode. After a file was created or renamed,
 // the directory is synced too. A directory on one of the kernel's pseudo
 // file systems (/proc) is no diskette: not ready (71).
+//
+// The commit record of files closed together is the host file
+// "KOSTEN.NEU" beside them; anything but a plain file under that name is
+// no record and is left alone. The operations that change the drive
+// (output, a record file opened to write, saving, deleting) finish a
+// record first; holdDrive does not, so that holding the drive writes
+// nothing.
 #pragma once
 
 #include <functional>

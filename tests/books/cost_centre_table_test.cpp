@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
@@ -16,6 +17,7 @@
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
 #include "support/scripted_backend.h"
+#include "support/staged_host_calls.h"
 #include "support/temp_directory.h"
 #include "ui/error_trap.h"
 #include "ui/run_state.h"
@@ -319,6 +321,58 @@ TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
   EXPECT_EQ(" 2 \r\n", drive.get("aufz\x84hl"));
   EXPECT_EQ(3, std::distance(fs::directory_iterator(drive.path()),
                              fs::directory_iterator()));
+}
+
+// The count and heading files took their places one rename after the
+// other, and a power cut between the two left the setup (which reads the
+// headings to their end) with other cost centres than entry, the
+// distribution, check and year (which go by the count). Copies of the
+// drive made before every host call of the save stand for the cuts: on
+// each, both readings find the same cost centres, the old or the new, and
+// the new from the first copy that has them on.
+TEST(CostCentreFilesAtAPowerCut, EveryReaderFindsTheOldCentresOrTheNew) {
+  namespace fs = std::filesystem;
+  support::TempDirectory root("kassabuch-cut");
+  const fs::path drive = root.path() / "A";
+  fs::create_directory(drive);
+  const CostCentreTable old = filledTable(1);
+  CostCentreTable fresh = filledTable(3);
+  fresh.centre(1).headingLine[0] = "Neu";
+  {
+    diskette::HostDiskette diskette(drive.string());
+    old.saveCountAndHeadings(diskette);
+  }
+  support::StagedHostCalls host;
+  std::vector<fs::path> cuts;
+  host.before = [&](support::StagedHostCalls::Step) {
+    cuts.push_back(root.path() / ("cut" + std::to_string(cuts.size())));
+    fs::copy(drive, cuts.back());
+  };
+  {
+    diskette::HostDiskette diskette(drive.string(), host);
+    fresh.saveCountAndHeadings(diskette);
+  }
+  host.before = nullptr;
+  cuts.push_back(drive);
+  std::size_t firstNew = 0;
+  for (std::size_t n = 0; n < cuts.size(); ++n) {
+    SCOPED_TRACE("cut before call " + std::to_string(n + 1));
+    diskette::HostDiskette diskette(cuts[n].string());
+    CostCentreTable toEnd;
+    toEnd.loadHeadingsToEnd(diskette);
+    CostCentreTable byCount;
+    byCount.loadCount(diskette);
+    byCount.loadHeadingsByCount(diskette);
+    ASSERT_EQ(toEnd.centreCount, byCount.centreCount);
+    const CostCentreTable &saved = toEnd.centreCount == 1 ? old : fresh;
+    for (int c = 1; c <= saved.centreCount; ++c) {
+      EXPECT_EQ(saved.centre(c).headingLine, toEnd.centre(c).headingLine);
+      EXPECT_EQ(saved.centre(c).headingLine, byCount.centre(c).headingLine);
+    }
+    if (firstNew == 0 && &saved == &fresh) firstNew = n;
+    EXPECT_EQ(firstNew != 0 ? 3 : 1, toEnd.centreCount);
+  }
+  EXPECT_NE(0u, firstNew);
 }
 
 }  // namespace

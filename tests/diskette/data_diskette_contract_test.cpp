@@ -7,9 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "diskette/commit_record.h"
 #include "diskette/host_diskette.h"
 #include "support/diskette_checks.h"
 #include "support/memory_diskette.h"
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 using support::codeOf;
 using support::filled;
 using namespace base::literals;
+using diskette::CommitRecord;
 using diskette::Record;
 using diskette::RecordAccess;
 
@@ -37,6 +41,7 @@ struct HostDrive {
     if (!fs::exists(directory / name)) return std::nullopt;
     return root.get("A/" + name);
   }
+  void remove(const std::string& name) { fs::remove(directory / name); }
   void takeOutDiskette() { fs::remove_all(directory); }
 };
 
@@ -48,6 +53,9 @@ struct MemoryDrive {
   }
   std::optional<std::string> get(const std::string& name) {
     return disk.file(name);
+  }
+  void remove(const std::string& name) {
+    disk.files.erase(base::utf8ToCp437(name).value());
   }
   void takeOutDiskette() { disk.driveReady = false; }
 };
@@ -258,6 +266,104 @@ TYPED_TEST(DataDisketteContract, FileNumbersHoldOneFileOfOneKind) {
   disk.closeFile(7);
   disk.closeAllFiles();
   EXPECT_EQ("", this->drive.get("KURZ"));
+}
+
+// The record a save of the count and heading files leaves on the drive
+// when it is cut off after the record was put in place; the save also
+// brought a new short-name file.
+const CommitRecord kSaved{{{"AUFTEIL", "new heading\r\n"},
+                           {std::string("AUFZÄHL"_cp), " 2 \r\n"},
+                           {"KURZ", "NEU\r\n"}}};
+
+template <typename Disk>
+std::string allLines(Disk& disk, std::string_view name) {
+  disk.openSequential(1, 'I', name);
+  std::string lines;
+  while (!disk.atEnd(1)) lines += disk.readTextLine(1) + "\r\n";
+  disk.closeFile(1);
+  return lines;
+}
+
+TYPED_TEST(DataDisketteContract, FilesClosedTogetherChangeAndLeaveNoRecord) {
+  this->drive.put("AUFTEIL", "old heading\r\n");
+  auto& disk = this->disk();
+  disk.openSequential(3, 'O', "A:AUFTEIL");
+  disk.writeTextLine(3, "new heading");
+  disk.openSequential(2, 'O', "A:AUFZÄHL"_cp);
+  disk.writeTextLine(2, " 2 ");
+  disk.closeTogether({3, 2});
+  EXPECT_EQ("new heading\r\n", this->drive.get("AUFTEIL"));
+  EXPECT_EQ(" 2 \r\n", this->drive.get("AUFZÄHL"));
+  EXPECT_EQ(std::nullopt, this->drive.get("KOSTEN.NEU"));
+}
+
+// A whole record stands for the save: readers take its files from it and
+// leave it, whatever they open; the next change of the drive, whichever
+// it is, puts its files in place and removes it.
+TYPED_TEST(DataDisketteContract, AWholeRecordIsReadAndFinishedByTheNextChange) {
+  using Change = std::function<void(diskette::DataDiskette&)>;
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"output",
+       [](auto& disk) {
+         disk.openSequential(2, 'O', "A:NOTIZ");
+         disk.closeFile(2);
+       }},
+      {"month opened to write",
+       [](auto& disk) {
+         disk.openRecordFile(2, "A:MAI", RecordAccess::kReadWrite);
+       }},
+      {"record save", [](auto& disk) { disk.saveRecords("A:MAI", {}); }},
+      {"deletion", [](auto& disk) { disk.deleteFile("A:JUNI"); }},
+      {"deletion keeping",
+       [](auto& disk) { disk.deleteKeeping("A:JUNI", {}); }},
+  };
+  auto& disk = this->disk();
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    this->drive.put("AUFTEIL", "old heading\r\n");
+    this->drive.put("AUFZÄHL", " 1 \r\n");
+    this->drive.put("JUNI", "");
+    this->drive.put("KOSTEN.NEU", kSaved.encode());
+    EXPECT_EQ("new heading\r\n", allLines(disk, "A:AUFTEIL"));
+    EXPECT_EQ(" 2 \r\n", allLines(disk, "A:AUFZÄHL"_cp));
+    EXPECT_EQ("NEU\r\n", allLines(disk, "A:KURZ"));
+    disk.openRecordFile(2, "A:JUNI", RecordAccess::kReadOnly);
+    disk.openRecordFile(3, "A:JUNI", RecordAccess::kReadExisting);
+    disk.closeAllFiles();
+    EXPECT_EQ("old heading\r\n", this->drive.get("AUFTEIL"));
+    EXPECT_EQ(std::nullopt, this->drive.get("KURZ"));
+    EXPECT_EQ(kSaved.encode(), this->drive.get("KOSTEN.NEU"));
+
+    change(disk);
+    disk.closeAllFiles();
+    EXPECT_EQ("new heading\r\n", this->drive.get("AUFTEIL"));
+    EXPECT_EQ(" 2 \r\n", this->drive.get("AUFZÄHL"));
+    EXPECT_EQ("NEU\r\n", this->drive.get("KURZ"));
+    EXPECT_EQ(std::nullopt, this->drive.get("KOSTEN.NEU"));
+    this->drive.remove("KURZ");
+  }
+}
+
+// A record cut short while it was written saved nothing: readers find the
+// old files, and the next change removes it and leaves them.
+TYPED_TEST(DataDisketteContract,
+           ARecordCutShortIsNoneAndGoesWithTheNextChange) {
+  const std::string whole = kSaved.encode();
+  auto& disk = this->disk();
+  for (const std::string& torn :
+       {whole.substr(0, whole.size() - 1), whole.substr(0, 10), std::string(),
+        std::string(whole.size(), '\0')}) {
+    SCOPED_TRACE(torn.size());
+    this->drive.put("AUFTEIL", "old heading\r\n");
+    this->drive.put("KOSTEN.NEU", torn);
+    EXPECT_EQ("old heading\r\n", allLines(disk, "A:AUFTEIL"));
+    EXPECT_EQ(53, codeOf([&] { disk.openSequential(1, 'I', "A:KURZ"); }));
+    EXPECT_EQ(torn, this->drive.get("KOSTEN.NEU"));
+    disk.saveRecords("A:MAI", {});
+    EXPECT_EQ(std::nullopt, this->drive.get("KOSTEN.NEU"));
+    EXPECT_EQ("old heading\r\n", this->drive.get("AUFTEIL"));
+    EXPECT_EQ(std::nullopt, this->drive.get("KURZ"));
+  }
 }
 
 }  // namespace

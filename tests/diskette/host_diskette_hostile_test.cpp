@@ -14,6 +14,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "diskette/commit_record.h"
 #include "diskette/host_diskette.h"
 #include "support/diskette_checks.h"
 #include "support/staged_host_calls.h"
@@ -198,6 +199,46 @@ TEST_F(HostileDrive, LeftoversOfACutOffSaveGoWithTheNextSaveOfThatFile) {
   EXPECT_EQ((std::set<std::string>{"KURZ", ".AUFTEIL.z8z8z8z8.kbtmp",
                                    ".KURZER.kbtmp"}),
             entries());
+}
+
+// A link or a directory under the commit record's name is nobody's
+// record, though the link leads to a whole one: readers and writers leave
+// it as it is, and a save of two files, which needs the name, is refused
+// as a damaged file with both old files kept.
+TEST_F(HostileDrive, ARecordNameThatIsNoPlainFileIsNoRecord) {
+  const diskette::CommitRecord planted{{{"AUFTEIL", "planted\r\n"}}};
+  root_.put("outside", planted.encode());
+  const Foreign kForeign[] = {
+      {"link to a whole record",
+       [](HostileDrive& t) {
+         fs::create_symlink(t.outsidePath(), t.drive_ / "KOSTEN.NEU");
+       }},
+      {"directory",
+       [](HostileDrive& t) { fs::create_directory(t.drive_ / "KOSTEN.NEU"); }},
+  };
+  for (const Foreign& foreign : kForeign) {
+    SCOPED_TRACE(foreign.what);
+    fs::remove_all(drive_);
+    fs::create_directory(drive_);
+    put("AUFTEIL", "old\r\n");
+    foreign.plant(*this);
+    auto before = fs::symlink_status(drive_ / "KOSTEN.NEU").type();
+    HostDiskette disk(drive());
+    disk.openSequential(1, 'I', "A:AUFTEIL");
+    EXPECT_EQ("old", disk.readTextLine(1));
+    disk.closeAllFiles();
+    disk.saveRecords("A:MAI", {});
+    EXPECT_EQ((Failure{102, "KOSTEN.NEU"}), failureOf([&] {
+                disk.openSequential(2, 'O', "A:AUFTEIL");
+                disk.openSequential(3, 'O', "A:KURZ");
+                disk.closeTogether({2, 3});
+              }));
+    EXPECT_EQ(before, fs::symlink_status(drive_ / "KOSTEN.NEU").type());
+    EXPECT_EQ((std::set<std::string>{"AUFTEIL", "KOSTEN.NEU", "MAI"}),
+              entries());
+    EXPECT_EQ("old\r\n", get("AUFTEIL"));
+    EXPECT_EQ(planted.encode(), outside());
+  }
 }
 
 TEST_F(HostileDrive, NewFilesArePrivateAndSavedFilesKeepTheirMode) {

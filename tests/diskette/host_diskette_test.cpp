@@ -377,47 +377,160 @@ TEST_F(HostDisketteTest, ResetReadsADiskettePutInPlaceAfresh) {
 
 namespace {
 
-// Two files saved as one: a full drive while the second is written leaves
-// both old files; once both are written they take their places in the
-// order given, the first already new while the second is still old.
-TEST_F(HostDisketteTest, FilesClosedTogetherAreAllWrittenBeforeOneIsReplaced) {
-  put("AUFTEIL", "old heading\r\n");
-  put("AUFZÄHL", " 1 \r\n");
-  auto save = [&](HostDiskette& disk) {
-    disk.openSequential(3, 'O', "A:AUFTEIL");
-    disk.writeTextLine(3, "old heading");
-    disk.writeTextLine(3, "new heading");
-    disk.openSequential(2, 'O', "A:AUFZÄHL"_cp);
-    disk.writeTextLine(2, " 2 ");
-    disk.closeTogether({3, 2});
+// The count and heading files of the cost centres, as a pair: before the
+// save and after it.
+using Pair = std::pair<std::string, std::string>;
+const Pair kOldPair{" 1 \r\n", "old heading\r\n"};
+const Pair kNewPair{" 2 \r\n", "old heading\r\nnew heading\r\n"};
+
+void saveNewPair(HostDiskette& disk) {
+  disk.openSequential(3, 'O', "A:AUFTEIL");
+  disk.writeTextLine(3, "old heading");
+  disk.writeTextLine(3, "new heading");
+  disk.openSequential(2, 'O', "A:AUFZÄHL"_cp);
+  disk.writeTextLine(2, " 2 ");
+  disk.closeTogether({3, 2});
+}
+
+// What a reader of the drive finds in the two files.
+Pair readPair(HostDiskette& disk) {
+  auto text = [&](std::string_view name) {
+    std::string lines;
+    disk.openSequential(1, 'I', name);
+    while (!disk.atEnd(1)) lines += disk.readTextLine(1) + "\r\n";
+    disk.closeFile(1);
+    return lines;
   };
-  {
-    HostDiskette disk(drive_.string(), host_);
-    int writes = 0;
-    host_.before = [&](Step step) {
-      if (step == Step::kWrite && ++writes == 2) host_.failNext(step, ENOSPC);
-    };
-    EXPECT_EQ(61, codeOf([&] { save(disk); }));
-    EXPECT_EQ("old heading\r\n", get("AUFTEIL"));
-    EXPECT_EQ(" 1 \r\n", get("AUFZÄHL"));
-    EXPECT_EQ((std::set<std::string>{"AUFTEIL", "AUFZÄHL"}), entries());
+  return {text("A:AUFZÄHL"_cp), text("A:AUFTEIL")};
+}
+
+class HostDisketteSaveTogether : public HostDisketteTest {
+ protected:
+  void SetUp() override {
+    HostDisketteTest::SetUp();
+    put("AUFZÄHL", kOldPair.first);
+    put("AUFTEIL", kOldPair.second);
   }
-  HostDiskette disk(drive_.string(), host_);
-  std::vector<std::pair<std::string, std::string>> atRename;
-  host_.before = [&](Step step) {
-    if (step == Step::kRename)
-      atRename.emplace_back(get("AUFTEIL"), get("AUFZÄHL"));
+  Pair onTheDrive(const fs::path& drive) {
+    auto bytes = [&](const char* name) {
+      std::ifstream in(drive / name, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return {bytes("AUFZÄHL"), bytes("AUFTEIL")};
+  }
+  // Reads a drive as every reader does, and then changes it as the next
+  // writer would: the reader leaves the drive as it was; the writer finds
+  // the same pair and leaves it in place, without a record.
+  Pair readThenWrite(const fs::path& drive) {
+    std::set<std::string> before = entriesOf(drive);
+    Pair onDisk = onTheDrive(drive);
+    HostDiskette disk(drive.string());
+    Pair seen = readPair(disk);
+    EXPECT_EQ(before, entriesOf(drive));
+    EXPECT_EQ(onDisk, onTheDrive(drive));
+    disk.saveRecords("A:MAI", {});
+    EXPECT_EQ(seen, onTheDrive(drive));
+    EXPECT_EQ(0u, entriesOf(drive).count("KOSTEN.NEU"));
+    EXPECT_EQ(seen, readPair(disk));
+    return seen;
+  }
+  static std::set<std::string> entriesOf(const fs::path& drive) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(drive)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+  // The place in the log of the call that puts the record in place: the
+  // first rename.
+  static std::size_t recordRename(const std::vector<Step>& log) {
+    return static_cast<std::size_t>(
+        std::find(log.begin(), log.end(), Step::kRename) - log.begin());
+  }
+};
+
+// Two renames cannot be one: the heading file was renamed, then the count
+// file, and a power cut between them left new headings beside the old
+// count. Here the drive is copied before every call of the save, as a cut
+// there would leave it under ordered writes: each copy reads as the old
+// pair or the new one, new once the record was renamed into place, and
+// the next writer there leaves that pair in place.
+TEST_F(HostDisketteSaveTogether, ACutBeforeAnyCallLeavesTheOldPairOrTheNew) {
+  std::vector<fs::path> cuts;
+  host_.before = [&](Step) {
+    fs::path copy = root_ / ("cut" + std::to_string(cuts.size()));
+    fs::copy(drive_, copy);
+    cuts.push_back(copy);
   };
-  host_.log.clear();
-  save(disk);
-  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
-                {"old heading\r\n", " 1 \r\n"},
-                {"old heading\r\nnew heading\r\n", " 1 \r\n"}}),
-            atRename);
-  EXPECT_EQ(" 2 \r\n", get("AUFZÄHL"));
-  auto firstRename =
-      std::find(host_.log.begin(), host_.log.end(), Step::kRename);
-  EXPECT_EQ(2, std::count(host_.log.begin(), firstRename, Step::kSyncFile));
+  HostDiskette disk(drive_.string(), host_);
+  saveNewPair(disk);
+  host_.before = nullptr;
+  cuts.push_back(drive_);  // after the last call
+  std::size_t committed = recordRename(host_.log) + 1;
+  ASSERT_LT(committed, host_.log.size());
+  for (std::size_t n = 0; n < cuts.size(); ++n) {
+    SCOPED_TRACE("cut before call " + std::to_string(n + 1));
+    EXPECT_EQ(n < committed ? kOldPair : kNewPair, readThenWrite(cuts[n]));
+  }
+}
+
+// The save's order: both files written and on the disk, then the record,
+// and only then the first file put in place.
+TEST_F(HostDisketteSaveTogether, BothFilesAreOnTheDiskBeforeTheRecordIsPlaced) {
+  HostDiskette disk(drive_.string(), host_);
+  std::vector<Pair> atRename;
+  std::vector<bool> recordThere;
+  host_.before = [&](Step step) {
+    if (step != Step::kRename) return;
+    atRename.push_back(onTheDrive(drive_));
+    recordThere.push_back(entries().count("KOSTEN.NEU") != 0);
+  };
+  saveNewPair(disk);
+  EXPECT_EQ(
+      (std::vector<Pair>{kOldPair, kOldPair, {" 1 \r\n", kNewPair.second}}),
+      atRename);
+  EXPECT_EQ((std::vector<bool>{false, true, true}), recordThere);
+  std::vector<Step> upToRecord(host_.log.begin(),
+                               host_.log.begin() + recordRename(host_.log));
+  EXPECT_EQ(3,
+            std::count(upToRecord.begin(), upToRecord.end(), Step::kSyncFile));
+  EXPECT_EQ((std::vector<Step>{Step::kRemove, Step::kSyncDirectory}),
+            std::vector<Step>(host_.log.end() - 2, host_.log.end()));
+  EXPECT_EQ((std::set<std::string>{"AUFTEIL", "AUFZÄHL"}), entries());
+  EXPECT_EQ(kNewPair, onTheDrive(drive_));
+}
+
+// A call the host refuses anywhere in the save: the save throws, and what
+// is left is the old pair until the record is in place and the new pair
+// from then on, for readers and the next writer alike, with no temporary
+// file left behind.
+TEST_F(HostDisketteSaveTogether, ARefusedCallAnywhereLeavesTheOldPairOrTheNew) {
+  std::size_t calls = 0;
+  std::size_t committed = 0;
+  {
+    support::StagedHostCalls counting;
+    HostDiskette disk(drive_.string(), counting);
+    saveNewPair(disk);
+    calls = counting.log.size();
+    committed = recordRename(counting.log) + 1;
+  }
+  for (std::size_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " refused");
+    put("AUFZÄHL", kOldPair.first);
+    put("AUFTEIL", kOldPair.second);
+    support::StagedHostCalls host;
+    std::size_t made = 0;
+    host.before = [&](Step step) {
+      if (++made == n) host.failNext(step, EIO);
+    };
+    {
+      HostDiskette disk(drive_.string(), host);
+      EXPECT_EQ(57, codeOf([&] { saveNewPair(disk); }));
+    }
+    EXPECT_EQ(n <= committed ? kOldPair : kNewPair, readThenWrite(drive_));
+    EXPECT_EQ((std::set<std::string>{"AUFTEIL", "AUFZÄHL", "MAI"}), entries());
+    fs::remove(drive_ / "MAI");
+  }
 }
 
 }  // namespace

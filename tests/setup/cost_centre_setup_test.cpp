@@ -271,38 +271,56 @@ TEST(CostCentreSetup, SavesTheHeadingsAndTheCountAsOneHeadingsFirst) {
 // The count file was put in place before the heading file: a save cut off
 // between the two (2 of 79 random kills) left a count of 2 beside one
 // heading, and journal entry offered a cost centre without heading or
-// short name. Whatever moment the save is stopped at, a reader finds the
-// heading lines of every cost centre the count names.
-TEST(CostCentreSetup, CutOffBetweenTheTwoFilesLeavesEveryCountedHeading) {
-  for (bool cutOff : {false, true}) {
-    SCOPED_TRACE(cutOff ? "cut off before the count" : "whole save");
+// short name. Putting the heading file first only turned it round: the
+// setup then read a cost centre that entry did not have. Whatever moment
+// the save is stopped at, the setup's reading (the headings to their end)
+// and entry's (by the count) find the same cost centres: the old ones
+// until the save's record is in place, the new ones from then on.
+TEST(CostCentreSetup, CutOffAnywhereEveryReaderFindsTheSameCostCentres) {
+  const std::string record = "KOSTEN.NEU";
+  for (const std::string cut : {"", "KOSTEN.NEU", "AUFTEIL", "AUFZ\x8EHL"}) {
+    SCOPED_TRACE(cut.empty() ? "whole save" : "cut off before " + cut);
     SetupFixture f;
     f.setFiles(1);
     std::vector<std::string> seen;
     f.diskette.onReplace = [&](const std::string &name) {
-      books::CostCentreTable reader;
-      reader.loadCount(f.diskette);
-      std::string headings = f.diskette.file("AUFTEIL").value();
-      auto lines = std::count(headings.begin(), headings.end(), '\n');
-      EXPECT_GE(lines, 3 * reader.centreCount) << "before " << name;
+      books::CostCentreTable byCount;
+      byCount.loadCount(f.diskette);
+      byCount.loadHeadingsByCount(f.diskette);
+      books::CostCentreTable toEnd;
+      toEnd.loadHeadingsToEnd(f.diskette);
+      EXPECT_EQ(byCount.centreCount, toEnd.centreCount) << "before " << name;
+      EXPECT_EQ(name == record ? 1 : 2, toEnd.centreCount) << "before " << name;
+      EXPECT_EQ(byCount.centre(1).headingLine, toEnd.centre(1).headingLine);
       seen.push_back(name);
-      if (cutOff && name == "AUFZ\x8EHL") {
+      if (name == cut) {
         throw base::DeviceError(base::ErrorCode::kDeviceIoError, "killed");
       }
     };
     f.lines({"Werbung", "Inserate", "", "*", "J", "J", "", ""});
     try {
       setup::setUpCostCentres(f.state);
-      EXPECT_FALSE(cutOff);
+      EXPECT_TRUE(cut.empty());
     } catch (const base::DeviceError &) {
-      EXPECT_TRUE(cutOff);
+      EXPECT_FALSE(cut.empty());
     }
-    EXPECT_EQ((std::vector<std::string>{"AUFTEIL", "AUFZ\x8EHL"}),
-              std::vector<std::string>(seen.begin(), seen.begin() + 2));
-    EXPECT_EQ(cutOff ? " 1 \r\n" : " 2 \r\n", f.diskette.file("AUFZÄHL"));
-    EXPECT_EQ(crlfLines({headingOf(1, 1), headingOf(1, 2), headingOf(1, 3),
-                         "Werbung", "Inserate", ""}),
-              f.diskette.file("AUFTEIL"));
+    std::vector<std::string> order{record, "AUFTEIL", "AUFZ\x8EHL", "KURZ"};
+    if (!cut.empty()) {
+      order.erase(std::find(order.begin(), order.end(), cut) + 1, order.end());
+    }
+    EXPECT_EQ(order, seen);
+    f.diskette.onReplace = nullptr;
+    const bool saved = cut != record;
+    books::CostCentreTable reader;
+    reader.loadCount(f.diskette);
+    EXPECT_EQ(saved ? 2 : 1, reader.centreCount);
+    // The next change of the drive puts the saved pair in place.
+    books::CostCentreTable{}.saveShortNames(f.diskette);
+    EXPECT_EQ(std::nullopt, f.diskette.file(record.c_str()));
+    EXPECT_EQ(saved ? " 2 \r\n" : " 1 \r\n", f.diskette.file("AUFZÄHL"));
+    std::vector<std::string> headings = headingLines(1);
+    if (saved) headings.insert(headings.end(), {"Werbung", "Inserate", ""});
+    EXPECT_EQ(crlfLines(headings), f.diskette.file("AUFTEIL"));
   }
 }
 

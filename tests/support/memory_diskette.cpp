@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "diskette/commit_record.h"
 #include "diskette/drive_notes.h"
 #include "diskette/host_names.h"
 
@@ -53,6 +54,27 @@ void MemoryDiskette::checkWritable() const {
   }
 }
 
+std::optional<std::string> MemoryDiskette::committed(
+    const std::string& key) const {
+  auto it = files.find(std::string(diskette::kCommitRecordName));
+  if (it == files.end()) return std::nullopt;
+  auto record = diskette::CommitRecord::decode(it->second);
+  const std::string* saved = record ? record->contentsOf(key) : nullptr;
+  if (saved == nullptr) return std::nullopt;
+  return *saved;
+}
+
+void MemoryDiskette::finishCommit() {
+  auto it = files.find(std::string(diskette::kCommitRecordName));
+  if (it == files.end()) return;
+  // As on the host, a drive that cannot be written keeps its record.
+  checkWritable();
+  if (auto record = diskette::CommitRecord::decode(it->second)) {
+    for (const auto& file : record->files) files[file.diskName] = file.bytes;
+  }
+  files.erase(std::string(diskette::kCommitRecordName));
+}
+
 std::string MemoryDiskette::fileName(std::string_view diskName) {
   auto name = diskette::diskFileName(diskName);
   if (!name) throw DeviceError(ErrorCode::kBadFileName, std::string(diskName));
@@ -97,14 +119,16 @@ void MemoryDiskette::openSequential(int fileNumber, char mode,
   std::string key = fileName(name);
   checkDrive();
   if (mode == 'I') {
+    std::optional<std::string> saved = committed(key);
     auto it = files.find(key);
-    if (it == files.end()) {
+    if (!saved && it == files.end()) {
       throw DeviceError(ErrorCode::kFileNotFound, key);
     }
     OpenFile& f = openSlot(fileNumber, Kind::kInput);
     f.name = key;
-    f.reader.emplace(it->second);
+    f.reader.emplace(saved ? *saved : it->second);
   } else {
+    finishCommit();
     checkWritable();
     OpenFile& f = openSlot(fileNumber, Kind::kOutput);
     f.name = key;
@@ -117,6 +141,7 @@ void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
   checkFree(fileNumber);
   std::string key = fileName(name);
   checkDrive();
+  if (access == diskette::RecordAccess::kReadWrite) finishCommit();
   bool exists = files.count(key) != 0;
   bool readOnly = access != diskette::RecordAccess::kReadWrite;
   if (!exists && access == diskette::RecordAccess::kReadExisting) {
@@ -244,10 +269,19 @@ void MemoryDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
   if (saves.empty()) return;
   step();
   checkWritable();
+  const std::string recordName(diskette::kCommitRecordName);
+  diskette::CommitRecord record;
+  for (const OpenFile& save : saves)
+    record.files.push_back({save.name, save.data});
+  if (saves.size() > 1) {
+    if (onReplace) onReplace(recordName);
+    files[recordName] = record.encode();
+  }
   for (const OpenFile& save : saves) {
     if (onReplace) onReplace(save.name);
     files[save.name] = save.data;
   }
+  if (saves.size() > 1) files.erase(recordName);
 }
 
 void MemoryDiskette::closeAllFiles() {
@@ -273,6 +307,7 @@ void MemoryDiskette::saveRecords(std::string_view name,
       throw DeviceError(ErrorCode::kFileAlreadyOpen, key);
     }
   }
+  finishCommit();
   checkWritable();
   std::string bytes;
   bytes.reserve(records.size() * diskette::kRecordSize);
@@ -286,6 +321,7 @@ void MemoryDiskette::deleteFile(std::string_view name) {
   step();
   std::string key = fileName(name);
   checkDrive();
+  finishCommit();
   if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
   checkWritable();
   files.erase(key);
@@ -302,6 +338,7 @@ void MemoryDiskette::deleteKeeping(
   std::vector<std::string> others;
   for (std::string_view other : copiedAlong) others.push_back(fileName(other));
   checkDrive();
+  finishCommit();
   if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
   checkWritable();
   std::map<std::string, std::string> folder;

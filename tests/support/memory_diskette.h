@@ -3,7 +3,9 @@
 // the n-th operation from now. It keeps the contract of the host diskette,
 // which tests/diskette runs against both. File names are the diskette's code
 // page 437 names without "A:" ("MÄRZ" is "M\x8ERZ"); contents are the exact
-// bytes.
+// bytes. A save of several files goes through its commit record
+// "KOSTEN.NEU" as on the host: readers honour a whole one, the next change
+// of the drive finishes it (diskette/commit_record.h).
 #pragma once
 
 #include <array>
@@ -28,7 +30,8 @@ class MemoryDiskette : public diskette::DataDiskette {
   std::function<void()> onReset;
   /// Called right before a saved file takes its old one's place, with its
   /// name: a test looks at the drive between the files of one save, or
-  /// stops the save there by throwing (as a kill would).
+  /// stops the save there by throwing (as a kill would). A save of several
+  /// files calls it first with "KOSTEN.NEU", before its record is placed.
   std::function<void(const std::string& name)> onReplace;
 
   /// The `operations`-th operation from now (1 = the next one) throws
@@ -98,6 +101,11 @@ class MemoryDiskette : public diskette::DataDiskette {
   void checkDrive() const;
   void checkWritable() const;
   void checkFree(int fileNumber) const;
+  /// The new contents a whole commit record on the drive holds for `key`.
+  std::optional<std::string> committed(const std::string& key) const;
+  /// Before the drive changes: puts the files of a whole commit record in
+  /// place and removes any record (70 on a write-protected diskette).
+  void finishCommit();
   static std::string fileName(std::string_view diskName);
   OpenFile& openSlot(int fileNumber, Kind kind);
   OpenFile& slot(int fileNumber, Kind kind);
