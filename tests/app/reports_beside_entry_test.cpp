@@ -324,7 +324,16 @@ TEST_F(ReportsBesideEntry,
   std::vector<Report> exports;
   while (!done) {
     Report check = run(app::checkBooks, {"--month", "3"}, slow);
-    EXPECT_EQ(0, check.status) << check.out << check.err;
+    // A booking on its way is one record (or part of one) beyond the
+    // header's count until its header is written: the one finding that
+    // may show, and it says so.
+    if (check.status != 0) {
+      EXPECT_NE(std::string::npos,
+                check.out.find("hinter der letzten gezählten Buchung"))
+          << check.out << check.err;
+      EXPECT_NE(std::string::npos, check.out.find("; 1 Befund."))
+          << check.out << check.err;
+    }
     exports.push_back(run(app::exportMonth, kReports[1].arguments, slow));
     ++rounds;
   }

@@ -136,9 +136,9 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
 
   std::vector<Cut> cuts;
   for (int n = 1; n <= operations; ++n) cuts.push_back({n, 0});
-  // Between the files of one save too: the headings in place, the count
-  // not yet.
-  for (int n = 1; n <= 3; ++n) cuts.push_back({0, n});
+  // Before each file of the saves takes its place too, the cost-centre
+  // pair's commit record among them.
+  for (int n = 1; n <= 4; ++n) cuts.push_back({0, n});
   for (const Cut& cut : cuts) {
     SCOPED_TRACE("cut before operation " + std::to_string(cut.operation) +
                  ", replacement " + std::to_string(cut.replacement));
