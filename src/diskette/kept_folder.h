@@ -18,7 +18,9 @@ namespace diskette {
 class KeptFolder {
  public:
   /// Makes the folder for a deletion at `now` below `root`, and `root`
-  /// itself where it is missing. `calls` must outlive the folder.
+  /// itself where it is missing; each folder made is synced in its parent
+  /// before this returns, so what is moved in later cannot be lost with
+  /// it at a power cut. `calls` must outlive the folder.
   static KeptFolder create(const std::string& root, const base::LocalTime& now,
                            HostCalls& calls);
 
