@@ -53,6 +53,11 @@ KeptFolder KeptFolder::create(const std::string& root,
 }
 
 void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
+  copyAs(directoryFd, entry, entry);
+}
+
+void KeptFolder::copyAs(int directoryFd, const std::string& entry,
+                        const std::string& name) {
   Fd from(calls_->openAt(directoryFd, entry.c_str(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
   if (!from.valid()) throwHost(errno, entry);
@@ -62,11 +67,11 @@ void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
     throw base::DeviceError(base::ErrorCode::kDeviceIoError,
                             entry + ": not a plain file");
   }
-  Fd to(calls_->openAt(fd_.get(), entry.c_str(),
+  Fd to(calls_->openAt(fd_.get(), name.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        kFileMode));
-  if (!to.valid()) throwHost(errno, path_ + "/" + entry);
-  entries_.push_back(entry);
+  if (!to.valid()) throwHost(errno, path_ + "/" + name);
+  entries_.push_back(name);
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = calls_->read(from.get(), buffer, sizeof buffer);
@@ -75,10 +80,10 @@ void KeptFolder::copyIn(int directoryFd, const std::string& entry) {
     if (got == 0) break;
     std::string_view bytes(buffer, static_cast<std::size_t>(got));
     if (!writeAll(*calls_, to.get(), bytes)) {
-      throwHost(errno, path_ + "/" + entry);
+      throwHost(errno, path_ + "/" + name);
     }
   }
-  if (calls_->syncFile(to.get()) != 0) throwHost(errno, path_ + "/" + entry);
+  if (calls_->syncFile(to.get()) != 0) throwHost(errno, path_ + "/" + name);
 }
 
 void KeptFolder::moveIn(int directoryFd, const std::string& entry) {
@@ -89,7 +94,15 @@ void KeptFolder::moveIn(int directoryFd, const std::string& entry) {
   } else {
     // Beside the drive is often another file system (a mounted diskette).
     if (errno != EXDEV) throwHost(errno, entry);
-    copyIn(directoryFd, entry);
+    // The copy takes the month's name only when it is whole on the disk,
+    // so a power cut during the copy leaves no kept month that is not.
+    std::string part = temporaryName(entry);
+    copyAs(directoryFd, entry, part);
+    if (calls_->renameAt(fd_.get(), part.c_str(), fd_.get(), entry.c_str()) !=
+        0) {
+      throwHost(errno, path_ + "/" + entry);
+    }
+    entries_.back() = entry;
     if (calls_->removeAt(directoryFd, entry.c_str()) != 0) {
       throwHost(errno, entry);
     }

@@ -28,8 +28,9 @@ class KeptFolder {
   /// folder under the same name; it is on the disk when this returns.
   void copyIn(int directoryFd, const std::string& entry);
   /// Moves it there: renamed where the folder is on the same file system,
-  /// else copied and then removed from `directoryFd`. Both directories are
-  /// synced, so the file is in one of them after a power cut.
+  /// else copied (under a hidden name until the copy is on the disk) and
+  /// then removed from `directoryFd`. Both directories are synced, so the
+  /// file is in one of them, whole, after a power cut.
   void moveIn(int directoryFd, const std::string& entry);
   /// Takes back what the folder got so far, and the folder, unless a file
   /// was moved in: for a deletion that failed before its file left.
@@ -40,6 +41,10 @@ class KeptFolder {
  private:
   KeptFolder(std::string path, Fd fd, HostCalls& calls)
       : path_(std::move(path)), fd_(std::move(fd)), calls_(&calls) {}
+
+  // copyIn under `name` in the folder.
+  void copyAs(int directoryFd, const std::string& entry,
+              const std::string& name);
 
   std::string path_;
   Fd fd_;
