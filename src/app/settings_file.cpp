@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <utility>
 
 #include "app/password_hash.h"
@@ -14,8 +13,6 @@
 
 namespace app {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A settings file is a few lines; anything this large is not one.
 constexpr std::size_t kLargestFile = 64 * 1024;
@@ -30,8 +27,9 @@ std::string describe(const std::string& path, int error) {
 
 // The settings hold the password hash: mode 0600, and the old file stays
 // whole until the new one is complete.
-Status writeSettingsFile(const std::string& path, std::string_view text) {
-  Status written = writeWholeFile(path, text, FileMode::kPrivate);
+Status writeSettingsFile(const std::string& path, std::string_view text,
+                         diskette::HostCalls& calls) {
+  Status written = writeWholeFile(path, text, FileMode::kPrivate, calls);
   if (written.ok()) return written;
   return unusable("cannot write " + describe(path, written.errorNumber()));
 }
@@ -65,50 +63,61 @@ Outcome<std::string> deliveredHash() {
   return unusable("cannot hash the delivered password (out of memory?)");
 }
 
-// Makes `path` and every missing folder above it 0700: the drive holds
-// the books, and beside it lie the spool file and the deleted months.
-// Folders that exist keep their modes.
-Status makePrivateDirectories(const std::string& path) {
-  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-    std::string prefix = path.substr(0, end);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) == 0) {
-      ::chmod(prefix.c_str(), 0700);  // whatever the umask took away
-    } else if (!prefix.empty() && errno != EEXIST) {
-      return unusable("cannot create " + describe(prefix, errno));
-    }
-    if (end == std::string::npos) break;
+// Makes `path` and every missing folder above it with `mode`, exactly
+// when `exactMode`; folders that exist keep their modes.
+Status makeFolders(diskette::HostCalls& calls, const std::string& path,
+                   mode_t mode, bool exactMode) {
+  diskette::DirectoriesMade made =
+      diskette::makeDirectories(calls, path, mode, exactMode);
+  if (made.ok()) return {};
+  return unusable("cannot create " + describe(made.failedAt, made.error));
+}
+
+// The spool file, made empty where it is missing; one that exists must
+// take the printer's bytes.
+Status makeSpoolFile(diskette::HostCalls& calls, const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  int spool =
+      calls.openAt(AT_FDCWD, path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+  const bool made = spool >= 0;
+  if (!made && errno == EEXIST) {
+    spool = calls.openAt(AT_FDCWD, path.c_str(), kFlags, 0);
   }
+  if (spool < 0) return unusable("cannot create " + describe(path, errno));
+  ::close(spool);
+  int error = made ? diskette::syncParentDirectory(calls, path) : 0;
+  if (error != 0) return unusable("cannot create " + describe(path, error));
   return {};
 }
 
 // The settings file at `path` for `settings`, with the drive directory and
-// the spool file they name.
-Status createFiles(const std::string& path, const Settings& settings) {
-  std::error_code ec;
-  fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  if (ec) {
-    return unusable("cannot create " + parent.string() + ": " + ec.message());
+// the spool file they name. The settings come last: a first start cut off
+// before them is made again at the next start, and once they are there,
+// so is the drive.
+Status createFiles(const std::string& path, const Settings& settings,
+                   diskette::HostCalls& calls) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    Status made = makeFolders(calls, path.substr(0, slash), 0777, false);
+    if (!made.ok()) return made;
   }
-  Status made = makePrivateDirectories(settings.driveA);
+  // The drive holds the books, and beside it lie the spool file and the
+  // deleted months.
+  Status made = makeFolders(calls, settings.driveA, 0700, true);
   if (!made.ok()) return made;
-  int spool = ::open(settings.printer.c_str(),
-                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (spool < 0) {
-    return unusable("cannot create " + describe(settings.printer, errno));
-  }
-  ::close(spool);
-  return writeSettingsFile(path, settingsText(settings));
+  Status spool = makeSpoolFile(calls, settings.printer);
+  if (!spool.ok()) return spool;
+  return writeSettingsFile(path, settingsText(settings), calls);
 }
 
 // Creates the settings file with the delivered values and `hash`, the
 // drive directory and the spool file, and says where they are.
 Status createDelivered(const std::string& path, const SettingsPlaces& places,
                        std::string_view hash, bool deliveredPassword,
-                       std::ostream& notices) {
+                       std::ostream& notices, diskette::HostCalls& calls) {
   Settings settings = places.delivered;
   settings.passwordHash = std::string(hash);
-  Status created = createFiles(path, settings);
+  Status created = createFiles(path, settings, calls);
   if (!created.ok()) return created;
   notices << "kassabuch: created the settings file " << path
           << "\n  drive A: is the directory " << settings.driveA
@@ -124,7 +133,8 @@ Status createDelivered(const std::string& path, const SettingsPlaces& places,
 // default one.
 Outcome<LoadedSettings> loadFirstStart(const std::string& path,
                                        const SettingsPlaces& places,
-                                       std::ostream& notices) {
+                                       std::ostream& notices,
+                                       diskette::HostCalls& calls) {
   // A mistyped --config must not make a second cash book with the
   // delivered password.
   if (path != places.settingsFile) {
@@ -135,7 +145,7 @@ Outcome<LoadedSettings> loadFirstStart(const std::string& path,
   }
   Outcome<std::string> hash = deliveredHash();
   if (!hash.ok()) return hash.status();
-  Status created = createDelivered(path, places, *hash, true, notices);
+  Status created = createDelivered(path, places, *hash, true, notices, calls);
   if (!created.ok()) return created;
   LoadedSettings loaded{places.delivered, true};
   loaded.settings.passwordHash = *hash;
@@ -146,11 +156,12 @@ Outcome<LoadedSettings> loadFirstStart(const std::string& path,
 
 Outcome<LoadedSettings> loadSettings(const std::string& path,
                                      const SettingsPlaces& places,
-                                     std::ostream& notices) {
+                                     std::ostream& notices,
+                                     diskette::HostCalls& calls) {
   Outcome<std::string> text = readSettingsFile(path);
   if (!text.ok()) {
     if (!isMissing(text.status())) return text.status();
-    return loadFirstStart(path, places, notices);
+    return loadFirstStart(path, places, notices, calls);
   }
   Outcome<ParsedSettings> parsed = parseSettingsFile(path, *text, places);
   if (!parsed.ok()) return parsed.status();
@@ -164,15 +175,16 @@ Outcome<LoadedSettings> loadSettings(const std::string& path,
 }
 
 Status storePasswordHash(const std::string& path, const SettingsPlaces& places,
-                         std::string_view hash, std::ostream& notices) {
+                         std::string_view hash, std::ostream& notices,
+                         diskette::HostCalls& calls) {
   Outcome<std::string> text = readSettingsFile(path);
   if (!text.ok()) {
     if (!isMissing(text.status())) return text.status();
-    return createDelivered(path, places, hash, false, notices);
+    return createDelivered(path, places, hash, false, notices, calls);
   }
   Outcome<ParsedSettings> parsed = parseSettingsFile(path, *text, places);
   if (!parsed.ok()) return parsed.status();
-  return writeSettingsFile(path, withPasswordHash(*text, hash));
+  return writeSettingsFile(path, withPasswordHash(*text, hash), calls);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,53 +53,83 @@ Outcome<std::string> readWholeStream(int fd, std::size_t limit) {
   }
 }
 
-ReplacingFile::ReplacingFile(const std::string& path, FileMode mode)
-    : target_(finalTarget(path)) {
+ReplacingFile::ReplacingFile(const std::string& path, FileMode mode,
+                             diskette::HostCalls& calls)
+    : calls_(&calls), target_(finalTarget(path)) {
   struct stat status;
   if (stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     // A device or pipe cannot be replaced, and must not be: renaming over
     // /dev/stdout would put a plain file in its place.
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd_ = calls_->openAt(AT_FDCWD, target_.c_str(),
+                         O_WRONLY | O_TRUNC | O_CLOEXEC, 0);
     if (fd_ < 0) error_ = errno;
     return;
   }
-  temporary_ = target_ + ".XXXXXX";
-  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
+  std::size_t slash = target_.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : target_.substr(0, slash);
+  name_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  directory_ = calls_->openAt(AT_FDCWD, directory.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (directory_ < 0) {
     error_ = errno;
-    temporary_.clear();
     return;
   }
-  if (fchmod(fd_, permissions(mode)) != 0) error_ = errno;
+  createTemporary(permissions(mode));
+}
+
+// Under a fresh name beside the target, made exclusively, so that nothing
+// planted there is written through.
+void ReplacingFile::createTemporary(mode_t permissions) {
+  constexpr int kMostAttempts = 9;
+  constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random) {
+      error_ = errno;
+      return;
+    }
+    std::string name = name_ + ".";
+    for (unsigned char b : random) name += kLetters[b % (sizeof kLetters - 1)];
+    fd_ = calls_->openAt(directory_, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         0600);
+    if (fd_ >= 0) {
+      temporary_ = name;
+      if (calls_->changeMode(fd_, permissions) != 0) error_ = errno;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  error_ = errno;
 }
 
 ReplacingFile::~ReplacingFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) calls_->removeAt(directory_, temporary_.c_str());
+  if (directory_ >= 0) ::close(directory_);
 }
 
 void ReplacingFile::write(std::string_view bytes) {
-  while (error_ == 0 && !bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error_ = errno;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (error_ == 0 && !diskette::writeAll(*calls_, fd_, bytes)) error_ = errno;
 }
 
 Status ReplacingFile::commit() {
   if (fd_ >= 0) {
-    if (error_ == 0 && !temporary_.empty() && fsync(fd_) != 0) error_ = errno;
+    const bool replacing = !temporary_.empty();
+    if (error_ == 0 && replacing && calls_->syncFile(fd_) != 0) error_ = errno;
     if (::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
-    if (error_ == 0 && !temporary_.empty()) {
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (error_ == 0 && replacing) {
+      if (calls_->renameAt(directory_, temporary_.c_str(), directory_,
+                           name_.c_str()) != 0) {
         error_ = errno;
       } else {
         temporary_.clear();
+        // The rename lasts a power cut only with its directory.
+        if (calls_->syncDirectory(directory_) != 0) error_ = errno;
       }
     }
   }
@@ -106,8 +137,8 @@ Status ReplacingFile::commit() {
 }
 
 Status writeWholeFile(const std::string& path, std::string_view bytes,
-                      FileMode mode) {
-  ReplacingFile file(path, mode);
+                      FileMode mode, diskette::HostCalls& calls) {
+  ReplacingFile file(path, mode, calls);
   file.write(bytes);
   return file.commit();
 }

@@ -4,12 +4,17 @@
 // The program uses the class itself, which calls the system; a test
 // derives from it and overrides what it stages. Each call returns what the
 // system call does (-1 with errno set on failure).
+//
+// What lasts a power cut: a file's bytes once the file was synced after
+// they were written, a name made, renamed or removed once its directory was
+// synced after the change. Whoever says a change is done has synced both.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace diskette {
@@ -35,6 +40,9 @@ class HostCalls {
                        const char* to);
   /// unlinkat(2) of a file.
   virtual int removeAt(int directoryFd, const char* name);
+  /// mkdirat(2): a folder made beside the drive, or the drive at the first
+  /// start.
+  virtual int mkdirAt(int directoryFd, const char* name, mode_t mode);
 };
 
 /// Writes all of `bytes` through `calls`, again after a signal or a short
@@ -42,6 +50,26 @@ class HostCalls {
 /// errno set, when the system refuses.
 bool writeAll(HostCalls& calls, int fd, std::string_view bytes,
               std::optional<off_t> offset = std::nullopt);
+
+/// Syncs the directory that holds `path` (the one named before its last
+/// "/", or the working directory), so that a name just made there lasts.
+/// 0, or the errno of the call that failed.
+int syncParentDirectory(HostCalls& calls, const std::string& path);
+
+/// What makeDirectories did: error is 0, or the errno of the call that
+/// failed, and failedAt the directory it failed on.
+struct DirectoriesMade {
+  int error = 0;
+  std::string failedAt;
+  bool ok() const { return error == 0; }
+};
+
+/// Makes the directory `path` and every missing one above it, with `mode`
+/// less the umask, or with `mode` itself when `exactMode`; directories that
+/// exist keep theirs. Each new name is synced in its parent before this
+/// returns, so a power cut never leaves a directory reachable nowhere.
+DirectoriesMade makeDirectories(HostCalls& calls, std::string path, mode_t mode,
+                                bool exactMode = false);
 
 /// The system's own calls, for the program.
 HostCalls& systemHostCalls();

@@ -447,6 +447,8 @@ void HostDiskette::deleteFile(std::string_view name) {
   if (impl_->calls.removeAt(dir.get(), entry->c_str()) != 0) {
     throwHost(errno, *entry);
   }
+  // Else a power cut could bring the file back.
+  impl_->syncDirectory(dir.get());
 }
 
 void HostDiskette::keepDeletedFilesIn(std::string directory,

@@ -18,7 +18,9 @@ namespace diskette {
 class KeptFolder {
  public:
   /// Makes the folder for a deletion at `now` below `root`, and `root`
-  /// itself where it is missing. `calls` must outlive the folder.
+  /// itself where it is missing; each folder made is synced in its parent
+  /// before this returns, so what is moved in later cannot be lost with
+  /// it at a power cut. `calls` must outlive the folder.
   static KeptFolder create(const std::string& root, const base::LocalTime& now,
                            HostCalls& calls);
 
@@ -29,8 +31,9 @@ class KeptFolder {
   /// is found after a power cut (moveIn does this itself).
   void syncFolder();
   /// Moves it there: renamed where the folder is on the same file system,
-  /// else copied and then removed from `directoryFd`. Both directories are
-  /// synced, so the file is in one of them after a power cut.
+  /// else copied (under a hidden name until the copy is on the disk) and
+  /// then removed from `directoryFd`. Both directories are synced, so the
+  /// file is in one of them, whole, after a power cut.
   void moveIn(int directoryFd, const std::string& entry);
   /// Takes back what the folder got so far, and the folder, unless a file
   /// was moved in: for a deletion that failed before its file left.
@@ -41,6 +44,10 @@ class KeptFolder {
  private:
   KeptFolder(std::string path, Fd fd, HostCalls& calls)
       : path_(std::move(path)), fd_(std::move(fd)), calls_(&calls) {}
+
+  // copyIn under `name` in the folder.
+  void copyAs(int directoryFd, const std::string& entry,
+              const std::string& name);
 
   std::string path_;
   Fd fd_;

@@ -428,6 +428,9 @@ TEST_F(KeptDeletion, ADriveOnAnotherFileSystemGetsTheMonthCopied) {
   deleteMarch();
   EXPECT_EQ((std::set<std::string>{"AUFZÄHL", "KURZ"}), entries());
   EXPECT_EQ(std::string(256, 'm'), keptFile("2026-03-31_17-05-09", "MÄRZ"));
+  // The copy made under a hidden name until it was whole left none.
+  EXPECT_EQ((std::set<std::string>{"MÄRZ", "AUFZÄHL", "KURZ"}),
+            keptIn("2026-03-31_17-05-09"));
 }
 
 // Journal entry writes over what lies beyond a month's counted bookings;
@@ -470,7 +473,8 @@ TEST_F(KeptDeletion, AKeptCopyIsTheFileAsItIsAndLeavesItOnTheDrive) {
 }
 
 TEST_F(KeptDeletion, AFailedDeletionKeepsTheMonthOnTheDriveAndNoFolder) {
-  for (Step step : {Step::kRename, Step::kWrite}) {
+  for (Step step : {Step::kRename, Step::kWrite, Step::kMakeDirectory,
+                    Step::kSyncDirectory}) {
     SCOPED_TRACE(static_cast<int>(step));
     host_.failNext(step, EROFS);
     EXPECT_EQ(70, failureOf([&] { deleteMarch(); }).code);

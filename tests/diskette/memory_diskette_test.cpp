@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "base/cp437.h"
 #include "base/device_error.h"
 
@@ -54,6 +58,31 @@ TEST(MemoryDiskette, RecordSaveIsOneOperationThatFailsWhole) {
     EXPECT_EQ(std::string(128, 'n') + std::string(128, '\0'),
               disk.file("MÄRZ"));
   }
+}
+
+// A fake that took every write as on the disk at once let a dropped
+// flush of a booking pass every test.
+TEST(MemoryDiskette, AWriteIsOnTheDiskOnlyOnceItsFileIsFlushed) {
+  support::MemoryDiskette disk;
+  disk.setFile("MAI", std::string(128, 'o'));
+  EXPECT_EQ(std::vector<std::optional<std::string>>{std::string(128, 'o')},
+            disk.powerCutStates("MAI"));
+  disk.openRecordFile(1, "A:MAI", diskette::RecordAccess::kReadWrite);
+  diskette::Record record;
+  record.fill('n');
+  disk.writeRecord(1, 2, record);
+  record.fill('h');
+  disk.writeRecord(1, 1, record);
+  // Either write may be there without the other.
+  const std::string o(128, 'o'), n(128, 'n'), h(128, 'h');
+  EXPECT_EQ((std::vector<std::optional<std::string>>{o, o + n, h, h + n}),
+            disk.powerCutStates("MAI"));
+  disk.flushToDisk(1);
+  EXPECT_EQ(std::vector<std::optional<std::string>>{h + n},
+            disk.powerCutStates("MAI"));
+  disk.closeAllFiles();
+  EXPECT_EQ(std::vector<std::optional<std::string>>{std::nullopt},
+            disk.powerCutStates("JUNI"));
 }
 
 }  // namespace

@@ -212,9 +212,19 @@ void MemoryDiskette::writeRecord(int fileNumber, long recordNumber,
   if (recordNumber < 1) throw DeviceError(63, "bad record number");
   if (f.readOnly) throw DeviceError(ErrorCode::kBadFileMode, "read only");
   checkWritable();
+  Unflushed& unflushed = unflushed_[f.name];
+  if (unflushed.writes.empty()) {
+    auto before = files.find(f.name);
+    unflushed.flushed = before == files.end()
+                            ? std::nullopt
+                            : std::optional<std::string>(before->second);
+  }
   std::string& data = files[f.name];
   std::size_t offset =
       static_cast<std::size_t>(recordNumber - 1) * diskette::kRecordSize;
+  unflushed.writes.push_back(
+      {offset, std::string(reinterpret_cast<const char*>(record.data()),
+                           record.size())});
   if (data.size() < offset + diskette::kRecordSize) {
     data.resize(offset + diskette::kRecordSize, '\0');
   }
@@ -240,7 +250,7 @@ long MemoryDiskette::byteCount(int fileNumber) {
 
 void MemoryDiskette::flushToDisk(int fileNumber) {
   step();
-  slot(fileNumber, Kind::kRecord);
+  settle(slot(fileNumber, Kind::kRecord).name);
 }
 
 void MemoryDiskette::closeFile(int fileNumber) {
@@ -254,6 +264,7 @@ void MemoryDiskette::closeFile(int fileNumber) {
     checkWritable();
     if (onReplace) onReplace(pending.name);
     files[pending.name] = pending.data;
+    settle(pending.name);
     return;
   }
   f = OpenFile{};
@@ -280,6 +291,7 @@ void MemoryDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
   for (const OpenFile& save : saves) {
     if (onReplace) onReplace(save.name);
     files[save.name] = save.data;
+    settle(save.name);
   }
   if (saves.size() > 1) files.erase(recordName);
 }
@@ -315,6 +327,7 @@ void MemoryDiskette::saveRecords(std::string_view name,
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
   files[key] = std::move(bytes);
+  settle(key);
 }
 
 void MemoryDiskette::deleteFile(std::string_view name) {
@@ -325,6 +338,7 @@ void MemoryDiskette::deleteFile(std::string_view name) {
   if (files.count(key) == 0) throw DeviceError(ErrorCode::kFileNotFound, key);
   checkWritable();
   files.erase(key);
+  settle(key);
 }
 
 }  // namespace support
@@ -347,6 +361,7 @@ void MemoryDiskette::deleteKeeping(
   }
   folder[key] = files[key];
   files.erase(key);
+  settle(key);
   kept.push_back(std::move(folder));
 }
 
@@ -390,6 +405,48 @@ void MemoryDiskette::removeNote(std::string_view name) {
   step();
   checkNoteName(name);
   notes.erase(std::string(name));
+}
+
+std::vector<std::optional<std::string>> MemoryDiskette::powerCutStates(
+    std::string_view utf8Name) const {
+  std::string name =
+      base::utf8ToCp437(utf8Name).value_or(std::string(utf8Name));
+  auto it = unflushed_.find(name);
+  if (it == unflushed_.end()) return {file(utf8Name)};
+  const Unflushed& unflushed = it->second;
+  const std::size_t count = unflushed.writes.size();
+  // Past this many, every selection would be too many states to look at.
+  constexpr std::size_t kMostSelected = 10;
+  std::vector<std::vector<bool>> selections;
+  if (count <= kMostSelected) {
+    for (std::size_t mask = 0; mask < (std::size_t{1} << count); ++mask) {
+      std::vector<bool> kept(count);
+      for (std::size_t i = 0; i < count; ++i) kept[i] = (mask >> i) & 1;
+      selections.push_back(kept);
+    }
+  } else {
+    selections.emplace_back(count, false);
+    selections.emplace_back(count, true);
+    for (std::size_t i = 0; i < count; ++i) {
+      selections.emplace_back(count, true);
+      selections.back()[i] = false;
+    }
+  }
+  std::vector<std::optional<std::string>> states;
+  for (const std::vector<bool>& kept : selections) {
+    std::optional<std::string> state = unflushed.flushed;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!kept[i]) continue;
+      const PendingWrite& w = unflushed.writes[i];
+      if (!state) state.emplace();
+      if (state->size() < w.offset + w.bytes.size()) {
+        state->resize(w.offset + w.bytes.size(), '\0');
+      }
+      state->replace(w.offset, w.bytes.size(), w.bytes);
+    }
+    states.push_back(std::move(state));
+  }
+  return states;
 }
 
 }  // namespace support

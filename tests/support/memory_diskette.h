@@ -83,6 +83,17 @@ class MemoryDiskette : public diskette::DataDiskette {
   std::optional<std::string> readNote(std::string_view name) override;
   void removeNote(std::string_view name) override;
 
+  /// Every state a power cut may leave now of the file `utf8Name`, as the
+  /// host's disk keeps writes: a record written through a file number is
+  /// on the disk only once flushToDisk of that file returned, and until
+  /// then may or may not be there, in any selection of the writes since.
+  /// So the file as it was at its last flush, the file as it is, and each
+  /// selection in between (past 10 pending writes, only each one missing).
+  /// A file set, saved whole or never written is the one state it holds;
+  /// nullopt stands for no file.
+  std::vector<std::optional<std::string>> powerCutStates(
+      std::string_view utf8Name) const;
+
  private:
   enum class Kind { kClosed, kInput, kOutput, kRecord };
   struct OpenFile {
@@ -110,6 +121,19 @@ class MemoryDiskette : public diskette::DataDiskette {
   OpenFile& openSlot(int fileNumber, Kind kind);
   OpenFile& slot(int fileNumber, Kind kind);
 
+  struct PendingWrite {
+    std::size_t offset;
+    std::string bytes;
+  };
+  /// A record file's writes since its last flush, over its bytes then.
+  struct Unflushed {
+    std::optional<std::string> flushed;
+    std::vector<PendingWrite> writes;
+  };
+  /// The file takes new contents whole, as a save puts them on the disk.
+  void settle(const std::string& name) { unflushed_.erase(name); }
+
+  std::map<std::string, Unflushed> unflushed_;
   std::array<OpenFile, 3> open_;
   int operations_ = 0;
   int failAt_ = 0;

@@ -70,4 +70,9 @@ int StagedHostCalls::removeAt(int directoryFd, const char* name) {
   return HostCalls::removeAt(directoryFd, name);
 }
 
+int StagedHostCalls::mkdirAt(int directoryFd, const char* name, mode_t mode) {
+  if (refused(Step::kMakeDirectory)) return -1;
+  return HostCalls::mkdirAt(directoryFd, name, mode);
+}
+
 }  // namespace support

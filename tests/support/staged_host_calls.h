@@ -23,6 +23,7 @@ class StagedHostCalls : public diskette::HostCalls {
     kRename,         // putting a saved file in place of the old one
     kSyncDirectory,  // fsync of the directory after its entries changed
     kRemove,         // deleting a file
+    kMakeDirectory,  // making a folder (the kept folder, the first start's)
   };
 
   /// The next call of `step` fails with `hostError`, as if the host had
@@ -46,6 +47,7 @@ class StagedHostCalls : public diskette::HostCalls {
   int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
                const char* to) override;
   int removeAt(int directoryFd, const char* name) override;
+  int mkdirAt(int directoryFd, const char* name, mode_t mode) override;
 
  private:
   /// Notes the call; true (errno set) when it is the staged failure.
