@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace books {
 namespace {
@@ -216,6 +217,59 @@ std::string scaledText(long long units, int decimals) {
   return std::string(text, writeScaled(text, units, decimals));
 }
 
+// The digits of a 128-bit number of units of 10^-decimals as a Decimal.
+Decimal decimalOfUnits(__int128 units, int decimals) {
+  Decimal d;
+  d.negative = units < 0;
+  auto magnitude = static_cast<unsigned __int128>(d.negative ? -units : units);
+  for (; magnitude > 0; magnitude /= 10) {
+    d.digits.insert(d.digits.begin(), static_cast<char>('0' + magnitude % 10));
+  }
+  d.exponent = -decimals;
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits.empty()) d = Decimal{};
+  return d;
+}
+
+// `d` rounded to two decimals, a half away from zero.
+Decimal roundedToCents(Decimal d) {
+  if (d.exponent >= -2) return d;
+  auto dropped = static_cast<std::size_t>(-2 - d.exponent);
+  if (d.digits.size() <= dropped)
+    d.digits.insert(0, dropped + 1 - d.digits.size(), '0');
+  bool up = d.digits[d.digits.size() - dropped] >= '5';
+  d.digits.resize(d.digits.size() - dropped);
+  d.exponent = -2;
+  if (up) {
+    std::string one(d.digits.size(), '0');
+    one.back() = '1';
+    d.digits = addDigits(d.digits, one, false);
+  }
+  d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits.empty()) d = Decimal{};
+  return d;
+}
+
+constexpr __int128 kPowersOfTen128[] = {
+    1,       10,        100,        1'000,       10'000,
+    100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
+// Sums below this stay in 128 bits with room for any two of them added.
+constexpr __int128 kNarrowLimit = static_cast<__int128>(1) << 120;
+// Below 2^53 a whole number of cents is a double exactly, and its quotient
+// by 100 is then the double nearest the amount.
+constexpr __int128 kExactCents = static_cast<__int128>(1) << 53;
+
+bool narrow(__int128 units) {
+  return units < kNarrowLimit && units > -kNarrowLimit;
+}
+
 std::string fixedText(double value) {
   char buffer[400];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -249,6 +303,103 @@ std::string ExactAmount::minus(const ExactAmount& other) const {
     }
   }
   return plainText(difference(toDecimal(value_), toDecimal(other.value_)));
+}
+
+void ExactSum::widen() {
+  if (wide_) return;
+  Decimal d = decimalOfUnits(units_, kDecimals);
+  negative_ = d.negative;
+  digits_ = std::move(d.digits);
+  exponent_ = d.exponent;
+  units_ = 0;
+  wide_ = true;
+}
+
+void ExactSum::addWide(const ExactSum& other, bool subtract) {
+  widen();
+  ExactSum b = other;
+  b.widen();
+  // difference() takes a - b; a sum is the difference to -b.
+  Decimal sum = difference({negative_, digits_, exponent_},
+                           {b.negative_ == subtract, b.digits_, b.exponent_});
+  negative_ = sum.negative;
+  digits_ = std::move(sum.digits);
+  exponent_ = sum.exponent;
+}
+
+void ExactSum::addAmount(const ExactAmount& amount, bool subtract) {
+  if (amount.scaled_ && !wide_ && narrow(units_)) {
+    // |units| < 10^17 × 10^9, far inside the room narrow() leaves.
+    __int128 units = static_cast<__int128>(amount.units_) *
+                     kPowersOfTen128[kDecimals - amount.decimals_];
+    units_ += subtract ? -units : units;
+    return;
+  }
+  Decimal d = amount.scaled_ ? decimalOfUnits(amount.units_, amount.decimals_)
+                             : toDecimal(amount.value_);
+  ExactSum term;
+  term.wide_ = true;
+  term.negative_ = d.negative;
+  term.digits_ = std::move(d.digits);
+  term.exponent_ = d.exponent;
+  addWide(term, subtract);
+}
+
+ExactSum& ExactSum::operator+=(const ExactAmount& amount) {
+  addAmount(amount, false);
+  return *this;
+}
+
+ExactSum& ExactSum::operator-=(const ExactAmount& amount) {
+  addAmount(amount, true);
+  return *this;
+}
+
+ExactSum& ExactSum::operator+=(const ExactSum& other) {
+  if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
+    units_ += other.units_;
+  } else {
+    addWide(other, false);
+  }
+  return *this;
+}
+
+ExactSum& ExactSum::operator-=(const ExactSum& other) {
+  if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
+    units_ -= other.units_;
+  } else {
+    addWide(other, true);
+  }
+  return *this;
+}
+
+bool ExactSum::operator==(const ExactSum& other) const {
+  if (!wide_ && !other.wide_) return units_ == other.units_;
+  return text() == other.text();
+}
+
+double ExactSum::cents() const {
+  if (!wide_) {
+    constexpr __int128 kPerCent = kPowersOfTen128[kDecimals - 2];
+    __int128 cents = units_ / kPerCent;
+    __int128 rest = units_ % kPerCent;
+    // Halves away from zero: the rest has the sign of the sum.
+    if (rest >= kPerCent / 2) ++cents;
+    if (rest <= -kPerCent / 2) --cents;
+    if (cents < kExactCents && cents > -kExactCents) {
+      return static_cast<double>(cents) / 100;
+    }
+  }
+  ExactSum whole = *this;
+  whole.widen();
+  std::string text = plainText(
+      roundedToCents({whole.negative_, whole.digits_, whole.exponent_}));
+  return std::strtod(text.c_str(), nullptr);
+}
+
+std::string ExactSum::text() const {
+  if (!wide_) return plainText(decimalOfUnits(units_, kDecimals));
+  return plainText({negative_, digits_, exponent_});
 }
 
 std::string exactAmount(double value) { return ExactAmount(value).text(); }

@@ -151,4 +151,77 @@ TEST(ExactNet, HugeAmountsBalanceTheirPrintedForms) {
             books::exactNet(22352123205179512.0, 2814749767.10635));
 }
 
+// --- sums -----------------------------------------------------------------
+
+books::ExactSum sumOf(std::initializer_list<double> amounts) {
+  books::ExactSum sum;
+  for (double amount : amounts) sum += books::ExactAmount(amount);
+  return sum;
+}
+
+// The shortest text that reads back as `value`, as a spreadsheet keeps it.
+std::string shortest(double value) {
+  char buffer[64];
+  return std::string(buffer,
+                     std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+struct SumCase {
+  std::initializer_list<double> amounts;
+  const char* exact;
+  const char* cents;
+};
+
+TEST(ExactSum, AddsTheDecimalFormsAndRoundsHalfCentsAwayFromZero) {
+  const SumCase cases[] = {
+      {{0.1, 0.2}, "0.3", "0.3"},
+      {{}, "0", "0"},
+      {{12.345}, "12.345", "12.35"},
+      {{-12.345}, "-12.345", "-12.35"},
+      {{0.004999}, "0.004999", "0"},
+      {{-0.005}, "-0.005", "-0.01"},
+      {{100, -99.995}, "0.005", "0.01"},
+      {{1e20, 0.01}, "100000000000000000000.01", "1e+20"},
+      {{1e-15, 1}, "1.000000000000001", "1"},
+      {{0.125, 0.125, -0.25}, "0", "0"},
+      // Beyond the 128-bit units; from 2^53 on a double is the whole
+      // number it prints as.
+      {{1e30, 1e30, 0.01}, "2000000000000000039769249677312.01", "2e+30"},
+  };
+  for (const SumCase& c : cases) {
+    SCOPED_TRACE(c.exact);
+    books::ExactSum sum = sumOf(c.amounts);
+    EXPECT_EQ(c.exact, sum.text());
+    EXPECT_EQ(c.cents, shortest(sum.cents()));
+  }
+}
+
+// Cents summed as doubles drift (79535.52000000002); the exact sum of the
+// same amounts is its whole cents, and it is the same whether it was kept
+// in 128 bits or in digits all along.
+TEST(ExactSum, ManyCentAmountsSumToTheirWholeCents) {
+  std::mt19937_64 random(7);
+  books::ExactSum sum, wide(1e-15);
+  long long cents = 0;
+  double drifting = 0;
+  for (int i = 0; i < 20000; ++i) {
+    long long amount = static_cast<long long>(random() % 500000) - 100000;
+    cents += amount;
+    double value = static_cast<double>(amount) / 100;
+    drifting += value;
+    sum += books::ExactAmount(value);
+    wide += books::ExactAmount(value);
+    if (i % 1000 == 0) {
+      ASSERT_EQ(static_cast<double>(cents) / 100, sum.cents()) << i;
+    }
+  }
+  wide -= books::ExactAmount(1e-15);
+  EXPECT_EQ(sum, wide);
+  EXPECT_EQ(sum.text(), wide.text());
+  EXPECT_EQ(static_cast<double>(cents) / 100, sum.cents());
+  EXPECT_NE(drifting, sum.cents()) << "the doubles did not drift here";
+  books::ExactSum both = sum + wide - sum;
+  EXPECT_EQ(wide, both);
+}
+
 }  // namespace
