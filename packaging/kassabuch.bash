@@ -39,7 +39,7 @@ _kassabuch() {
       COMPREPLY=($(compgen -W "$words" -- "$cur"))
       return
       ;;
-    --year | --first-page)
+    --year | --first-page | --opening)
       return
       ;;
   esac
@@ -56,8 +56,8 @@ _kassabuch() {
     export) words="--month --year --format --bom --output --config --help" ;;
     vat) words="--month --format --config --help" ;;
     print) words="journal distribution --month --first-page --config --help" ;;
-    check) words="--month --config --help" ;;
-    year) words="--year --format --config --help" ;;
+    check) words="--month --opening --config --help" ;;
+    year) words="--year --format --opening --config --help" ;;
     *) return ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))

@@ -17,6 +17,9 @@ int renderCommand(const Settings&, const CommandArguments& arguments) {
 }
 
 const OptionSpec kMonth{kMonthOption, "N", "the month, 1 to 12", true};
+const OptionSpec kOpening{kOpeningOption, "AMOUNT",
+                          "the cash brought into the year (default: the\n"
+                          "setting opening_cash, else 0)"};
 
 }  // namespace
 
@@ -53,14 +56,15 @@ const std::vector<CommandSpec>& commands() {
       {"check",
        "",
        "check the books of month N or of every month file on the drive",
-       {{kMonthOption, "N", "only this month, 1 to 12"}},
+       {{kMonthOption, "N", "only this month, 1 to 12"}, kOpening},
        runCheckCommand},
       {"year",
        "",
        "the year's statement: months, cost centres, VAT, the closing cash",
        {{kYearOption, "YYYY", "the year the twelve month files hold", true},
         {kFormatOption, "table|csv|ledger|xlsx",
-         "a table (the default), csv, a ledger journal or a workbook"}},
+         "a table (the default), csv, a ledger journal or a workbook"},
+        kOpening},
        runYearCommand},
   };
   return kCommands;

@@ -31,6 +31,7 @@ inline constexpr std::string_view kFormatOption = "--format";
 inline constexpr std::string_view kOutputOption = "--output";
 inline constexpr std::string_view kByteOrderMarkOption = "--bom";
 inline constexpr std::string_view kFirstPageOption = "--first-page";
+inline constexpr std::string_view kOpeningOption = "--opening";
 
 /// One option of a command: "--name VALUE" / "--name=VALUE", or a flag
 /// "--name" when `value` is empty.

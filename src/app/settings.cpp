@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/password_hash.h"
+#include "books/amount_input.h"
+#include "books/exact_decimal.h"
 
 namespace app {
 namespace {
@@ -14,6 +16,7 @@ constexpr std::string_view kDriveKey = "drive_a";
 constexpr std::string_view kPrinterKey = "printer";
 constexpr std::string_view kPauseKey = "pause_count_us";
 constexpr std::string_view kHashKey = "password_hash";
+constexpr std::string_view kOpeningCashKey = "opening_cash";
 // 7000 counts of one second each already make a two-hour pause.
 constexpr long kLargestPauseCount = 1'000'000;
 
@@ -193,6 +196,14 @@ Status takeSetting(std::string_view key, std::string_view value,
     }
     parsed.settings.passwordHash = std::string(value);
     parsed.hasPasswordHash = true;
+  } else if (key == kOpeningCashKey) {
+    std::optional<double> cash = cashAmount(value);
+    if (!cash) {
+      return refused(
+          "opening_cash must be an amount such as 1234.56 or 1234,56, "
+          "without group marks");
+    }
+    parsed.settings.openingCash = *cash;
   } else {
     return refused("unknown key \"" + printableText(key) + "\"");
   }
@@ -216,6 +227,25 @@ Status takeLine(std::string_view body, ParsedSettings& parsed) {
 }
 
 }  // namespace
+
+std::optional<double> cashAmount(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    digits.remove_prefix(1);
+  }
+  std::size_t mark = digits.find_first_of(".,");
+  std::string_view whole = digits.substr(0, mark);
+  std::string_view fraction =
+      mark == std::string_view::npos ? "" : digits.substr(mark + 1);
+  auto allDigits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (whole.empty() || !allDigits(whole) || !allDigits(fraction) ||
+      (mark != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  return books::amountValue(text);
+}
 
 std::string printableText(std::string_view text) {
   std::string out;
@@ -286,6 +316,11 @@ std::string settingsText(const Settings& settings) {
       "\n# The access password, hashed. Change it with: kassabuch "
       "--set-password\n";
   text += std::string(kHashKey) + " = " + settings.passwordHash + "\n";
+  text +=
+      "\n# The cash brought forward into the year, where kassabuch year and\n"
+      "# check start the cash (1234.56 or 1234,56).\n";
+  text += std::string(kOpeningCashKey) + " = " +
+          books::exactAmount(settings.openingCash) + "\n";
   return text;
 }
 

@@ -1,14 +1,16 @@
 // The settings and their text: one "key = value" a line, "#" at the start
 // of a line or after a blank starts a comment. Keys: drive_a (the
 // directory standing for drive A:), printer (a file or device path,
-// "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count)
-// and password_hash (an Argon2id string). A missing key takes its
+// "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count),
+// password_hash (an Argon2id string) and opening_cash (the cash brought
+// into the year, an amount). A missing key takes its
 // delivered value; an unknown key or a malformed line is an error that
 // names the line. Nothing here touches a file: settings_file.h reads and
 // writes the file, settings_places.h says where it and the delivered
 // paths are.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ struct Settings {
   std::string printer;
   long pauseCountUs = 500;
   std::string passwordHash;
+  /// The cash brought forward into the year: where `year` and `check`
+  /// start the running cash.
+  double openingCash = 0;
   bool operator==(const Settings&) const = default;
 };
 
@@ -32,6 +37,12 @@ struct ParsedSettings {
 /// bytes that are not UTF-8 written as \xHH, so settings text quoted in an
 /// error can never steer the terminal.
 std::string printableText(std::string_view text);
+
+/// An amount as opening_cash and --opening take it: digits with at most
+/// one decimal point or comma ("1234.56", "1234,56", "-80"), a sign in
+/// front allowed, no group marks; its value is that of an amount typed
+/// into journal entry. nullopt for anything else.
+std::optional<double> cashAmount(std::string_view text);
 
 /// Pure. Missing keys take `delivered`'s values; a text that is not sound
 /// is kExitWrongUse with what is wrong ("line 3: ..."). A value in double

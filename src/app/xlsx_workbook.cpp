@@ -116,8 +116,10 @@ void writeTotals(lxw_worksheet* sheet, const reports::Sheet& data,
                                    f.totalLabel));
     } else if (data.totalsAreSums && !data.rows.empty()) {
       std::string name = columnName(c);
-      std::string formula = "=SUM(" + name + "2:" + name +
-                            std::to_string(data.rows.size() + 1) + ")";
+      // Rounded, so that the spreadsheet's own sum of binary numbers is
+      // the whole cents it was given (0, not 2.27e-13).
+      std::string formula = "=ROUND(SUM(" + name + "2:" + name +
+                            std::to_string(data.rows.size() + 1) + "),2)";
       check(worksheet_write_formula_num(sheet, totalsRow, column,
                                         formula.c_str(), f.totalAmount,
                                         cell->number));

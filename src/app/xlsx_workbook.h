@@ -2,8 +2,9 @@
 // texts as strings, whole numbers and amounts as numbers (amounts shown
 // with two decimals and group separators), dates as dates (shown
 // DD.MM.YYYY), the header row bold, frozen and with a filter, the totals
-// row bold under a rule, its sums as formulas where the sheet says they
-// are sums. A workbook of many sheets (a year's views) takes them all.
+// row bold under a rule, its sums as formulas (the column's sum rounded
+// to the cent) where the sheet says they are sums. A workbook of many
+// sheets (a year's views) takes them all.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/cost_centre_table.h"
+#include "books/exact_decimal.h"
 #include "books/month_journal.h"
 #include "reports/ledger_journal.h"
 #include "reports/month_check.h"
@@ -41,6 +42,20 @@ std::string namesOf(const std::vector<int>& months) {
     out += monthName(month);
   }
   return out;
+}
+
+// The cash brought into the year: --opening, else the setting.
+Outcome<double> openingCash(const ReportContext& context,
+                            const CommandOptions& options,
+                            std::string_view command) {
+  if (!options.has(kOpeningOption)) return context.settings.openingCash;
+  std::optional<double> cash = cashAmount(options.valueOr(kOpeningOption, ""));
+  if (!cash) {
+    return Status::wrongUse(std::string(command) +
+                            ": --opening takes an amount such as 1234.56 or "
+                            "1234,56, without group marks");
+  }
+  return *cash;
 }
 
 // --- check ----------------------------------------------------------------
@@ -76,12 +91,13 @@ void checkJournal(reports::MonthCheck& check, books::MonthJournal& journal) {
   journal.close();
 }
 
-// Checks months 1 to `last`, carrying the cash from month to month, and
-// lists the findings of those that `shown` names (0: all).
+// Checks months 1 to `last`, carrying the cash from `opening` on from
+// month to month, and lists the findings of those that `shown` names (0:
+// all).
 CheckedMonths checkMonths(ReportContext& context, int last, int shown,
-                          int centreCount) {
+                          int centreCount, double opening) {
   CheckedMonths result;
-  double cash = 0;
+  double cash = opening;
   for (int month = 1; month <= last; ++month) {
     bool wanted = shown == 0 || shown == month;
     std::optional<books::MonthJournal> journal =
@@ -125,7 +141,7 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
 
 // The check of the months up to `shown` (all when 0), listing the
 // findings of `shown`.
-Status checkDrive(ReportContext& context, int shown) {
+Status checkDrive(ReportContext& context, int shown, double opening) {
   std::optional<int> centreCount = centresSetUp(context.diskette);
   long findings = 0;
   if (!centreCount) {
@@ -134,7 +150,7 @@ Status checkDrive(ReportContext& context, int shown) {
     ++findings;
   }
   CheckedMonths months = checkMonths(context, shown == 0 ? 12 : shown, shown,
-                                     centreCount.value_or(0));
+                                     centreCount.value_or(0), opening);
   if (months.checked.empty()) {
     context.out.flush();
     return shown == 0 ? noReport("no month journal on drive A:")
@@ -156,7 +172,10 @@ Status checkCommand(ReportContext& context, const CommandArguments& arguments) {
     if (!month.ok()) return month.status();
     shown = *month;
   }
-  return withAccess(context, [&] { return checkDrive(context, shown); });
+  Outcome<double> opening = openingCash(context, *options, "check");
+  if (!opening.ok()) return opening.status();
+  return withAccess(context,
+                    [&] { return checkDrive(context, shown, *opening); });
 }
 
 // --- year -----------------------------------------------------------------
@@ -244,8 +263,10 @@ Status readMonths(ReportContext& context,
 }
 
 Outcome<reports::YearReport> readYear(ReportContext& context, int year,
+                                      double opening,
                                       const std::vector<MonthOnDrive>& months) {
-  reports::YearReportBuilder builder(year, centreNames(context.diskette));
+  reports::YearReportBuilder builder(year, centreNames(context.diskette),
+                                     opening);
   Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
@@ -268,13 +289,25 @@ std::vector<int> missingMonths(const std::vector<MonthOnDrive>& months) {
   return missing;
 }
 
+struct YearRequest {
+  int year = 2000;
+  /// The cash brought into the year.
+  double opening = 0;
+  /// "table", "csv", "ledger" or "xlsx".
+  std::string format;
+};
+
 // The months' ledger exports joined: the declarations of every account
-// the year posts to once, then the months' transactions in order. The
-// dates that name no day are told first, each with its month.
-Status writeYearLedger(ReportContext& context, int year,
+// the year posts to once, then the cash brought into the year (unless it
+// is none) and the months' transactions in order. The dates that name no
+// day are told first, each with its month.
+Status writeYearLedger(ReportContext& context, const YearRequest& request,
                        const std::vector<MonthOnDrive>& months) {
+  int year = request.year;
+  bool opening = books::exactAmount(request.opening) != "0";
   books::CostCentreTable centres = centreNames(context.diskette);
   reports::LedgerChart chart;
+  if (opening) reports::addOpeningAccounts(chart);
   std::optional<reports::LedgerExporter> exporter;
   auto begin = [&](int month) { exporter.emplace(month, year, centres); };
   Status read = readMonths(
@@ -293,6 +326,7 @@ Status writeYearLedger(ReportContext& context, int year,
     stream.text() += "; " + std::string(kNoFileFor) + namesOf(missing) + "\n\n";
   }
   reports::appendLedgerDeclarations(stream.text(), chart);
+  if (opening) reports::appendOpening(stream.text(), year, request.opening);
   // Handed on in pieces: the year's journal is many megabytes.
   Status written =
       readMonths(context, months, begin,
@@ -315,12 +349,6 @@ Status writeYearWorkbook(ReportContext& context,
   return deliver(context, "", *bytes);
 }
 
-struct YearRequest {
-  int year = 2000;
-  /// "table", "csv", "ledger" or "xlsx".
-  std::string format;
-};
-
 Outcome<YearRequest> yearRequest(const ReportContext& context,
                                  const CommandArguments& arguments) {
   Outcome<CommandOptions> options = readOptions("year", arguments);
@@ -341,17 +369,19 @@ Outcome<YearRequest> yearRequest(const ReportContext& context,
         "year: a workbook goes into a file or a pipe, not to the "
         "terminal");
   }
-  return YearRequest{*year, format};
+  Outcome<double> opening = openingCash(context, *options, "year");
+  if (!opening.ok()) return opening.status();
+  return YearRequest{*year, *opening, format};
 }
 
 Status writeYear(ReportContext& context, const YearRequest& request) {
   Outcome<std::vector<MonthOnDrive>> months = monthsOnDrive(context);
   if (!months.ok()) return months.status();
   if (request.format == "ledger") {
-    return writeYearLedger(context, request.year, *months);
+    return writeYearLedger(context, request, *months);
   }
   Outcome<reports::YearReport> report =
-      readYear(context, request.year, *months);
+      readYear(context, request.year, request.opening, *months);
   if (!report.ok()) return report.status();
   if (request.format == "xlsx") return writeYearWorkbook(context, *report);
   context.out << (request.format == "csv" ? reports::yearCsv(*report)

@@ -21,6 +21,8 @@ constexpr std::string_view kNoCentreAccount = "Ausgaben:ohne Kostenstelle";
 constexpr std::string_view kOutputVatAccount = "Umsatzsteuer";
 constexpr std::string_view kInputVatAccount = "Vorsteuer";
 constexpr std::string_view kCarryOverAccount = "Übertrag";
+constexpr std::string_view kOpeningAccount = "Saldovortrag";
+constexpr std::string_view kOpeningText = "Kassastand am Jahresanfang";
 constexpr std::string_view kHandVatKey = "händisch";
 constexpr std::string_view kRecordNote = "; Satz ";
 
@@ -249,6 +251,22 @@ const std::string& LedgerExporter::vatAccount(
   *account = std::string(receipt ? kOutputVatAccount : kInputVatAccount) + ":" +
              (part.empty() ? std::string(kHandVatKey) : part);
   return *account;
+}
+
+void addOpeningAccounts(LedgerChart& chart) {
+  chart.add(std::string(kCashAccount), AccountType::kCash);
+  chart.add(std::string(kOpeningAccount), AccountType::kEquity);
+}
+
+void appendOpening(std::string& out, int year, double cash) {
+  std::string amount = books::exactAmount(cash);
+  out += '\n';
+  out += books::BookingDates(1, year).isoDate("1");
+  out += " * ";
+  out += kOpeningText;
+  out += '\n';
+  posting(out, kCashAccount, amount, false);
+  posting(out, kOpeningAccount, amount, true);
 }
 
 MonthExport exportLedger(const MonthBookings& month,

@@ -8,7 +8,8 @@
 //
 // A journal of several months (a year) takes one LedgerChart for all of
 // them and one LedgerExporter per month: the declarations once, from the
-// chart, then each month's transactions. Pure: no I/O, nothing thrown.
+// chart, then the cash brought into the year (when there is any) and each
+// month's transactions. Pure: no I/O, nothing thrown.
 #pragma once
 
 #include <array>
@@ -101,6 +102,18 @@ class LedgerExporter {
   std::array<std::string, 256> glyphs_;
   std::string otherVat_;
 };
+
+/// The cash brought into the year as the journal's first transaction:
+/// dated the year's first day, it moves `cash` from the equity account
+/// "Saldovortrag" (what the year before left) to "Kasse", so that the
+/// cash account ends the year at the year's closing cash:
+///   2026-01-01 * Kassastand am Jahresanfang
+///       Kasse                                  1500.00
+///       Saldovortrag                          -1500.00
+/// addOpeningAccounts adds the two accounts to `chart`; appendOpening
+/// appends a blank line, then the transaction.
+void addOpeningAccounts(LedgerChart& chart);
+void appendOpening(std::string& out, int year, double cash);
 
 /// The whole journal of one month: its declarations, then its
 /// transactions; the warnings are those of its dates, in record order.

@@ -18,13 +18,27 @@ constexpr std::array<std::string_view, 6> kColumnTitles = {
     "Ausgaben brutto", "Vorsteuer",        "USt - VSt"};
 constexpr std::string_view kVatName = "Umsatzsteuer";
 
-void add(VatLine& line, const books::JournalRecord& booking) {
+// The booking's amounts in their decimal forms, found once for the line
+// and the total.
+struct ExactBooking {
+  explicit ExactBooking(const books::JournalRecord& booking)
+      : gross(booking.amount), vat(booking.vatAmount) {}
+  books::ExactAmount gross;
+  books::ExactAmount vat;
+};
+
+void add(VatLine& line, const books::JournalRecord& booking,
+         const ExactBooking& exact) {
   if (books::isReceipt(booking)) {
     line.receiptsGross += booking.amount;
     line.receiptsVat += booking.vatAmount;
+    line.exactReceiptsGross += exact.gross;
+    line.exactReceiptsVat += exact.vat;
   } else {
     line.expensesGross += booking.amount;
     line.expensesVat += booking.vatAmount;
+    line.exactExpensesGross += exact.gross;
+    line.exactExpensesVat += exact.vat;
   }
 }
 
@@ -42,7 +56,16 @@ std::string labelOf(long record, const books::JournalRecord& booking) {
   return std::string(kOtherKeyLabel) + fieldText(key);
 }
 
-std::vector<ReportCell> cells(const VatLine& line) {
+std::vector<ReportCell> cells(const VatLine& line, VatFigures figures) {
+  if (figures == VatFigures::kExactCents) {
+    return {{line.label},
+            ReportCell::of(line.exactReceiptsGross.cents()),
+            ReportCell::of(line.exactReceiptsVat.cents()),
+            ReportCell::of(line.exactExpensesGross.cents()),
+            ReportCell::of(line.exactExpensesVat.cents()),
+            ReportCell::of(
+                (line.exactReceiptsVat - line.exactExpensesVat).cents())};
+  }
   return {{line.label},
           ReportCell::of(line.receiptsGross),
           ReportCell::of(line.receiptsVat),
@@ -77,16 +100,17 @@ void addToVatReport(VatReport& report, long record,
   // The four keys keep the places emptyVatReport gives them, so that a
   // booking with one of them, most of a year, needs no label.
   const std::string& key = booking.vatKey;
+  ExactBooking exact(booking);
   std::size_t rate = key.size() == 1 ? static_cast<std::size_t>(key[0] - '0')
                                      : kVatRateLabels.size();
   if (rate < kVatRateLabels.size() && rate < report.lines.size() &&
       report.lines[rate].label == kVatRateLabels[rate] &&
       !books::isCarryOverBooking(record, booking)) {
-    add(report.lines[rate], booking);
+    add(report.lines[rate], booking, exact);
   } else {
-    add(lineOf(report, labelOf(record, booking)), booking);
+    add(lineOf(report, labelOf(record, booking)), booking, exact);
   }
-  add(report.total, booking);
+  add(report.total, booking, exact);
 }
 
 void addVatReport(VatReport& report, const VatReport& other) {
@@ -95,6 +119,10 @@ void addVatReport(VatReport& report, const VatReport& other) {
     to.receiptsVat += from.receiptsVat;
     to.expensesGross += from.expensesGross;
     to.expensesVat += from.expensesVat;
+    to.exactReceiptsGross += from.exactReceiptsGross;
+    to.exactReceiptsVat += from.exactReceiptsVat;
+    to.exactExpensesGross += from.exactExpensesGross;
+    to.exactExpensesVat += from.exactExpensesVat;
   };
   for (const VatLine& line : other.lines) {
     addLine(lineOf(report, line.label), line);
@@ -111,12 +139,14 @@ VatReport vatReport(const MonthBookings& month) {
   return report;
 }
 
-ReportTable vatReportTable(const VatReport& report) {
+ReportTable vatReportTable(const VatReport& report, VatFigures figures) {
   ReportTable table;
   table.name = kVatName;
   table.columns.assign(kColumnTitles.begin(), kColumnTitles.end());
-  for (const VatLine& line : report.lines) table.rows.push_back(cells(line));
-  table.rows.push_back(cells(report.total));
+  for (const VatLine& line : report.lines) {
+    table.rows.push_back(cells(line, figures));
+  }
+  table.rows.push_back(cells(report.total, figures));
   return table;
 }
 

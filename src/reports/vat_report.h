@@ -2,8 +2,10 @@
 // the VAT of the receipts and of the expenditures, and the balance of
 // output VAT less input VAT. The sums are kept as the printed journal
 // keeps its totals (unrounded doubles, added in record order), so the
-// total line shows exactly the journal's column totals. Pure: no I/O,
-// nothing thrown; the texts are UTF-8.
+// total line shows exactly the journal's column totals. Each line keeps
+// the same sums exactly as well (books::ExactSum), for the year's figures
+// and the workbook's cells, which show whole cents of the exact sums.
+// Pure: no I/O, nothing thrown; the texts are UTF-8.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/exact_decimal.h"
 #include "reports/month_export.h"
 #include "reports/report_table.h"
 
@@ -29,8 +32,21 @@ struct VatLine {
   double receiptsVat = 0;
   double expensesGross = 0;
   double expensesVat = 0;
+  /// The four sums above, exactly.
+  books::ExactSum exactReceiptsGross;
+  books::ExactSum exactReceiptsVat;
+  books::ExactSum exactExpensesGross;
+  books::ExactSum exactExpensesVat;
   /// Output VAT less input VAT.
   double balance() const { return receiptsVat - expensesVat; }
+};
+
+/// Which of a line's sums a table shows.
+enum class VatFigures {
+  /// As the printed journal keeps them (the `vat` command).
+  kAsJournal,
+  /// The exact sums rounded to whole cents (the year, the workbook).
+  kExactCents,
 };
 
 struct VatReport {
@@ -53,7 +69,8 @@ void addVatReport(VatReport& report, const VatReport& other);
 
 /// The report as a table named "Umsatzsteuer": a row per line, the total
 /// last.
-ReportTable vatReportTable(const VatReport& report);
+ReportTable vatReportTable(const VatReport& report,
+                           VatFigures figures = VatFigures::kAsJournal);
 
 /// Under the title, a table aligned in columns with the amounts in the
 /// printed form (base::formatAmount), one row per line and the total below a

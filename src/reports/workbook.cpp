@@ -5,7 +5,6 @@
 
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
-#include "books/journal_totals.h"
 #include "reports/export_text.h"
 
 namespace reports {
@@ -58,7 +57,7 @@ Sheet bookingsSheet(const MonthBookings& month,
       {"Zuordnung", 9},     {"Kostenstelle", 7}, {"Kurzname", 12},
   };
   books::BookingDates dates(month.month, month.year);
-  books::JournalTotals totals;
+  books::ExactSum receiptsGross, expensesGross, outputVat, inputVat;
   sheet.rows.reserve(month.bookings.size());
   long record = month.firstRecord;
   for (const books::JournalRecord& b : month.bookings) {
@@ -82,14 +81,18 @@ Sheet bookingsSheet(const MonthBookings& month,
       if (!shortName.empty()) row[kShortName] = Cell::textOf(shortName);
     }
     sheet.rows.push_back(std::move(row));
-    totals.add(record++, b);
+    books::ExactAmount gross(b.amount);
+    books::ExactAmount vat(b.vatAmount);
+    (receipt ? receiptsGross : expensesGross) += gross;
+    (receipt ? outputVat : inputVat) += vat;
+    ++record;
   }
   sheet.totals.resize(kBookingColumns);
   sheet.totals[kText] = Cell::textOf("Summe");
-  sheet.totals[kReceiptsGross] = Cell::amount(totals.incomeGross);
-  sheet.totals[kExpensesGross] = Cell::amount(totals.expenseGross);
-  sheet.totals[kOutputVat] = Cell::amount(totals.incomeVat);
-  sheet.totals[kInputVat] = Cell::amount(totals.expenseVat);
+  sheet.totals[kReceiptsGross] = Cell::amount(receiptsGross.cents());
+  sheet.totals[kExpensesGross] = Cell::amount(expensesGross.cents());
+  sheet.totals[kOutputVat] = Cell::amount(outputVat.cents());
+  sheet.totals[kInputVat] = Cell::amount(inputVat.cents());
   sheet.totalsAreSums = true;
   return sheet;
 }
@@ -120,7 +123,7 @@ Sheet sheetOf(const ReportTable& table) {
 }
 
 Sheet vatSheet(const VatReport& report) {
-  return sheetOf(vatReportTable(report));
+  return sheetOf(vatReportTable(report, VatFigures::kExactCents));
 }
 
 }  // namespace reports

@@ -57,10 +57,12 @@ struct Sheet {
   std::string name;
   std::vector<Column> columns;
   std::vector<std::vector<Cell>> rows;
-  /// Under the data rows, set apart; empty for none.
+  /// Under the data rows, set apart; empty for none. Amounts here are
+  /// whole cents.
   std::vector<Cell> totals;
-  /// True when each amount of `totals` is the sum of its column's rows
-  /// (as the program sums them), so a writer may write it as a formula
+  /// True when each amount of `totals` is the exact sum of its column's
+  /// rows rounded to the cent (a half cent away from zero, as a
+  /// spreadsheet's ROUND does), so a writer may write it as that formula
   /// with this value as its result; false when the totals are figures of
   /// their own.
   bool totalsAreSums = false;
@@ -70,8 +72,9 @@ struct Sheet {
 /// typed, receipt number, text, kind, receipts' gross, expenditures'
 /// gross, VAT key, output VAT (receipts), input VAT (expenditures), net,
 /// assignment, cost-centre number and short name. The totals are the
-/// printed journal's column totals (summed in record order). Dates that
-/// name no day take the month's last day, as in the other exports.
+/// exact sums of the printed journal's columns, rounded to the cent.
+/// Dates that name no day take the month's last day, as in the other
+/// exports.
 Sheet bookingsSheet(const MonthBookings& month,
                     const books::CostCentreTable& centres,
                     std::string name = "Buchungen");
@@ -81,7 +84,7 @@ Sheet bookingsSheet(const MonthBookings& month,
 Sheet sheetOf(const ReportTable& table);
 
 /// The VAT report's table (vatReportTable) as a sheet: the figures of
-/// `kassabuch vat`.
+/// `kassabuch vat`, as whole cents of the exact sums.
 Sheet vatSheet(const VatReport& report);
 
 }  // namespace reports

@@ -15,43 +15,48 @@ constexpr std::string_view kMissing = " (keine Datei)";
 constexpr std::string_view kTotalLabel = "Summe";
 constexpr std::string_view kNoCentre = "ohne Kostenstelle";
 constexpr std::string_view kNotSetUp = "nicht angelegt";
+constexpr std::string_view kOpeningLabel = "Kassastand am Jahresanfang";
 
 // The rates whose output VAT has a column of its own in the months' view.
 constexpr std::array<std::size_t, 3> kRatedKeys = {1, 2, 3};
 
+// A figure as the tables show it: the exact sum's whole cents.
+ReportCell cell(const books::ExactSum& figure) {
+  return ReportCell::of(figure.cents());
+}
+
 void addFigures(MonthFigures& to, const MonthFigures& from) {
   to.bookings += from.bookings;
-  to.totals.incomeVat += from.totals.incomeVat;
-  to.totals.incomeGross += from.totals.incomeGross;
-  to.totals.expenseVat += from.totals.expenseVat;
-  to.totals.expenseGross += from.totals.expenseGross;
-  to.totals.broughtForward += from.totals.broughtForward;
+  to.incomeGross += from.incomeGross;
+  to.incomeVat += from.incomeVat;
+  to.expenseGross += from.expenseGross;
+  to.expenseVat += from.expenseVat;
   to.broughtForward += from.broughtForward;
   to.broughtForwardVat += from.broughtForwardVat;
   addVatReport(to.vat, from.vat);
 }
 
-double outputVatAt(const MonthFigures& month, std::string_view label) {
+books::ExactSum outputVatAt(const MonthFigures& month, std::string_view label) {
   for (const VatLine& line : month.vat.lines) {
-    if (line.label == label) return line.receiptsVat;
+    if (line.label == label) return line.exactReceiptsVat;
   }
-  return 0;
+  return {};
 }
 
 std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
   std::vector<ReportCell> row = {{std::move(name)},
-                                 ReportCell::of(m.receipts()),
-                                 ReportCell::of(m.totals.expenseGross),
-                                 ReportCell::of(m.totals.netTurnover())};
-  double rated = 0;
+                                 cell(m.receipts()),
+                                 cell(m.expenseGross),
+                                 cell(m.netTurnover())};
+  books::ExactSum rated;
   for (std::size_t key : kRatedKeys) {
-    double vat = outputVatAt(m, kVatRateLabels[key]);
+    books::ExactSum vat = outputVatAt(m, kVatRateLabels[key]);
     rated += vat;
-    row.push_back(ReportCell::of(vat));
+    row.push_back(cell(vat));
   }
-  row.push_back(ReportCell::of(m.outputVat() - rated));
-  row.push_back(ReportCell::of(m.totals.expenseVat));
-  row.push_back(ReportCell::of(m.cash));
+  row.push_back(cell(m.outputVat() - rated));
+  row.push_back(cell(m.expenseVat));
+  row.push_back(cell(m.cash));
   return row;
 }
 
@@ -79,9 +84,9 @@ std::string textOf(const std::string& cp437) {
 
 std::vector<ReportCell> centreRow(std::string number, std::string shortName,
                                   std::string name, const CentreFigures& c) {
-  return {{std::move(number)},   {std::move(shortName)},
-          {std::move(name)},     ReportCell::of(c.gross),
-          ReportCell::of(c.vat), ReportCell::of(c.gross - c.vat)};
+  return {{std::move(number)}, {std::move(shortName)},
+          {std::move(name)},   cell(c.gross),
+          cell(c.vat),         cell(c.gross - c.vat)};
 }
 
 ReportTable centresTable(const YearReport& report) {
@@ -121,18 +126,19 @@ ReportTable centresTable(const YearReport& report) {
 
 ReportTable totalsTable(const YearReport& report) {
   MonthFigures year = report.total();
-  double outputVat = year.outputVat();
+  books::ExactSum outputVat = year.outputVat();
   return {"Jahr",
           {"Posten", "Betrag"},
-          {{{"Einnahmen ohne Übertrag"}, ReportCell::of(year.receipts())},
-           {{"Umsatzsteuer"}, ReportCell::of(outputVat)},
-           {{"Umsatz netto"}, ReportCell::of(year.totals.netTurnover())},
-           {{"Ausgaben"}, ReportCell::of(year.totals.expenseGross)},
-           {{"Vorsteuer"}, ReportCell::of(year.totals.expenseVat)},
-           {{"USt - VSt"}, ReportCell::of(outputVat - year.totals.expenseVat)},
+          {{{"Einnahmen ohne Übertrag"}, cell(year.receipts())},
+           {{"Umsatzsteuer"}, cell(outputVat)},
+           {{"Umsatz netto"}, cell(year.netTurnover())},
+           {{"Ausgaben"}, cell(year.expenseGross)},
+           {{"Vorsteuer"}, cell(year.expenseVat)},
+           {{"USt - VSt"}, cell(outputVat - year.expenseVat)},
+           {{std::string(kOpeningLabel)}, cell(report.openingCash)},
            {{"Übertrag (Kassastand vom vollen Datenträger)"},
-            ReportCell::of(year.broughtForward)},
-           {{"Kassastand am Jahresende"}, ReportCell::of(year.cash)}}};
+            cell(year.broughtForward)},
+           {{"Kassastand am Jahresende"}, cell(year.cash)}}};
 }
 
 }  // namespace
@@ -147,8 +153,10 @@ MonthFigures YearReport::total() const {
 }
 
 YearReportBuilder::YearReportBuilder(int year,
-                                     const books::CostCentreTable& centres) {
+                                     const books::CostCentreTable& centres,
+                                     double openingCash) {
   report_.year = year;
+  report_.openingCash = books::ExactSum(openingCash);
   report_.centreTable = centres;
 }
 
@@ -167,19 +175,25 @@ void YearReportBuilder::booking(long record,
                                 const books::JournalRecord& booking) {
   MonthFigures& m = *month_;
   ++m.bookings;
-  m.totals.add(record, booking);
   addToVatReport(m.vat, record, booking);
-  if (books::isCarryOverBooking(record, booking)) {
-    m.broughtForward += booking.amount;
-    m.broughtForwardVat += booking.vatAmount;
-  }
-  if (!books::isReceipt(booking)) {
+  books::ExactAmount gross(booking.amount);
+  books::ExactAmount vat(booking.vatAmount);
+  if (books::isReceipt(booking)) {
+    m.incomeGross += gross;
+    m.incomeVat += vat;
+    if (books::isCarryOverBooking(record, booking)) {
+      m.broughtForward += gross;
+      m.broughtForwardVat += vat;
+    }
+  } else {
+    m.expenseGross += gross;
+    m.expenseVat += vat;
     auto number =
         static_cast<std::size_t>(books::costCentreOf(booking).value_or(0));
     charged_[number] = true;
     CentreFigures& centre = centres_[number];
-    centre.gross += booking.amount;
-    centre.vat += booking.vatAmount;
+    centre.gross += gross;
+    centre.vat += vat;
   }
 }
 
@@ -191,16 +205,16 @@ YearReport YearReportBuilder::finish() {
       report_.centres[static_cast<int>(number)] = centres_[number];
     }
   }
-  double cash = 0;
+  books::ExactSum cash = report_.openingCash;
   for (MonthFigures& m : report_.months) {
-    cash += m.totals.balance();
+    cash += m.incomeGross - m.expenseGross;
     m.cash = cash;
   }
   return std::move(report_);
 }
 
 std::vector<ReportTable> yearTables(const YearReport& report) {
-  ReportTable vat = vatReportTable(report.vat);
+  ReportTable vat = vatReportTable(report.vat, VatFigures::kExactCents);
   return {monthsTable(report), centresTable(report), std::move(vat),
           totalsTable(report)};
 }

@@ -1,13 +1,15 @@
 // The year's statement over the twelve month files of a diskette: per
 // month the receipts, expenditures, net turnover and VAT per rate, per
 // cost centre the year's expenditures, the VAT per key as the twelve VAT
-// reports add up, the year's totals and the cash at the end of the year.
-// A month without a file counts as empty. Sums are kept as the printed
-// journal keeps its totals (unrounded doubles in record order), so a
-// month's figures are those its journal and its VAT report print. The
-// carry-over booking of a continued month is cash brought forward: it
-// counts in the cash, not in the receipts or the turnover. Pure: no I/O,
-// nothing thrown; texts are UTF-8.
+// reports add up, the year's totals, and the cash from the cash brought
+// into the year to the cash at its end. A month without a file counts as
+// empty. Every figure is the exact sum of the stored amounts
+// (books::ExactSum), shown rounded to the cent, as a reader of the
+// exported amounts (hledger) adds them up; the printed journal sums
+// doubles and may show a cent more or less where a sum lies on a half
+// cent. The carry-over booking of a continued month is cash brought
+// forward: it counts in the cash, not in the receipts or the turnover.
+// Pure: no I/O, nothing thrown; texts are UTF-8.
 #pragma once
 
 #include <array>
@@ -16,7 +18,7 @@
 #include <vector>
 
 #include "books/cost_centre_table.h"
-#include "books/journal_totals.h"
+#include "books/exact_decimal.h"
 #include "books/month_journal.h"
 #include "reports/report_table.h"
 #include "reports/vat_report.h"
@@ -27,28 +29,36 @@ struct MonthFigures {
   /// A month file was on the drive.
   bool present = false;
   long bookings = 0;
-  /// As the printed journal sums them, the carry-over included.
-  books::JournalTotals totals;
+  /// The journal's four column totals, the carry-over included.
+  books::ExactSum incomeGross;
+  books::ExactSum incomeVat;
+  books::ExactSum expenseGross;
+  books::ExactSum expenseVat;
   /// The carry-over booking's amount and VAT.
-  double broughtForward = 0;
-  double broughtForwardVat = 0;
+  books::ExactSum broughtForward;
+  books::ExactSum broughtForwardVat;
   VatReport vat = emptyVatReport();
-  /// The cash at the month's end: the year's receipts less expenditures
-  /// up to here, the carry-over included.
-  double cash = 0;
+  /// The cash at the month's end: the cash brought into the year and the
+  /// year's receipts less expenditures up to here, the carry-over
+  /// included.
+  books::ExactSum cash;
 
   /// The receipts without the carry-over.
-  double receipts() const { return totals.incomeGross - broughtForward; }
-  double outputVat() const { return totals.incomeVat - broughtForwardVat; }
+  books::ExactSum receipts() const { return incomeGross - broughtForward; }
+  books::ExactSum outputVat() const { return incomeVat - broughtForwardVat; }
+  /// The receipts without their VAT and without the carry-over.
+  books::ExactSum netTurnover() const { return receipts() - outputVat(); }
 };
 
 struct CentreFigures {
-  double gross = 0;
-  double vat = 0;
+  books::ExactSum gross;
+  books::ExactSum vat;
 };
 
 struct YearReport {
   int year = 2000;
+  /// The cash brought into the year from the year before.
+  books::ExactSum openingCash;
   /// January to December.
   std::array<MonthFigures, 12> months;
   /// By cost-centre number; 0 holds the expenditures without one.
@@ -58,14 +68,16 @@ struct YearReport {
   /// The twelve months' VAT reports added up.
   VatReport vat = emptyVatReport();
 
-  /// The sum of the months' figures.
+  /// The sum of the months' figures, the cash that of December.
   MonthFigures total() const;
 };
 
 /// Collects the year month by month and booking by booking.
 class YearReportBuilder {
  public:
-  YearReportBuilder(int year, const books::CostCentreTable& centres);
+  /// `openingCash` is the cash brought into the year.
+  YearReportBuilder(int year, const books::CostCentreTable& centres,
+                    double openingCash = 0);
 
   /// The month whose bookings follow; a month never begun has no file.
   /// Requires: months in ascending order, each once.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/report_commands.h"
+#include "app/year_end_commands.h"
 #include "books/booking_dates.h"
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
@@ -71,7 +73,9 @@ struct ReadBack {
   int frozenHeaders = 0;
 };
 
-ReadBack readBack(const support::TempDirectory& dir, const std::string& file) {
+ReadBack readBack(const support::TempDirectory& dir, const std::string& file,
+                  const std::vector<std::string>& sheets = {"Buchungen",
+                                                            "Umsatzsteuer"}) {
   ReadBack back;
   std::string in = support::shellQuoted((dir.path() / file).string());
   auto out = [&dir](const std::string& name) {
@@ -87,10 +91,9 @@ ReadBack readBack(const support::TempDirectory& dir, const std::string& file) {
   support::ToolRun xml = support::runTool("ssconvert -T Gnumeric_XmlIO:sax:0 " +
                                           in + " " + out("book.xml"));
   EXPECT_EQ(0, xml.status) << xml.output;
-  for (const char* sheet : {"Buchungen", "Umsatzsteuer"}) {
-    back.raw[sheet] = parseCsv(dir.get(std::string("raw-") + sheet + ".csv"));
-    back.shown[sheet] =
-        parseCsv(dir.get(std::string("shown-") + sheet + ".csv"));
+  for (const std::string& sheet : sheets) {
+    back.raw[sheet] = parseCsv(dir.get("raw-" + sheet + ".csv"));
+    back.shown[sheet] = parseCsv(dir.get("shown-" + sheet + ".csv"));
   }
   std::string book = dir.get("book.xml");
   static const std::regex sheetStart("<gnm:Sheet ");
@@ -174,6 +177,10 @@ double number(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
 }
 
+// A number a spreadsheet reads as a whole number of cents: the double
+// nearest one, not a binary sum beside it (79535.52000000002).
+bool wholeCents(double value) { return std::round(value * 100) / 100 == value; }
+
 // An amount as shown: two decimals, the minus as gnumeric writes it.
 const std::regex kShownAmount("(−)?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}");
 
@@ -220,11 +227,14 @@ TEST_F(XlsxWorkbook, EveryCellReadsBackWithItsValueAndType) {
     EXPECT_EQ("Datum wie getippt", raw[0][2]);
 
     books::BookingDates dates(m.month, 2024);
-    books::JournalTotals totals;
+    // The exact sums of the four amount columns.
+    books::ExactSum receipts, expenses, outputVat, inputVat;
     for (std::size_t i = 0; i < m.bookings.size(); ++i) {
       long record = static_cast<long>(i) + 2;
       const books::JournalRecord& b = m.bookings[i];
-      totals.add(record, b);
+      bool receipt = books::isReceipt(b);
+      (receipt ? receipts : expenses) += books::ExactAmount(b.amount);
+      (receipt ? outputVat : inputVat) += books::ExactAmount(b.vatAmount);
       std::vector<Expected> expected = expectedRow(b, record, dates, centres);
       ASSERT_EQ(expected.size(), raw[i + 1].size());
       for (std::size_t c = 0; c < expected.size(); ++c) {
@@ -248,16 +258,22 @@ TEST_F(XlsxWorkbook, EveryCellReadsBackWithItsValueAndType) {
                     day.year);
       EXPECT_EQ(date, shown[i + 1][1]);
     }
-    // The totals row under the bookings: the printed journal's sums.
+    // The totals row under the bookings: the exact sums of the printed
+    // journal's columns to the cent (these months hold amounts of three
+    // decimals, whose sums lie off the cent).
     const std::vector<std::string>& sums = raw.back();
     EXPECT_EQ("Summe", sums[4]);
-    EXPECT_NEAR(totals.incomeGross, number(sums[6]), 1e-9);
-    EXPECT_NEAR(totals.expenseGross, number(sums[7]), 1e-9);
-    EXPECT_NEAR(totals.incomeVat, number(sums[9]), 1e-9);
-    EXPECT_NEAR(totals.expenseVat, number(sums[10]), 1e-9);
+    const std::pair<std::size_t, const books::ExactSum*> columns[] = {
+        {6, &receipts}, {7, &expenses}, {9, &outputVat}, {10, &inputVat}};
+    for (const auto& [column, sum] : columns) {
+      SCOPED_TRACE("totals of " + raw[0][column]);
+      EXPECT_DOUBLE_EQ(sum->cents(), number(sums[column]));
+      EXPECT_TRUE(wholeCents(number(sums[column]))) << sums[column];
+    }
     EXPECT_TRUE(std::regex_match(shown.back()[6], kShownAmount));
 
-    // The VAT sheet holds the figures of `kassabuch vat`, its total last.
+    // The VAT sheet holds the figures of `kassabuch vat` to the cent, its
+    // total last.
     reports::VatReport report = reports::vatReport({m.month, 2024, m.bookings});
     std::vector<reports::VatLine> lines = report.lines;
     lines.push_back(report.total);
@@ -271,11 +287,13 @@ TEST_F(XlsxWorkbook, EveryCellReadsBackWithItsValueAndType) {
       const std::vector<std::string>& cells = vatBack[r + 1];
       ASSERT_EQ(6u, cells.size());
       EXPECT_EQ(line.label, cells[0]);
-      const double figures[] = {line.receiptsGross, line.receiptsVat,
-                                line.expensesGross, line.expensesVat,
-                                line.balance()};
+      const double figures[] = {
+          line.exactReceiptsGross.cents(), line.exactReceiptsVat.cents(),
+          line.exactExpensesGross.cents(), line.exactExpensesVat.cents(),
+          (line.exactReceiptsVat - line.exactExpensesVat).cents()};
       for (std::size_t c = 1; c < 6; ++c) {
         EXPECT_DOUBLE_EQ(figures[c - 1], number(cells[c]));
+        EXPECT_TRUE(wholeCents(number(cells[c]))) << cells[c];
         EXPECT_TRUE(std::regex_match(vatShown[r + 1][c], kShownAmount));
         EXPECT_EQ(kNumber, back.types[1].at(
                                {static_cast<int>(r) + 1, static_cast<int>(c)}));
@@ -302,6 +320,100 @@ TEST_F(XlsxWorkbook, LibreOfficeReadsTheBookings) {
   EXPECT_EQ("12", rows[2][3]);
   EXPECT_EQ("Kassa; \"Bar\"", rows[2][4]);
   EXPECT_EQ("Summe", rows.back()[4]);
+}
+
+// A month of cent amounts whose receipts are spent again, smallest
+// first: its sums added as doubles lie beside their cents, and its
+// balances beside 0.
+std::vector<books::JournalRecord> driftingMonth() {
+  std::vector<double> amounts;
+  for (int n = 0; n < 200; ++n) {
+    amounts.push_back(3.33 + (n % 7) * 0.01 + (n % 3) * 1000.1);
+  }
+  std::vector<books::JournalRecord> bookings;
+  auto book = [&bookings](double amount, bool receipt) {
+    bookings.push_back(fixture::record(
+        {"10", "7", "Kaffee", receipt ? "E" : "A", amount, "2",
+         books::computeVat(amount, "2"), receipt ? "  " : "1 "}));
+  };
+  for (double amount : amounts) book(amount, true);
+  std::sort(amounts.begin(), amounts.end());
+  for (double amount : amounts) book(amount, false);
+  return bookings;
+}
+
+// Every amount of these rows of a read-back sheet (by the raw values and
+// gnumeric's types) is a whole number of cents.
+void expectWholeCents(const Rows& raw,
+                      const std::map<std::pair<int, int>, int>& types) {
+  for (const auto& [place, type] : types) {
+    if (type != kNumber || place.first == 0) continue;
+    const std::string& cell = raw.at(place.first).at(place.second);
+    EXPECT_TRUE(wholeCents(number(cell)))
+        << "row " << place.first << " column " << place.second << ": " << cell;
+  }
+}
+
+// The totals and the VAT of a month of cent amounts held binary sums
+// (79535.52000000002, 2.27e-13 where the balance is 0), on which a
+// spreadsheet's "=X=0" fails; they are whole cents now, and 0 is 0.
+TEST_F(XlsxWorkbook, SumsOfCentAmountsAreWholeCents) {
+  std::vector<books::JournalRecord> bookings = driftingMonth();
+  long long receiptCents = 0;
+  double receipts = 0, outputVat = 0, inputVat = 0;
+  for (const books::JournalRecord& b : bookings) {
+    if (books::isReceipt(b)) {
+      receipts += b.amount;
+      receiptCents += std::llround(b.amount * 100);
+      outputVat += b.vatAmount;
+    } else {
+      inputVat += b.vatAmount;
+    }
+  }
+  ASSERT_NE(static_cast<double>(receiptCents) / 100, receipts)
+      << "the doubles do not drift here";
+  ASSERT_NE(outputVat, inputVat) << "the doubles do not drift here";
+
+  diskette.setFile("MAI", fixture::monthFile(bookings));
+  ReadBack back = readBack(directory, exportMonth(5, "drift.xlsx"));
+  const Rows& sheet = back.raw["Buchungen"];
+  expectWholeCents(sheet, back.types[0]);
+  EXPECT_EQ(static_cast<double>(receiptCents) / 100, number(sheet.back()[6]));
+  // A spreadsheet that sums the column again rounds that sum to the cent.
+  std::string book = directory.get("book.xml");
+  std::transform(book.begin(), book.end(), book.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(std::string::npos, book.find("=round(sum(g2:g401),2)"));
+
+  const Rows& vat = back.raw["Umsatzsteuer"];
+  expectWholeCents(vat, back.types[1]);
+  EXPECT_EQ("Summe", vat.back()[0]);
+  EXPECT_EQ("0", vat.back()[5]);
+}
+
+// The year's workbook, each view a sheet, holds whole cents too, and its
+// balances of 0 are 0.
+TEST_F(XlsxWorkbook, YearSheetsHoldWholeCents) {
+  diskette.setFile("MAI", fixture::monthFile(driftingMonth()));
+  diskette.setFile("JUNI", fixture::monthFile(fixture::marchBookings()));
+  ASSERT_EQ(0, run(app::reportYear,
+                   {"--year", "2024", "--format", "xlsx", "--opening", "0.1"}))
+      << err.str();
+  directory.put("year.xlsx", out.str());
+  ReadBack back = readBack(directory, "year.xlsx",
+                           {"Monate", "Kostenstellen", "Umsatzsteuer", "Jahr"});
+  ASSERT_EQ(4u, back.types.size());
+  const char* names[] = {"Monate", "Kostenstellen", "Umsatzsteuer", "Jahr"};
+  for (std::size_t s = 0; s < 4; ++s) {
+    SCOPED_TRACE(names[s]);
+    expectWholeCents(back.raw[names[s]], back.types[s]);
+  }
+  // The cash starts at the opening cash; May spends what it takes.
+  const Rows& months = back.raw["Monate"];
+  EXPECT_EQ("0.1", months[1].back());
+  EXPECT_EQ("MAI", months[5][0]);
+  EXPECT_EQ(months[4].back(), months[5].back());
+  EXPECT_EQ("0", months[5][7]);  // USt übrige
 }
 
 }  // namespace

@@ -49,36 +49,36 @@ TEST(YearReport, MonthsCountTheCarryOverAsCashNotAsReceipts) {
   const auto& march = report.months[2];
   EXPECT_TRUE(january.present);
   EXPECT_FALSE(report.months[1].present);
-  EXPECT_DOUBLE_EQ(1310, january.receipts());
-  EXPECT_DOUBLE_EQ(295, january.totals.expenseGross);
-  EXPECT_DOUBLE_EQ(182, march.receipts());
-  EXPECT_DOUBLE_EQ(40.33, march.outputVat());
-  EXPECT_DOUBLE_EQ(141.67, march.totals.netTurnover());
-  EXPECT_DOUBLE_EQ(1015, january.cash);
-  EXPECT_DOUBLE_EQ(1015, report.months[1].cash);
-  EXPECT_DOUBLE_EQ(1597, march.cash);
-  EXPECT_DOUBLE_EQ(-403, report.months[11].cash);
+  EXPECT_EQ("1310", january.receipts().text());
+  EXPECT_EQ("295", january.expenseGross.text());
+  EXPECT_EQ("182", march.receipts().text());
+  EXPECT_EQ("40.33", march.outputVat().text());
+  EXPECT_EQ("141.67", march.netTurnover().text());
+  EXPECT_EQ("1015", january.cash.text());
+  EXPECT_EQ("1015", report.months[1].cash.text());
+  EXPECT_EQ("1597", march.cash.text());
+  EXPECT_EQ("-403", report.months[11].cash.text());
 
   reports::MonthFigures total = report.total();
   EXPECT_EQ(9, total.bookings);
-  EXPECT_DOUBLE_EQ(500, total.broughtForward);
+  EXPECT_EQ("500", total.broughtForward.text());
   // The cash is what was brought forward, plus receipts, less expenditures.
-  EXPECT_DOUBLE_EQ(500 + 1492 - 2395, total.cash);
+  EXPECT_EQ(std::to_string(500 + 1492 - 2395), total.cash.text());
 }
 
 TEST(YearReport, CostCentresSumTheYearsExpenditures) {
   reports::YearReport report = year();
   struct Expected {
     int number;
-    double gross, vat;
+    const char *gross, *vat;
   };
   const Expected expected[] = {
-      {0, 55, 5}, {1, 240, 40}, {2, 2000, 333.33}, {7, 100, 0}};
+      {0, "55", "5"}, {1, "240", "40"}, {2, "2000", "333.33"}, {7, "100", "0"}};
   ASSERT_EQ(std::size(expected), report.centres.size());
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.number);
-    EXPECT_DOUBLE_EQ(e.gross, report.centres.at(e.number).gross);
-    EXPECT_DOUBLE_EQ(e.vat, report.centres.at(e.number).vat);
+    EXPECT_EQ(e.gross, report.centres.at(e.number).gross.text());
+    EXPECT_EQ(e.vat, report.centres.at(e.number).vat.text());
   }
 }
 
