@@ -76,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: expected \"key = value\"", kDelivered},
         ParseCase{"EmptyPrinter", "printer =\n", "line 1: printer is empty",
                   kDelivered},
+        ParseCase{"OpeningCashTakesADecimalComma",
+                  "opening_cash = 1234,56\n",
+                  "",
+                  {"/d/A", "/d/LPT1.prn", 500, "", 1234.56}},
+        ParseCase{"OpeningCashWithGroupMarksIsRefused",
+                  "opening_cash = 1.234,56\n",
+                  "line 1: opening_cash must be an amount such as 1234.56 or "
+                  "1234,56, without group marks",
+                  kDelivered},
         ParseCase{"PauseNotANumber", "pause_count_us = 5ms\n",
                   "line 1: pause_count_us must be a whole number from 0 to "
                   "1000000",
@@ -99,6 +108,8 @@ TEST(SettingsText, ReadsBackAsTheSameSettings) {
       {" /lead", "trail\t", 1, KB_HASH},
       {"\"/q\"", "|lp \\ # x", 2, KB_HASH},
       {"/a\nb", "#start", 3, KB_HASH},
+      {"/a", "/p", 0, KB_HASH, 1234.56},
+      {"/a", "/p", 0, KB_HASH, -0.005},
   };
   for (const app::Settings& settings : cases) {
     SCOPED_TRACE(settings.driveA);
@@ -120,6 +131,30 @@ TEST(SettingsText, NewHashReplacesOldKeepingEveryOtherLine) {
                                   "NEW"));
   EXPECT_EQ("drive_a = /a\npassword_hash = NEW\n",
             app::withPasswordHash("drive_a = /a", "NEW"));
+}
+
+// The amounts opening_cash and --opening take: the value journal entry
+// gives an amount, but only for a text that is an amount and nothing
+// else, so "15OO" or "1.234,56" is refused rather than read as 15 or
+// taken for no value.
+TEST(CashAmount, WholeTextIsAnAmountOrNothing) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"1500", 1500},   {"1234.56", 1234.56}, {"1234,56", 1234.56},
+      {"-80", -80},     {"+0,5", 0.5},        {"0", 0},
+      {"1.234,56", {}}, {"15OO", {}},         {"", {}},
+      {"12,", {}},      {",5", {}},           {"1e5", {}},
+      {" 12", {}},      {"1.2.3", {}},        {"--1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<double> value = app::cashAmount(c.text);
+    ASSERT_EQ(c.value.has_value(), value.has_value());
+    if (value) EXPECT_DOUBLE_EQ(*c.value, *value);
+  }
 }
 
 }  // namespace

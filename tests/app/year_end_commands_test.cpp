@@ -93,6 +93,42 @@ TEST_F(YearEnd, CashRunsOnFromTheMonthsBefore) {
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"}));
 }
 
+// The cash began every year at zero: a January that spends the cash
+// brought into the year before its first receipt was a finding.
+TEST_F(YearEnd, CashStartsWithTheCashBroughtIntoTheYear) {
+  setMonth(1, {expenditure("1", 250), receipt("2", 300)});
+  const std::string belowZero =
+      "JÄNNER, Satz 2: Der Kassastand steht nach dieser Buchung unter null "
+      "(-250,--).\n";
+  struct Case {
+    const char* name;
+    double setting;
+    app::CommandArguments arguments;
+    const char* finding;  // "" for none
+  };
+  const Case cases[] = {
+      {"none brought in", 0, {}, "(-250,--)"},
+      {"the setting", 300, {}, ""},
+      {"--opening", 0, {"--opening", "250"}, ""},
+      {"--opening before the setting", 300, {"--opening", "249,99"}, "(-0,01)"},
+      {"only the month asked for, from January on", 300, {"--month", "3"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.openingCash = c.setting;
+    out.str("");
+    int status = run(app::checkBooks, c.arguments);
+    if (*c.finding == 0) {
+      EXPECT_EQ(0, status) << out.str();
+    } else {
+      EXPECT_EQ(app::kExitFindings, status);
+      EXPECT_TRUE(out.str().starts_with(
+          belowZero.substr(0, belowZero.find('(')) + c.finding))
+          << out.str();
+    }
+  }
+}
+
 TEST_F(YearEnd, NoMonthFileExitsFive) {
   dropMonth(5);
   EXPECT_EQ(app::kExitNoReport, run(app::checkBooks, {"--month", "5"}));
@@ -117,7 +153,8 @@ TEST_F(YearEnd, UnreadableCountFileIsAFinding) {
 
 TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {
   const app::CommandArguments wrong[] = {
-      {"--month", "13"}, {"--month"}, {"märz"}, {"--year", "2024"}};
+      {"--month", "13"},         {"--month"},  {"märz"}, {"--year", "2024"},
+      {"--opening", "1.500,--"}, {"--opening"}};
   for (const auto& arguments : wrong) {
     EXPECT_EQ(app::kExitWrongUse, run(app::checkBooks, arguments));
   }
@@ -157,6 +194,21 @@ TEST_F(YearEnd, YearAddsUpTheTwelveMonthsAndNamesTheMissingOnes) {
             out.str().find("\r\nJUNI;300,00;200,00;250,00;0,00;50,00;"));
 }
 
+TEST_F(YearEnd, YearShowsTheCashBroughtIntoTheYear) {
+  settings.openingCash = 900;
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--opening", "1500,5"}))
+      << err.str();
+  std::string table = out.str();
+  // Each month's cash starts from it, and so does the year's end.
+  EXPECT_NE(std::string::npos, table.find("   1.600,50\nFEBRUAR  ")) << table;
+  EXPECT_TRUE(table.ends_with(
+      "\nKassastand am Jahresanfang                    1.500,50\n"
+      "Übertrag (Kassastand vom vollen Datenträger)      0,--\n"
+      "------------------------------------------------------\n"
+      "Kassastand am Jahresende                      2.700,50\n"))
+      << table;
+}
+
 TEST_F(YearEnd, DamagedMonthIsNamedAndEndsTheYear) {
   diskette.files["MAI"].resize(diskette::kRecordSize * 2);
   EXPECT_EQ(app::kExitNoReport, run(app::reportYear, {"--year", "2024"}));
@@ -182,6 +234,8 @@ TEST_F(YearEnd, YearNeedsItsYearAndAKnownFormat) {
       {{"--year", "24x"}, "year: --year takes 1 to 9999"},
       {{"--year", "2024", "--format", "xls"}, "year: --format takes"},
       {{"--year", "2024", "--month", "3"}, "unknown option --month"},
+      {{"--year", "2024", "--opening", "15OO"},
+       "year: --opening takes an amount such as 1234.56 or 1234,56"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -231,6 +285,29 @@ TEST_F(YearEnd, LedgerJournalIsTheMonthExportsJoinedWithOneDeclaration) {
       "kassabuch: JUNI, record 2: the date \"31\" names no day of the month; "
       "booked on 2024-06-30\n",
       err.str());
+}
+
+TEST_F(YearEnd, LedgerJournalBooksTheCashBroughtIntoTheYearFirst) {
+  out.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "ledger"}));
+  std::string without = out.str();
+  EXPECT_EQ(std::string::npos, without.find("Saldovortrag"));
+
+  settings.openingCash = 1234.5;
+  out.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "ledger"}));
+  std::string journal = out.str();
+  std::string declarations = journal.substr(0, journal.find("\n2024-"));
+  EXPECT_NE(std::string::npos,
+            declarations.find("account Saldovortrag\n    ; type: E\n"))
+      << declarations;
+  EXPECT_EQ(
+      "2024-01-01 * Kassastand am Jahresanfang\n"
+      "    Kasse                                         1234.5\n"
+      "    Saldovortrag                                 -1234.5\n"
+      "\n" +
+          transactions(without),
+      transactions(journal));
 }
 
 TEST_F(YearEnd, WorkbookGoesIntoAFileOrAPipeOnly) {
