@@ -1,6 +1,7 @@
 // The ledger export read by the real hledger and ledger: strict checks
 // pass, and the cash balance and the revenue are the printed journal's
-// SALDO and net turnover for the same month.
+// SALDO and net turnover for the same month; the year's journal shows the
+// cash brought into the year and the figures of `kassabuch year`.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/report_commands.h"
+#include "app/year_end_commands.h"
 #include "books/journal_totals.h"
 #include "support/month_file.h"
 #include "support/report_rig.h"
@@ -202,6 +204,177 @@ TEST_F(LedgerTools, BalanceSheetAndIncomeStatementShowThePrintedFigures) {
         << is;
     EXPECT_NE(std::string::npos, is.find("\"Ausgaben:", expenses)) << is;
   }
+}
+
+// --- the year -------------------------------------------------------------
+
+// A decimal text ("1234.56", "-0.5", "0", "1234,56") as whole cents.
+long long centsOf(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  bool negative = text.starts_with("-");
+  if (negative) text.erase(0, 1);
+  std::size_t point = text.find('.');
+  std::string fraction =
+      point == std::string::npos ? "" : text.substr(point + 1);
+  EXPECT_LE(fraction.size(), 2u) << text;
+  long long cents = std::stoll(text.substr(0, point)) * 100 +
+                    std::stoll((fraction + "00").substr(0, 2));
+  return negative ? -cents : cents;
+}
+
+// Thousandths, the exact form of the amounts below (none has more than
+// three decimals), and the cent they round to: half away from zero as
+// `year` rounds, or half to even as hledger shows.
+long long milli(double amount) { return std::llround(amount * 1000); }
+long long roundedMilli(long long milli, bool halfEven) {
+  long long magnitude = std::llabs(milli), cents = magnitude / 10;
+  long long rest = magnitude % 10;
+  if (rest > 5 || (rest == 5 && !(halfEven && cents % 2 == 0))) ++cents;
+  return milli < 0 ? -cents : cents;
+}
+
+// A month's figures in thousandths, as the year adds them up.
+struct MonthSums {
+  long long receipts = 0, expenses = 0, outputVat = 0, inputVat = 0,
+            cashChange = 0;
+};
+
+MonthSums sumsOf(const std::vector<books::JournalRecord>& bookings) {
+  MonthSums sums;
+  long record = books::kFirstBookingRecord;
+  for (const books::JournalRecord& b : bookings) {
+    bool carryOver = books::isCarryOverBooking(record++, b);
+    if (books::isReceipt(b)) {
+      sums.cashChange += milli(b.amount);
+      if (carryOver) continue;
+      sums.receipts += milli(b.amount);
+      sums.outputVat += milli(b.vatAmount);
+    } else {
+      sums.cashChange -= milli(b.amount);
+      sums.expenses += milli(b.amount);
+      sums.inputVat += milli(b.vatAmount);
+    }
+  }
+  return sums;
+}
+
+// The cells of a csv made of ";" rows ending in CR LF (no quoted cells).
+std::vector<std::vector<std::string>> semicolonRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    rows.emplace_back();
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ';');) {
+      rows.back().push_back(cell);
+    }
+  }
+  return rows;
+}
+
+// The twelve month columns of hledger's "total" row for `query`, in cents.
+std::vector<long long> hledgerMonths(const std::string& file,
+                                     const std::string& query, bool negate) {
+  support::ToolRun run =
+      runTool("hledger -f " + file + " bal -M -O csv " + query);
+  EXPECT_EQ(0, run.status) << run.output;
+  std::string row = run.output.substr(run.output.find("\n\"total\""));
+  std::vector<long long> months;
+  for (std::size_t at = row.find("\",\""); at != std::string::npos;
+       at = row.find("\",\"", at + 1)) {
+    std::size_t start = at + 3;
+    long long cents = centsOf(row.substr(start, row.find('"', start) - start));
+    months.push_back(negate ? -cents : cents);
+  }
+  EXPECT_EQ(12u, months.size()) << run.output;
+  return months;
+}
+
+// The year's figures are exact sums to the cent, hledger's figures for the
+// same journal, over a year of every key, a hand-typed VAT, corrections,
+// a continued month, amounts of three decimals (some sums on a half cent,
+// which hledger shows to the even cent) and a month of cent amounts whose
+// binary sums drift. The journal books the cash brought into the year
+// first, so hledger's balance sheet shows it and the closing cash.
+TEST_F(LedgerTools, YearsFiguresAreHledgersAndItsJournalTheOpeningCash) {
+  std::vector<ToolMonth> months = toolMonths();
+  months.erase(months.end() - 1);
+  months.insert(months.begin(),
+                {"JÄNNER",
+                 1,
+                 {fixture::record({"1", "1", "Ware", "A", 250, "1", 22.73}),
+                  fixture::record({"2", "2", "Losung", "E", 480, "2", 80})}});
+  months.push_back({"DEZEMBER", 12, fixture::cycleBookings(8, false)});
+  for (const ToolMonth& m : months) {
+    diskette.setFile(m.name, fixture::monthFile(m.bookings));
+  }
+  settings.openingCash = 1500;
+
+  out.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "csv"}))
+      << err.str();
+  auto rows = semicolonRows(out.str());
+  out.str("");
+  ASSERT_EQ(0, run(app::reportYear, {"--year", "2024", "--format", "ledger"}))
+      << err.str();
+  directory.put("2024.journal", out.str());
+  std::string file = shellQuoted((directory.path() / "2024.journal").string());
+  support::ToolRun strict = runTool("hledger -f " + file + " check --strict");
+  EXPECT_EQ(0, strict.status) << strict.output;
+
+  struct Column {
+    const char* title;
+    const char* query;
+    bool negate;
+    long long MonthSums::*sum;
+  };
+  const Column columns[] = {
+      {"Einnahmen", "Einnahmen Umsatzsteuer", true, &MonthSums::receipts},
+      {"Ausgaben", "Ausgaben Vorsteuer", false, &MonthSums::expenses},
+      {"Umsatz netto", "Einnahmen", true, nullptr},
+      {"Vorsteuer", "Vorsteuer", false, &MonthSums::inputVat},
+  };
+  ASSERT_EQ("Monat", rows[0][0]);
+  std::array<MonthSums, 12> sums{};
+  int halfCents = 0;
+  for (const ToolMonth& m : months) sums[m.month - 1] = sumsOf(m.bookings);
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.title);
+    std::size_t column =
+        std::find(rows[0].begin(), rows[0].end(), c.title) - rows[0].begin();
+    ASSERT_LT(column, rows[0].size());
+    std::vector<long long> hledger = hledgerMonths(file, c.query, c.negate);
+    for (int month = 1; month <= 12 && hledger.size() == 12; ++month) {
+      SCOPED_TRACE(rows[month][0]);
+      const MonthSums& m = sums[month - 1];
+      long long exact = c.sum ? m.*c.sum : m.receipts - m.outputVat;
+      EXPECT_EQ(roundedMilli(exact, false), centsOf(rows[month][column]));
+      EXPECT_EQ(roundedMilli(exact, true), hledger[month - 1]);
+      halfCents += roundedMilli(exact, false) != roundedMilli(exact, true);
+    }
+  }
+  EXPECT_GT(halfCents, 0) << "no sum of the year lies on a half cent";
+  // The cash from the opening cash on, month by month.
+  std::vector<long long> cash = hledgerMonths(file, "-H Kasse", false);
+  long long running = milli(1500);
+  std::size_t cashColumn = rows[0].size() - 1;
+  for (int month = 1; month <= 12 && cash.size() == 12; ++month) {
+    SCOPED_TRACE(rows[month][0]);
+    running += sums[month - 1].cashChange;
+    EXPECT_EQ(roundedMilli(running, false), centsOf(rows[month][cashColumn]));
+    EXPECT_EQ(roundedMilli(running, true), cash[month - 1]);
+  }
+
+  // hledger's balance sheet: the cash brought into the year, and at the
+  // end of the year the cash of the statement's last line.
+  std::string opening =
+      runTool("hledger -f " + file + " bs desc:Jahresanfang -O csv").output;
+  EXPECT_EQ("1500.00", csvRow(opening, "Kasse")) << opening;
+  std::string closing = runTool("hledger -f " + file + " bs -O csv").output;
+  ASSERT_EQ("Kassastand am Jahresende", rows.back()[0]);
+  EXPECT_EQ(roundedMilli(running, true), centsOf(csvRow(closing, "Kasse")));
+  EXPECT_EQ(roundedMilli(running, false), centsOf(rows.back()[1]));
 }
 
 }  // namespace
