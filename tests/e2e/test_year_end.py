@@ -4,7 +4,10 @@ the figures of `year` are the sums of what the twelve `vat` and `export`
 runs of the same drive print; its ledger journal passes `hledger check
 --strict` and `hledger bs` shows the cash at the end of the year; its
 workbook reads back through gnumeric's ssconvert with the figures of the
-csv. Neither command touches the drive."""
+csv, each a whole number of cents. With cash brought into the year, a
+January that spends it first is no finding of `check`, and `hledger bs`
+shows the opening and the closing cash. Neither command touches the
+drive."""
 
 import csv
 import io
@@ -153,8 +156,11 @@ def year_workbook_reads_back(k):
         for got, want in zip(read[1:], expected[1:]):
             for cell, text in zip(got, want):
                 if re.fullmatch(r"-?[0-9]+,[0-9]{2}", text):
-                    # The number as stored, shown rounded in the csv.
-                    assert round(Decimal(cell), 2) == amount(text), (got, want)
+                    # The csv's cents, as the number nearest them (gnumeric
+                    # may print it with more digits than it needs).
+                    value = float(cell)
+                    assert round(value * 100) / 100 == value, (got, want)
+                    assert Decimal(repr(value)) == amount(text), (got, want)
                 else:
                     assert cell == text, (got, want)
 
@@ -175,6 +181,48 @@ def seeded_fault_found(k):
     assert wrong.returncode == 3 and wrong.stdout == b"", wrong
 
 
+def hledger_cash(journal, *query):
+    sheet = subprocess.run(["hledger", "-f", journal, "bs", *query],
+                           capture_output=True, timeout=120)
+    assert sheet.returncode == 0, sheet.stderr
+    cash = re.search(rb"^ *Kasse *\|\| *(-?[0-9.]+) *$", sheet.stdout, re.M)
+    assert cash, sheet.stdout
+    return Decimal(cash.group(1).decode())
+
+
+def opening_cash_carried(k):
+    # January pays out 5000 of last year's cash before its first receipt.
+    bookings = month_file.clean_month(1, BOOKINGS)[1:]
+    bookings.insert(0, month_file.booking("1.01.", "W1", "Wechselgeld", "A",
+                                          5000, "0", 0, "1 "))
+    month_file.write_month(k.drive, "JÄNNER", bookings, centres=3,
+                           counted=True)
+    alone = k.run_command("check", "--month", "1")
+    assert alone.returncode == 1, (alone.stdout, alone.stderr)
+    assert alone.stdout.decode().startswith(
+        "JÄNNER, Satz 2: Der Kassastand steht nach dieser Buchung unter "
+        "null (-5.000,--)."), alone.stdout
+    given = k.run_command("check", "--month", "1", "--opening", "5000")
+    assert given.returncode == 0, (given.stdout, given.stderr)
+    with open(k.config, encoding="utf-8") as f:
+        settings = f.read()
+    k.write_settings(settings + "opening_cash = 5000,00\n")
+    assert k.run_command("check", "--month", "1").returncode == 0
+
+    result = k.run_command("year", "--year", "2024", "--format", "ledger")
+    assert result.returncode == 0, result.stderr
+    journal = os.path.join(k.root, "opening.journal")
+    with open(journal, "wb") as f:
+        f.write(result.stdout)
+    strict = subprocess.run(["hledger", "-f", journal, "check", "--strict"],
+                            capture_output=True, timeout=120)
+    assert strict.returncode == 0, strict.stderr
+    totals = {r[0]: amount(r[1]) for r in year_totals(k)["Posten"][1:]}
+    assert totals["Kassastand am Jahresanfang"] == 5000, totals
+    assert hledger_cash(journal, "desc:Jahresanfang") == 5000
+    assert hledger_cash(journal) == totals["Kassastand am Jahresende"], totals
+
+
 def main(binary):
     with kb.Kassabuch(binary) as k:
         fill_drive(k)
@@ -183,6 +231,7 @@ def main(binary):
         year_ledger_passes_hledger(k)
         year_workbook_reads_back(k)
         seeded_fault_found(k)
+        opening_cash_carried(k)
 
 
 if __name__ == "__main__":
