@@ -135,10 +135,17 @@ constexpr double kQuickLimit = 281474976710656.0;  // 2^48
 
 bool quickScaled(double value, ScaledAmount& s) {
   double magnitude = std::fabs(value);
-  for (int k = 0; k <= kScaledDecimals; ++k) {
+  // Cents first, as most amounts are: one of fewer decimals passes there
+  // too (its n ends in zeros, taken off below), so one that fails has
+  // more. Only where cents reach the limit do fewer decimals need a try
+  // of their own.
+  int first = magnitude * kPowersOfTen[2] < kQuickLimit ? 2 : 0;
+  for (int k = first; k <= kScaledDecimals; ++k) {
     double product = magnitude * kPowersOfTen[k];
     if (!(product < kQuickLimit)) return false;
-    double n = std::round(product);
+    // The whole number nearest the product, which lies within 1/32 of
+    // it, without a call to round(); the quotient below decides.
+    auto n = static_cast<double>(static_cast<long long>(product + 0.5));
     // Both exact, so the quotient is the double nearest n / 10^k.
     if (n / kPowersOfTen[k] != magnitude) continue;
     auto units = static_cast<long long>(n);

@@ -162,7 +162,14 @@ YearReportBuilder::YearReportBuilder(int year,
 
 void YearReportBuilder::endMonth() {
   if (month_ == nullptr) return;
-  addVatReport(report_.vat, month_->vat);
+  // The VAT report's total line holds the journal's four column totals,
+  // so each amount is taken into an exact sum there only once.
+  MonthFigures& m = *month_;
+  m.incomeGross = m.vat.total.exactReceiptsGross;
+  m.incomeVat = m.vat.total.exactReceiptsVat;
+  m.expenseGross = m.vat.total.exactExpensesGross;
+  m.expenseVat = m.vat.total.exactExpensesVat;
+  addVatReport(report_.vat, m.vat);
 }
 
 void YearReportBuilder::beginMonth(int month) {
@@ -176,18 +183,12 @@ void YearReportBuilder::booking(long record,
   MonthFigures& m = *month_;
   ++m.bookings;
   addToVatReport(m.vat, record, booking);
-  books::ExactAmount gross(booking.amount);
-  books::ExactAmount vat(booking.vatAmount);
-  if (books::isReceipt(booking)) {
-    m.incomeGross += gross;
-    m.incomeVat += vat;
-    if (books::isCarryOverBooking(record, booking)) {
-      m.broughtForward += gross;
-      m.broughtForwardVat += vat;
-    }
-  } else {
-    m.expenseGross += gross;
-    m.expenseVat += vat;
+  if (books::isCarryOverBooking(record, booking)) {
+    m.broughtForward += books::ExactAmount(booking.amount);
+    m.broughtForwardVat += books::ExactAmount(booking.vatAmount);
+  } else if (!books::isReceipt(booking)) {
+    books::ExactAmount gross(booking.amount);
+    books::ExactAmount vat(booking.vatAmount);
     auto number =
         static_cast<std::size_t>(books::costCentreOf(booking).value_or(0));
     charged_[number] = true;
