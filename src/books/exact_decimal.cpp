@@ -245,10 +245,13 @@ Decimal decimalOfUnits(__int128 units, int decimals) {
 Decimal roundedToCents(Decimal d) {
   if (d.exponent >= -2) return d;
   auto dropped = static_cast<std::size_t>(-2 - d.exponent);
-  if (d.digits.size() <= dropped)
+  // At least one digit stays before the first one dropped.
+  if (d.digits.size() <= dropped) {
     d.digits.insert(0, dropped + 1 - d.digits.size(), '0');
-  bool up = d.digits[d.digits.size() - dropped] >= '5';
-  d.digits.resize(d.digits.size() - dropped);
+  }
+  std::size_t kept = d.digits.size() - dropped;
+  bool up = d.digits[kept] >= '5';
+  d.digits = d.digits.substr(0, kept);
   d.exponent = -2;
   if (up) {
     std::string one(d.digits.size(), '0');

@@ -33,10 +33,10 @@ struct VatLine {
   double expensesGross = 0;
   double expensesVat = 0;
   /// The four sums above, exactly.
-  books::ExactSum exactReceiptsGross;
-  books::ExactSum exactReceiptsVat;
-  books::ExactSum exactExpensesGross;
-  books::ExactSum exactExpensesVat;
+  books::ExactSum exactReceiptsGross = {};
+  books::ExactSum exactReceiptsVat = {};
+  books::ExactSum exactExpensesGross = {};
+  books::ExactSum exactExpensesVat = {};
   /// Output VAT less input VAT.
   double balance() const { return receiptsVat - expensesVat; }
 };
