@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format_amount.h"
 #include "support/golden_file.h"
 #include "support/month_file.h"
 
@@ -118,6 +119,36 @@ TEST(YearReport, CsvHasEachViewWithCentsAndADecimalComma) {
                      ";;ohne Kostenstelle;55,00;5,00;50,00\r\n"
                      "Summe;;;2395,00;378,33;2016,67\r\n"));
   EXPECT_TRUE(csv.ends_with("Kassastand am Jahresende;-403,00\r\n")) << csv;
+}
+
+// The year added doubles and rounded them as the printout does: 1.005
+// showed as 1,00 (its double lies just below the half cent), and a cash
+// of 0 after ten payments of 0.10 was a number beside 0 in the workbook.
+// Every figure is now the exact sum, a half cent away from zero.
+TEST(YearReport, FiguresAreExactSumsRoundedHalfAwayFromZero) {
+  reports::YearReportBuilder builder(2024, centres());
+  builder.beginMonth(1);
+  builder.booking(2, record({"2", "1", "Losung", "E", 1.005, "0", 0}));
+  builder.beginMonth(2);
+  long r = books::kFirstBookingRecord;
+  builder.booking(r++, record({"1", "2", "Storno", "E", -0.005, "0", 0}));
+  for (int i = 0; i < 10; ++i) {
+    builder.booking(r++, record({"2", "3", "Porto", "A", 0.1, "0", 0, "1 "}));
+  }
+  reports::YearReport report = builder.finish();
+  EXPECT_EQ("0", report.months[1].cash.text());
+
+  std::string csv = reports::yearCsv(report);
+  EXPECT_NE(std::string::npos, csv.find("\r\nJÄNNER;1,01;0,00;1,01;")) << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\nFEBRUAR;-0,01;1,00;-0,01;0,00;0,00;0,00;0,00;0,00;"
+                     "0,00\r\n"))
+      << csv;
+  const reports::ReportTable months = reports::yearTables(report)[0];
+  EXPECT_DOUBLE_EQ(0, *months.rows[1].back().amount);
+  EXPECT_DOUBLE_EQ(1.01, *months.rows[0][1].amount);
+  // Where the printed journal, which keeps its rounding, shows a cent less.
+  EXPECT_EQ("1,--", base::formatAmount(1.005).text);
 }
 
 }  // namespace
