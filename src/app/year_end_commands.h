@@ -1,14 +1,15 @@
 // The year-end commands, without the dialogues:
-//   check [--month N]
-//   year --year YYYY [--format table|csv]
+//   check [--month N] [--opening AMOUNT]
+//   year --year YYYY [--format table|csv|ledger|xlsx] [--opening AMOUNT]
 // Like the month reports they ask the access password first, hold drive A:
 // for their whole run and only read there. `check` lists its findings as
 // "MONAT, Satz R: sentence" lines and then one line saying what was
 // checked; exit status 0 when nothing was found, 1 when something was.
 // `year` gives the year's statement over the twelve month files, missing
-// months counting as empty. Both exit 5 when there is no month file to
-// read, and with the other statuses of report_access.h (status.h names
-// them all).
+// months counting as empty. Both start the cash with the cash brought
+// into the year: --opening, else the setting opening_cash. Both exit 5
+// when there is no month file to read, and with the other statuses of
+// report_access.h (status.h names them all).
 #pragma once
 
 #include "app/report_access.h"

@@ -108,8 +108,9 @@ class LedgerExporter {
 /// "Saldovortrag" (what the year before left) to "Kasse", so that the
 /// cash account ends the year at the year's closing cash:
 ///   2026-01-01 * Kassastand am Jahresanfang
-///       Kasse                                  1500.00
-///       Saldovortrag                          -1500.00
+///       Kasse                                     1500
+///       Saldovortrag                             -1500
+/// (the amount as stored, like every other).
 /// addOpeningAccounts adds the two accounts to `chart`; appendOpening
 /// appends a blank line, then the transaction.
 void addOpeningAccounts(LedgerChart& chart);
