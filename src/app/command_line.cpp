@@ -31,11 +31,13 @@ const std::vector<CommandSpec>& commands() {
        false},
       {"export",
        "",
-       "the bookings of month N as csv, a ledger journal or a workbook",
+       "the bookings of month N as csv, a ledger journal, a workbook or a "
+       "DATEV batch",
        {kMonth,
         {kYearOption, "YYYY", "the year of the dates (default: this year)"},
-        {kFormatOption, "csv|ledger|xlsx",
-         "csv (the default), a ledger journal or an xlsx workbook"},
+        {kFormatOption, "csv|ledger|xlsx|datev",
+         "csv (the default), a ledger journal, an xlsx workbook or a\n"
+         "DATEV batch (EXTF Buchungsstapel)"},
         {kByteOrderMarkOption, "",
          "begin the csv with a UTF-8 byte-order mark"},
         {kOutputOption, "FILE", "write to FILE instead of standard output"}},
@@ -59,8 +61,9 @@ const std::vector<CommandSpec>& commands() {
        "",
        "the year's statement: months, cost centres, VAT, the closing cash",
        {{kYearOption, "YYYY", "the year the twelve month files hold", true},
-        {kFormatOption, "table|csv|ledger|xlsx",
-         "a table (the default), csv, a ledger journal or a workbook"}},
+        {kFormatOption, "table|csv|ledger|xlsx|datev",
+         "a table (the default), csv, a ledger journal, a workbook\n"
+         "or a DATEV batch"}},
        runYearCommand},
   };
   return kCommands;

@@ -204,8 +204,15 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
   ReportDiskette diskette(drive);
   CommandOutput out(STDOUT_FILENO);
   ReportContext context{
-      settings,  askPassword,   diskette, sink.get(), out,
-      std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
+      settings,
+      askPassword,
+      diskette,
+      sink.get(),
+      out,
+      std::cerr,
+      currentYear(),
+      isatty(STDOUT_FILENO) != 0,
+      base::systemLocalTime(),
   };
   return command(context, arguments);
 }

@@ -27,6 +27,7 @@
 #include "app/status.h"
 #include "app/whole_file.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "books/month_journal.h"
 #include "diskette/data_diskette.h"
 #include "printer/printer_sink.h"
@@ -50,6 +51,8 @@ struct ReportContext {
   int currentYear = 2000;
   /// Whether `out` is a terminal, where no workbook's bytes belong.
   bool outIsTerminal = false;
+  /// When the command runs: the time a DATEV batch was made.
+  base::LocalTime now{};
 };
 
 /// The decimal whole number `text` is, when it lies from low to high.

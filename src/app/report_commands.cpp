@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "app/command_output.h"
+#include "app/datev_export.h"
+#include "app/datev_settings.h"
 #include "app/stop_signals.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
@@ -81,7 +83,7 @@ bool insideDrive(const std::string& file, const std::string& drive) {
   return fs::equivalent(parent, drive, ignored);
 }
 
-enum class ExportFormat { kCsv, kLedger, kXlsx };
+enum class ExportFormat { kCsv, kLedger, kXlsx, kDatev };
 
 struct ExportRequest {
   int month = 1;
@@ -166,6 +168,24 @@ Status exportText(ReportContext& context, const ExportRequest& request,
   return stream.finish();
 }
 
+// The DATEV batch of the month, one file per month as DATEV recommends.
+Status exportDatev(ReportContext& context, const ExportRequest& request,
+                   books::MonthJournal& journal, long last,
+                   books::JournalRecord& booking) {
+  reports::DatevPeriod period{request.year, request.month, request.month};
+  Status written = writeDatevBatch(
+      context, period, request.outputFile, [&](auto begin, auto each, bool) {
+        begin(request.month);
+        for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+          journal.readBooking(r, booking);
+          each(request.month, r, booking);
+        }
+        return Status();
+      });
+  journal.close();
+  return written;
+}
+
 // The month's export, read booking by booking.
 Status streamExport(ReportContext& context, const ExportRequest& request) {
   std::string_view name = books::monthNameOf(request.month);
@@ -188,6 +208,9 @@ Status streamExport(ReportContext& context, const ExportRequest& request) {
   if (request.format == ExportFormat::kXlsx) {
     return exportWorkbook(context, request, *journal, last, centres);
   }
+  if (request.format == ExportFormat::kDatev) {
+    return exportDatev(context, request, *journal, last, booking);
+  }
   return exportText(context, request, *journal, last, centres, booking);
 }
 
@@ -196,7 +219,8 @@ Outcome<ExportFormat> exportFormat(const CommandOptions& options) {
   if (format == "csv") return ExportFormat::kCsv;
   if (format == "ledger") return ExportFormat::kLedger;
   if (format == "xlsx") return ExportFormat::kXlsx;
-  return Status::wrongUse("export: --format takes csv, ledger or xlsx");
+  if (format == "datev") return ExportFormat::kDatev;
+  return Status::wrongUse("export: --format takes csv, ledger, xlsx or datev");
 }
 
 // The file of --output; "" for standard output.
@@ -209,6 +233,12 @@ Outcome<std::string> exportOutput(const ReportContext& context,
   if (format == ExportFormat::kXlsx && file.empty() && context.outIsTerminal) {
     return Status::wrongUse(
         "export: a workbook goes to --output FILE or into a pipe, "
+        "not to the terminal");
+  }
+  // Windows-1252 on a UTF-8 terminal is a garbled batch nobody imports.
+  if (format == ExportFormat::kDatev && file.empty() && context.outIsTerminal) {
+    return Status::wrongUse(
+        "export: a DATEV batch goes to --output FILE or into a pipe, "
         "not to the terminal");
   }
   if (!file.empty() && insideDrive(file, context.settings.driveA)) {
@@ -241,6 +271,10 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   // A spreadsheet's dates begin with 1900.
   if (request.format == ExportFormat::kXlsx && request.year < 1900) {
     return Status::wrongUse("export: a workbook's year is 1900 or later");
+  }
+  if (request.format == ExportFormat::kDatev) {
+    Status ready = datevBatchReady(context.settings.datev, "export");
+    if (!ready.ok()) return ready;
   }
   Outcome<std::string> output = exportOutput(context, *options, request.format);
   if (!output.ok()) return output.status();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/datev_settings.h"
 #include "app/password_hash.h"
 
 namespace app {
@@ -193,6 +194,8 @@ Status takeSetting(std::string_view key, std::string_view value,
     }
     parsed.settings.passwordHash = std::string(value);
     parsed.hasPasswordHash = true;
+  } else if (isDatevKey(key)) {
+    return takeDatevSetting(key, value, parsed.settings.datev);
   } else {
     return refused("unknown key \"" + printableText(key) + "\"");
   }
@@ -260,6 +263,10 @@ Outcome<ParsedSettings> parseSettings(std::string_view text,
       return refused("line " + std::to_string(number) + ": " + taken.message());
     }
   }
+  // The accounts are checked against their length once both are read.
+  if (Status datev = checkDatevSettings(parsed.settings.datev); !datev.ok()) {
+    return datev;
+  }
   return parsed;
 }
 
@@ -286,6 +293,7 @@ std::string settingsText(const Settings& settings) {
       "\n# The access password, hashed. Change it with: kassabuch "
       "--set-password\n";
   text += std::string(kHashKey) + " = " + settings.passwordHash + "\n";
+  text += datevSettingsText(settings.datev);
   return text;
 }
 

@@ -1,8 +1,9 @@
 // The settings and their text: one "key = value" a line, "#" at the start
 // of a line or after a blank starts a comment. Keys: drive_a (the
 // directory standing for drive A:), printer (a file or device path,
-// "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count)
-// and password_hash (an Argon2id string). A missing key takes its
+// "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count),
+// password_hash (an Argon2id string) and the datev_ keys of
+// datev_settings.h. A missing key takes its
 // delivered value; an unknown key or a malformed line is an error that
 // names the line. Nothing here touches a file: settings_file.h reads and
 // writes the file, settings_places.h says where it and the delivered
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include "app/status.h"
+#include "books/vat_rates.h"
+#include "reports/datev_batch.h"
 
 namespace app {
 
@@ -21,6 +24,14 @@ struct Settings {
   std::string printer;
   long pauseCountUs = 500;
   std::string passwordHash;
+  /// The VAT rates of the keys by period (vat_rates).
+  books::VatRates vatRates{};
+  /// The year drive A: holds (books_year); 0 when not set.
+  int booksYear = 0;
+  /// The cash brought forward into the year (opening_cash).
+  double openingCash = 0;
+  /// The DATEV batch's numbers and accounts (the datev_ keys).
+  reports::DatevSettings datev{};
   bool operator==(const Settings&) const = default;
 };
 

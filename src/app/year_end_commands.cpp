@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "app/command_output.h"
+#include "app/datev_export.h"
+#include "app/datev_settings.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
+#include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
+#include "reports/export_text.h"
 #include "reports/ledger_journal.h"
 #include "reports/month_check.h"
 #include "reports/workbook.h"
@@ -304,6 +308,37 @@ Status writeYearLedger(ReportContext& context, int year,
   return stream.finish();
 }
 
+// The year's DATEV batch; the months without a file are named, for the
+// batch itself cannot say that a month is missing.
+Status writeYearDatev(ReportContext& context, int year,
+                      const std::vector<MonthOnDrive>& months) {
+  if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
+    context.err << "kassabuch: " << kNoFileFor << namesOf(missing)
+                << "; the batch has no bookings of them\n";
+  }
+  std::optional<books::BookingDates> dates;
+  return writeDatevBatch(
+      context, {year, 1, 12}, "", [&](auto begin, auto each, bool first) {
+        return readMonths(
+            context, months,
+            [&](int month) {
+              begin(month);
+              dates.emplace(month, year);
+            },
+            [&](int month, long record, const books::JournalRecord& booking) {
+              std::optional<std::string> warning;
+              if (first) {
+                warning = reports::dateWarning(*dates, booking.date, record);
+              }
+              if (warning) {
+                context.err << "kassabuch: " << monthName(month) << ", "
+                            << *warning << '\n';
+              }
+              each(month, record, booking);
+            });
+      });
+}
+
 Status writeYearWorkbook(ReportContext& context,
                          const reports::YearReport& report) {
   std::vector<reports::Sheet> sheets;
@@ -313,6 +348,25 @@ Status writeYearWorkbook(ReportContext& context,
   Outcome<std::string> bytes = xlsxWorkbookBytes(sheets);
   if (!bytes.ok()) return noReport("no workbook: " + bytes.status().message());
   return deliver(context, "", *bytes);
+}
+
+// Windows-1252 on a UTF-8 terminal is a garbled batch nobody imports; a
+// batch lies within one fiscal year.
+Status datevYearReady(const ReportContext& context) {
+  if (context.outIsTerminal) {
+    return Status::wrongUse(
+        "year: a DATEV batch goes into a file or a pipe, not to the "
+        "terminal");
+  }
+  const reports::DatevSettings& datev = context.settings.datev;
+  if (datev.fiscalYearStartMonth != 1) {
+    return Status::failure(
+        kExitWrongUse,
+        "year: a DATEV batch of a calendar year needs a fiscal year from "
+        "January (datev_fiscal_year_start = 01-01); with another fiscal "
+        "year, export the months one by one");
+  }
+  return datevBatchReady(datev, "year");
 }
 
 struct YearRequest {
@@ -333,13 +387,18 @@ Outcome<YearRequest> yearRequest(const ReportContext& context,
   if (!year) return Status::wrongUse("year: --year takes 1 to 9999");
   std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv" && format != "ledger" &&
-      format != "xlsx") {
-    return Status::wrongUse("year: --format takes table, csv, ledger or xlsx");
+      format != "xlsx" && format != "datev") {
+    return Status::wrongUse(
+        "year: --format takes table, csv, ledger, xlsx or datev");
   }
   if (format == "xlsx" && context.outIsTerminal) {
     return Status::wrongUse(
         "year: a workbook goes into a file or a pipe, not to the "
         "terminal");
+  }
+  if (format == "datev") {
+    Status ready = datevYearReady(context);
+    if (!ready.ok()) return ready;
   }
   return YearRequest{*year, format};
 }
@@ -349,6 +408,9 @@ Status writeYear(ReportContext& context, const YearRequest& request) {
   if (!months.ok()) return months.status();
   if (request.format == "ledger") {
     return writeYearLedger(context, request.year, *months);
+  }
+  if (request.format == "datev") {
+    return writeYearDatev(context, request.year, *months);
   }
   Outcome<reports::YearReport> report =
       readYear(context, request.year, *months);

@@ -1,6 +1,6 @@
 // The year-end commands, without the dialogues:
 //   check [--month N]
-//   year --year YYYY [--format table|csv]
+//   year --year YYYY [--format table|csv|ledger|xlsx|datev]
 // Like the month reports they ask the access password first, hold drive A:
 // for their whole run and only read there. `check` lists its findings as
 // "MONAT, Satz R: sentence" lines and then one line saying what was
