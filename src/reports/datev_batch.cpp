@@ -10,6 +10,7 @@
 #include "books/exact_decimal.h"
 #include "books/vat.h"
 #include "reports/export_text.h"
+#include "reports/windows_1252.h"
 
 namespace reports {
 namespace {
@@ -161,51 +162,11 @@ constexpr std::string_view kHeadings[kColumns] = {
     "Abw. Skontokonto",
 };
 
-// --- Windows-1252 ---------------------------------------------------------
-
-// The characters Windows-1252 puts at 0x80 to 0x9F, where Latin-1 has
-// control codes; the five bytes it leaves free have none.
-constexpr std::pair<char32_t, std::uint8_t> kWindowsHigh[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84},
-    {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88},
-    {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93},
-    {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-    {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-};
-
-// Control characters are no text for DATEV, so they have no byte here.
-std::optional<std::uint8_t> windows1252Byte(char32_t cp) {
-  if ((cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) {
-    return static_cast<std::uint8_t>(cp);
-  }
-  for (const auto& [code, byte] : kWindowsHigh) {
-    if (code == cp) return byte;
-  }
-  return std::nullopt;
-}
-
-// A text of the source (UTF-8 of Latin-1 letters only) as Windows-1252.
-std::string windows1252OfLiteral(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    auto b = static_cast<std::uint8_t>(utf8[i]);
-    if (b >= 0xC2 && b <= 0xC3 && i + 1 < utf8.size()) {
-      auto next = static_cast<std::uint8_t>(utf8[++i]);
-      out += static_cast<char>(((b & 0x03) << 6) | (next & 0x3F));
-    } else {
-      out += static_cast<char>(b);
-    }
-  }
-  return out;
-}
-
 std::string headingsLine() {
   std::string line;
   for (std::size_t i = 0; i < kColumns; ++i) {
     if (i > 0) line += ';';
-    line += windows1252OfLiteral(kHeadings[i]);
+    line += windows1252OfLatin1(kHeadings[i]);
   }
   return line + "\r\n";
 }
@@ -293,6 +254,27 @@ std::string_view trimmedField(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kFill) - first + 1);
 }
 
+// Why a booking is a net line and a tax line, the first reason that holds.
+std::string splitReason(const books::JournalRecord& booking, Cents gross,
+                        Cents vat, long long computed, int tenths) {
+  if (!gross.exact) {
+    return "the amount " + exactText(booking.amount) +
+           " has more than two decimals (to the cent " +
+           centsText(gross.value) + ")";
+  }
+  if (!vat.exact) {
+    return "the VAT " + exactText(booking.vatAmount) +
+           " has more than two decimals (to the cent " + centsText(vat.value) +
+           ")";
+  }
+  if (trimmedField(booking.vatKey).empty()) {
+    return "the VAT " + centsText(vat.value) + " was typed by hand";
+  }
+  return "DATEV would compute a VAT of " + centsText(computed) + " from " +
+         centsText(gross.value) + " at " + books::rateText(tenths) +
+         " %, the journal holds " + centsText(vat.value);
+}
+
 std::string recordLead(long record) {
   return "record " + std::to_string(record) + ": ";
 }
@@ -340,20 +322,6 @@ std::string belegfeldOf(std::string_view receiptNo) {
     auto spelt = std::find_if(std::begin(kSpelt), std::end(kSpelt),
                               [c](const auto& s) { return s.first == c; });
     out += spelt == std::end(kSpelt) ? std::string_view("-") : spelt->second;
-  }
-  return out;
-}
-
-std::string windows1252Of(std::string_view cp437, std::string& missing) {
-  std::string out;
-  for (char c : cp437) {
-    char32_t cp = base::cp437ToUnicode(static_cast<std::uint8_t>(c));
-    if (std::optional<std::uint8_t> byte = windows1252Byte(cp)) {
-      out += static_cast<char>(*byte);
-    } else {
-      out += '?';
-      missing += base::codePointToUtf8(cp);
-    }
   }
   return out;
 }
@@ -435,6 +403,19 @@ DatevBooking DatevBatch::booking(long record,
         ") is cash brought forward, not a booking; it is not in the batch");
     return out;
   }
+  takeFields(out, booking, lead);
+  std::string_view key = booking.vatKey;
+  if (!books::isVatKey(key) && !trimmedField(key).empty()) {
+    out.notices.push_back(lead + "the VAT key \"" + fieldText(booking.vatKey) +
+                          "\" is none of 0 to 3; booked as key 0");
+  }
+  addLines(out, booking, key, lead);
+  return out;
+}
+
+void DatevBatch::takeFields(DatevBooking& out,
+                            const books::JournalRecord& booking,
+                            const std::string& lead) {
   books::CalendarDate date = dates_.dateOf(booking.date);
   out.dayMonth = digits(date.day, 2) + digits(date.month, 2);
 
@@ -459,14 +440,6 @@ DatevBooking DatevBatch::booking(long record,
       out.costCentre = std::to_string(*centre);
     }
   }
-
-  std::string_view key = booking.vatKey;
-  if (!books::isVatKey(key) && !trimmedField(key).empty()) {
-    out.notices.push_back(lead + "the VAT key \"" + fieldText(booking.vatKey) +
-                          "\" is none of 0 to 3; booked as key 0");
-  }
-  addLines(out, booking, key, lead);
-  return out;
 }
 
 void DatevBatch::addLines(DatevBooking& out,
@@ -506,23 +479,8 @@ void DatevBatch::addLines(DatevBooking& out,
     return;
   }
 
-  std::string why;
-  if (!gross.exact) {
-    why = "the amount " + exactText(booking.amount) +
-          " has more than two decimals (to the cent " + centsText(gross.value) +
-          ")";
-  } else if (!vat.exact) {
-    why = "the VAT " + exactText(booking.vatAmount) +
-          " has more than two decimals (to the cent " + centsText(vat.value) +
-          ")";
-  } else if (trimmedField(key).empty()) {
-    why = "the VAT " + centsText(vat.value) + " was typed by hand";
-  } else {
-    why = "DATEV would compute a VAT of " + centsText(computed) + " from " +
-          centsText(gross.value) + " at " + books::rateText(tenths) +
-          " %, the journal holds " + centsText(vat.value);
-  }
-  out.notices.push_back(lead + why +
+  out.notices.push_back(lead +
+                        splitReason(booking, gross, vat, computed, tenths) +
                         "; written as a net line and a tax line without "
                         "DATEV's automatic");
   if (net != 0) {

@@ -142,6 +142,8 @@ class DatevBatch {
   long counterAccount(const books::JournalRecord& booking,
                       std::size_t key) const;
   bool isAutomatic(long account) const;
+  void takeFields(DatevBooking& out, const books::JournalRecord& booking,
+                  const std::string& lead);
   void addLines(DatevBooking& out, const books::JournalRecord& booking,
                 std::string_view key, const std::string& lead);
 
@@ -160,10 +162,5 @@ long fiscalYearStart(const DatevSettings& settings, int year, int month);
 /// AE OE UE ae oe ue ss; every other character but the blanks at either
 /// end becomes "-". Plain ASCII.
 std::string belegfeldOf(std::string_view receiptNo);
-
-/// The code page 437 text as Windows-1252, each character Windows-1252
-/// lacks (box lines, the PC's graphic forms of control bytes) as "?".
-/// `missing` gets those characters, as UTF-8.
-std::string windows1252Of(std::string_view cp437, std::string& missing);
 
 }  // namespace reports
