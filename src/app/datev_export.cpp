@@ -24,6 +24,14 @@ void tellOpeningCashLeftOut(ReportContext& context,
                  "balance forward)\n";
 }
 
+void tellDeliveredRates(ReportContext& context) {
+  if (!context.settings.vatRates.isDelivered()) return;
+  context.err << "kassabuch: the VAT keys have the rates 10, 20 and 32 % "
+                 "(vat_rates is not set), which DATEV's accounts and BU keys "
+                 "for Germany do not compute; set vat_rates as the README "
+                 "shows\n";
+}
+
 std::string datevPrefix(const reports::DatevPeriod& period, int month) {
   if (period.firstMonth == period.lastMonth) return {};
   return base::cp437ToUtf8(books::monthNameOf(month)) + ", ";

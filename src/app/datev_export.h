@@ -25,6 +25,9 @@ void tellDatevNotices(ReportContext& context, std::string_view prefix,
 /// begins with January; nothing when there is none.
 void tellOpeningCashLeftOut(ReportContext& context,
                             const reports::DatevPeriod& period);
+/// Tells that the keys have the delivered rates, which no German account
+/// or BU key of DATEV computes; nothing when vat_rates names others.
+void tellDeliveredRates(ReportContext& context);
 /// "MÄRZ, " for the lines of a batch of several months; "" for a month's.
 std::string datevPrefix(const reports::DatevPeriod& period, int month);
 
@@ -38,6 +41,7 @@ Status writeDatevBatch(ReportContext& context,
                        const reports::DatevPeriod& period,
                        const std::string& outputFile, Read read) {
   const Settings& settings = context.settings;
+  tellDeliveredRates(context);
   reports::DatevBatch batch(settings.datev, settings.vatRates, period);
   auto begin = [&batch](int month) { batch.beginMonth(month); };
   std::optional<std::string> refusal;

@@ -7,6 +7,7 @@
 #include "app/year_end_commands.h"
 #include "books/vat.h"
 #include "reports/extf_reader.h"
+#include "support/datev_fixture.h"
 #include "support/month_file.h"
 #include "support/report_rig.h"
 #include "support/temp_directory.h"
@@ -63,8 +64,10 @@ TEST_F(DatevCommands, ExportIntoAFileReplacesItWhole) {
                    {"--output", dir.string() + "/EXTF_Buchungsstapel_03.csv"});
   // A file is no terminal, whatever standard output is.
   outIsTerminal = true;
+  settings.vatRates = fixture::germanRates();
   ASSERT_EQ(0, run(app::exportMonth, arguments)) << err.str();
   EXPECT_EQ("", out.str());
+  EXPECT_EQ(std::string::npos, err.str().find("vat_rates")) << err.str();
   EXPECT_EQ("",
             extf::faultText(extf::read(dir.get("EXTF_Buchungsstapel_03.csv"))));
 }
@@ -141,6 +144,9 @@ TEST_F(DatevCommands, YearIsOneBatchWithTheMonthsItLacksAndTheOpeningCashTold) {
       "kassabuch: keine Datei für FEBRUAR, MÄRZ, APRIL, MAI, JUNI, JULI, "
       "AUGUST, SEPTEMBER, OKTOBER, NOVEMBER; the batch has no bookings of "
       "them\n"
+      "kassabuch: the VAT keys have the rates 10, 20 and 32 % (vat_rates is "
+      "not set), which DATEV's accounts and BU keys for Germany do not "
+      "compute; set vat_rates as the README shows\n"
       "kassabuch: JÄNNER, record 3: the date \"xx\" names no day of the "
       "month; booked on 2024-01-31\n"
       "kassabuch: the opening cash of 250 is cash brought forward into the "
