@@ -31,13 +31,13 @@ const std::vector<CommandSpec>& commands() {
        false},
       {"export",
        "",
-       "the bookings of month N as csv, a ledger journal, a workbook or a "
-       "DATEV batch",
+       "the bookings of month N as csv, ledger journal, workbook or DATEV "
+       "batch",
        {kMonth,
         {kYearOption, "YYYY", "the year of the dates (default: this year)"},
         {kFormatOption, "csv|ledger|xlsx|datev",
-         "csv (the default), a ledger journal, an xlsx workbook or a\n"
-         "DATEV batch (EXTF Buchungsstapel)"},
+         "csv (the default), a ledger journal, an xlsx\n"
+         "workbook or a DATEV batch (EXTF Buchungsstapel)"},
         {kByteOrderMarkOption, "",
          "begin the csv with a UTF-8 byte-order mark"},
         {kOutputOption, "FILE", "write to FILE instead of standard output"}},
@@ -62,8 +62,8 @@ const std::vector<CommandSpec>& commands() {
        "the year's statement: months, cost centres, VAT, the closing cash",
        {{kYearOption, "YYYY", "the year the twelve month files hold", true},
         {kFormatOption, "table|csv|ledger|xlsx|datev",
-         "a table (the default), csv, a ledger journal, a workbook\n"
-         "or a DATEV batch"}},
+         "a table (the default), csv, a ledger journal,\n"
+         "a workbook or a DATEV batch"}},
        runYearCommand},
   };
   return kCommands;
