@@ -20,7 +20,8 @@ Environment processEnvironment();
 /// The settings file used without --config and the delivered paths:
 /// $XDG_CONFIG_HOME/kassabuch/settings, $XDG_DATA_HOME/kassabuch/A and
 /// $XDG_DATA_HOME/kassabuch/LPT1.prn, with ~/.config and ~/.local/share
-/// where the variables are unset, empty or not absolute.
+/// where the variables are unset, empty or not absolute; the delivered
+/// books_year is the current year.
 struct SettingsPlaces {
   /// The home directory; "~/" in the settings' paths stands for it.
   std::string home;

@@ -50,7 +50,9 @@ TEST(SettingsHome, LeadingTildeIsTheHomeDirectory) {
   };
   for (const HomeCase& c : cases) {
     SCOPED_TRACE(c.driveA);
-    app::Settings settings{c.driveA, c.printer, 500, ""};
+    app::Settings settings;
+    settings.driveA = c.driveA;
+    settings.printer = c.printer;
     app::Settings expanded = app::withHomeExpanded(settings, "/home/k");
     EXPECT_EQ(c.expectedDrive, expanded.driveA);
     EXPECT_EQ(c.expectedPrinter, expanded.printer);

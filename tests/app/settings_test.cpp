@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The cases name the first four settings by position; the others stay as
+// delivered.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 const app::Settings kDelivered{"/d/A", "/d/LPT1.prn", 500, ""};
