@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "base/local_time.h"
+
 namespace {
 
 app::Environment fakeEnvironment(std::map<std::string, std::string> vars) {
@@ -24,6 +26,7 @@ TEST(SettingsPlaces, XdgDirectoriesOrHome) {
   EXPECT_EQ("/d/kassabuch/LPT1.prn", xdg->delivered.printer);
   EXPECT_EQ("/d/kassabuch/deleted", xdg->deletedMonths);
   EXPECT_EQ(500, xdg->delivered.pauseCountUs);
+  EXPECT_EQ(base::systemLocalTime().year, xdg->delivered.booksYear);
 
   // Empty or relative XDG values do not count.
   auto home = app::deliveredPlaces(fakeEnvironment({{"HOME", "/home/k"},
