@@ -63,8 +63,7 @@ Outcome<SettingsPlaces> deliveredPlaces(const Environment& environment) {
   places.delivered.printer = data + "/kassabuch/LPT1.prn";
   places.deletedMonths = data + "/kassabuch/deleted";
   places.delivered.pauseCountUs = 500;
-  // The first start writes it, and a file without it means it.
-  places.delivered.booksYear = base::systemLocalTime().year;
+  places.currentYear = base::systemLocalTime().year;
   return places;
 }
 

@@ -20,8 +20,7 @@ Environment processEnvironment();
 /// The settings file used without --config and the delivered paths:
 /// $XDG_CONFIG_HOME/kassabuch/settings, $XDG_DATA_HOME/kassabuch/A and
 /// $XDG_DATA_HOME/kassabuch/LPT1.prn, with ~/.config and ~/.local/share
-/// where the variables are unset, empty or not absolute; the delivered
-/// books_year is the current year.
+/// where the variables are unset, empty or not absolute.
 struct SettingsPlaces {
   /// The home directory; "~/" in the settings' paths stands for it.
   std::string home;
@@ -29,6 +28,9 @@ struct SettingsPlaces {
   Settings delivered;  // without passwordHash, which is made on demand
   /// $XDG_DATA_HOME/kassabuch/deleted: where deleted months are kept.
   std::string deletedMonths;
+  /// The year now, which the first start writes as books_year; a file
+  /// without it leaves it unset, which means the year of each run.
+  int currentYear = 0;
 };
 /// kExitWrongUse when neither HOME nor the password database names a
 /// home.

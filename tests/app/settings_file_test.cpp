@@ -90,7 +90,7 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
 TEST_F(SettingsFileTest, FirstStartWritesTheYearThatAFileWithoutItMeans) {
   // The places give the current year; a fixed one shows where it comes
   // from.
-  places_.delivered.booksYear = 2031;
+  places_.currentYear = 2031;
   std::ostringstream notices;
   app::Outcome<app::LoadedSettings> first =
       app::loadSettings(places_.settingsFile, places_, notices);
@@ -101,18 +101,19 @@ TEST_F(SettingsFileTest, FirstStartWritesTheYearThatAFileWithoutItMeans) {
   EXPECT_NE(std::string::npos, text.find("\nvat_rates = 10 20 32\n")) << text;
 
   // A year later the file still says which year its drive holds.
-  places_.delivered.booksYear = 2032;
+  places_.currentYear = 2032;
   app::Outcome<app::LoadedSettings> later =
       app::loadSettings(places_.settingsFile, places_, notices);
   ASSERT_TRUE(later.ok());
   EXPECT_EQ(2031, later->settings.booksYear);
 
-  // A file of before the setting: the current year.
+  // A file of before the setting leaves it unset: the year of each run.
   std::ofstream(places_.settingsFile) << "drive_a = " << root_ << "/A\n";
   app::Outcome<app::LoadedSettings> old =
       app::loadSettings(places_.settingsFile, places_, notices);
   ASSERT_TRUE(old.ok());
-  EXPECT_EQ(2032, old->settings.booksYear);
+  EXPECT_EQ(0, old->settings.booksYear);
+  EXPECT_EQ(2032, app::booksYearOf(old->settings, places_.currentYear));
 }
 
 TEST_F(SettingsFileTest, DriveIsCreatedOnlyWithTheSettings) {

@@ -26,7 +26,8 @@ TEST(SettingsPlaces, XdgDirectoriesOrHome) {
   EXPECT_EQ("/d/kassabuch/LPT1.prn", xdg->delivered.printer);
   EXPECT_EQ("/d/kassabuch/deleted", xdg->deletedMonths);
   EXPECT_EQ(500, xdg->delivered.pauseCountUs);
-  EXPECT_EQ(base::systemLocalTime().year, xdg->delivered.booksYear);
+  EXPECT_EQ(base::systemLocalTime().year, xdg->currentYear);
+  EXPECT_EQ(0, xdg->delivered.booksYear);
 
   // Empty or relative XDG values do not count.
   auto home = app::deliveredPlaces(fakeEnvironment({{"HOME", "/home/k"},
