@@ -42,7 +42,7 @@ const std::vector<CommandSpec>& commands() {
        runExportCommand},
       {"vat",
        "",
-       "the VAT of month N per key: receipts, expenditures, balance",
+       "the VAT of month N per rate: receipts, expenditures, balance",
        {kMonth, {kFormatOption, "table|csv", "a table (the default) or csv"}},
        runVatCommand},
       {"print",
