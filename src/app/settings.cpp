@@ -349,7 +349,8 @@ std::string settingsText(const Settings& settings) {
   text +=
       "\n# The VAT rates in per cent of the keys 1, 2 and 3, by period; a "
       "period\n"
-      "# after the first begins on the first of a month (see the README):\n"
+      "# after the first begins on the first of a month. Germany, for "
+      "example:\n"
       "# vat_rates = 7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0\n";
   text += std::string(kVatRatesKey) + " = " + settings.vatRates.settingText() +
           "\n";

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "vat_rates = 7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0\n",
                   "",
                   withRates("7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0")},
-        ParseCase{"VatRatesWithADecimal", "vat_rates = 5.5 19 7 # FR\n", "",
+        ParseCase{"VatRatesWithADecimal",
+                  "vat_rates = 5.5 19 7  # reduced first\n", "",
                   withRates("5.5 19 7")},
         ParseCase{"VatRatesThatDoNotParse", "vat_rates = 7 19\n",
                   "line 1: vat_rates: a period names three rates, for the "
