@@ -170,10 +170,16 @@ YearReportBuilder::YearReportBuilder(int year,
                                      const books::VatRates& rates) {
   report_.year = year;
   report_.centreTable = centres;
+  // Every report starts at the delivered rates; making them again for
+  // those would cost a year of few bookings a twentieth of its time.
+  bool delivered = true;
   for (int month = 1; month <= 12; ++month) {
-    report_.months[month - 1].vat = emptyVatReport(rates.ratesFor(year, month));
+    const books::KeyRates& keys = rates.ratesFor(year, month);
+    if (keys == books::kDeliveredRates) continue;
+    report_.months[month - 1].vat = emptyVatReport(keys);
+    delivered = false;
   }
-  report_.vat = emptyVatReport(monthRates(report_));
+  if (!delivered) report_.vat = emptyVatReport(monthRates(report_));
 }
 
 void YearReportBuilder::endMonth() {
