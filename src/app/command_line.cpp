@@ -34,7 +34,7 @@ const std::vector<CommandSpec>& commands() {
        "the bookings of month N as csv, ledger journal, workbook or DATEV "
        "batch",
        {kMonth,
-        {kYearOption, "YYYY", "the year of the dates (default: this year)"},
+        {kYearOption, "YYYY", "the year of the dates (default: books_year)"},
         {kFormatOption, "csv|ledger|xlsx|datev",
          "csv (the default), a ledger journal, an xlsx\n"
          "workbook or a DATEV batch (EXTF Buchungsstapel)"},
@@ -44,7 +44,7 @@ const std::vector<CommandSpec>& commands() {
        runExportCommand},
       {"vat",
        "",
-       "the VAT of month N per key: receipts, expenditures, balance",
+       "the VAT of month N per rate: receipts, expenditures, balance",
        {kMonth, {kFormatOption, "table|csv", "a table (the default) or csv"}},
        runVatCommand},
       {"print",
@@ -60,7 +60,8 @@ const std::vector<CommandSpec>& commands() {
       {"year",
        "",
        "the year's statement: months, cost centres, VAT, the closing cash",
-       {{kYearOption, "YYYY", "the year the twelve month files hold", true},
+       {{kYearOption, "YYYY",
+         "the year the twelve month files hold (default: books_year)"},
         {kFormatOption, "table|csv|ledger|xlsx|datev",
          "a table (the default), csv, a ledger journal,\n"
          "a workbook or a DATEV batch"}},

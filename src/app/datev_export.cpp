@@ -26,10 +26,10 @@ void tellOpeningCashLeftOut(ReportContext& context,
 
 void tellDeliveredRates(ReportContext& context) {
   if (!context.settings.vatRates.isDelivered()) return;
-  context.err << "kassabuch: the VAT keys have the rates 10, 20 and 32 % "
-                 "(vat_rates is not set), which DATEV's accounts and BU keys "
-                 "for Germany do not compute; set vat_rates as the README "
-                 "shows\n";
+  context.err << "kassabuch: the VAT keys have the delivered rates 10, 20 "
+                 "and 32 %, which DATEV's accounts and BU keys for Germany "
+                 "do not compute; vat_rates sets the rates (see the "
+                 "README)\n";
 }
 
 std::string datevPrefix(const reports::DatevPeriod& period, int month) {

@@ -20,6 +20,15 @@
 
 namespace app {
 
+int booksYear(const ReportContext& context) {
+  return booksYearOf(context.settings, context.currentYear);
+}
+
+const books::KeyRates& monthRates(const ReportContext& context, int year,
+                                  int month) {
+  return context.settings.vatRates.ratesFor(year, month);
+}
+
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   int value = 0;
   auto [end, error] =

@@ -88,8 +88,11 @@ enum class ExportFormat { kCsv, kLedger, kXlsx, kDatev };
 struct ExportRequest {
   int month = 1;
   int year = 2000;
-  /// False when the year is the current one, taken without --year.
+  /// False when the year is the current one, taken without --year because
+  /// the settings name no books_year.
   bool yearGiven = false;
+  /// The rates of the VAT keys in that month.
+  books::KeyRates rates = books::kDeliveredRates;
   ExportFormat format = ExportFormat::kCsv;
   bool byteOrderMark = false;
   std::string outputFile;
@@ -118,7 +121,11 @@ void tellDates(ReportContext& context, const ExportRequest& request,
 Status exportWorkbook(ReportContext& context, const ExportRequest& request,
                       books::MonthJournal& journal, long last,
                       const books::CostCentreTable& centres) {
-  reports::MonthBookings month{request.month, request.year, {}};
+  reports::MonthBookings month{request.month,
+                               request.year,
+                               {},
+                               books::kFirstBookingRecord,
+                               request.rates};
   if (last >= books::kFirstBookingRecord) {
     month.bookings.resize(static_cast<std::size_t>(last - 1));
   }
@@ -140,7 +147,8 @@ Status exportText(ReportContext& context, const ExportRequest& request,
                   const books::CostCentreTable& centres,
                   books::JournalRecord& booking) {
   bool ledger = request.format == ExportFormat::kLedger;
-  reports::LedgerExporter ledgerExporter(request.month, request.year, centres);
+  reports::LedgerExporter ledgerExporter(request.month, request.year, centres,
+                                         request.rates);
   reports::CsvExporter csvExporter(request.month, request.year, centres);
   ExportStream stream(context, request.outputFile);
   if (ledger) {
@@ -255,12 +263,14 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   if (!month.ok()) return month.status();
   ExportRequest request;
   request.month = *month;
-  request.yearGiven = options->has(kYearOption);
+  request.yearGiven =
+      options->has(kYearOption) || context.settings.booksYear != 0;
   std::optional<int> year = wholeNumber(
-      options->valueOr(kYearOption, std::to_string(context.currentYear)), 1,
+      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
       9999);
   if (!year) return Status::wrongUse("export: --year takes 1 to 9999");
   request.year = *year;
+  request.rates = monthRates(context, request.year, request.month);
   Outcome<ExportFormat> format = exportFormat(*options);
   if (!format.ok()) return format.status();
   request.format = *format;
@@ -295,8 +305,10 @@ Status writeVat(ReportContext& context, int month, bool csv) {
   std::string_view name = books::monthNameOf(month);
   auto bookings = readBookings(context.diskette, name);
   if (!bookings) return noJournal(month);
-  reports::MonthBookings monthBookings{month, context.currentYear,
-                                       std::move(*bookings)};
+  int year = booksYear(context);
+  reports::MonthBookings monthBookings{month, year, std::move(*bookings),
+                                       books::kFirstBookingRecord,
+                                       monthRates(context, year, month)};
   reports::VatReport report = reports::vatReport(monthBookings);
   std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
   return deliver(

@@ -86,6 +86,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
                           int centreCount) {
   CheckedMonths result;
   double cash = 0;
+  int year = booksYear(context);
   for (int month = 1; month <= last; ++month) {
     bool wanted = shown == 0 || shown == month;
     std::optional<books::MonthJournal> journal =
@@ -94,7 +95,8 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
       if (wanted) result.missing.push_back(month);
       continue;
     }
-    reports::MonthCheck check(month, centreCount, cash);
+    reports::MonthCheck check(month, centreCount, cash,
+                              monthRates(context, year, month));
     checkJournal(check, *journal);
     cash = check.balance();
     std::vector<reports::Finding> findings = check.finish();
@@ -249,7 +251,8 @@ Status readMonths(ReportContext& context,
 
 Outcome<reports::YearReport> readYear(ReportContext& context, int year,
                                       const std::vector<MonthOnDrive>& months) {
-  reports::YearReportBuilder builder(year, centreNames(context.diskette));
+  reports::YearReportBuilder builder(year, centreNames(context.diskette),
+                                     context.settings.vatRates);
   Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
@@ -280,7 +283,9 @@ Status writeYearLedger(ReportContext& context, int year,
   books::CostCentreTable centres = centreNames(context.diskette);
   reports::LedgerChart chart;
   std::optional<reports::LedgerExporter> exporter;
-  auto begin = [&](int month) { exporter.emplace(month, year, centres); };
+  auto begin = [&](int month) {
+    exporter.emplace(month, year, centres, monthRates(context, year, month));
+  };
   Status read = readMonths(
       context, months, begin,
       [&](int month, long record, const books::JournalRecord& booking) {
@@ -379,11 +384,9 @@ Outcome<YearRequest> yearRequest(const ReportContext& context,
                                  const CommandArguments& arguments) {
   Outcome<CommandOptions> options = readOptions("year", arguments);
   if (!options.ok()) return options.status();
-  if (!options->has(kYearOption)) {
-    return Status::wrongUse("year: --year YYYY is needed");
-  }
-  std::optional<int> year =
-      wholeNumber(options->valueOr(kYearOption, ""), 1, 9999);
+  std::optional<int> year = wholeNumber(
+      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
+      9999);
   if (!year) return Status::wrongUse("year: --year takes 1 to 9999");
   std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv" && format != "ledger" &&

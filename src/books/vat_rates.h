@@ -57,6 +57,7 @@ class VatRates {
   bool isDelivered() const;
   /// The setting's text of these rates, which parse reads back.
   std::string settingText() const;
+
   bool operator==(const VatRates&) const = default;
 
  private:

@@ -16,8 +16,25 @@ constexpr std::string_view kTotalLabel = "Summe";
 constexpr std::string_view kNoCentre = "ohne Kostenstelle";
 constexpr std::string_view kNotSetUp = "nicht angelegt";
 
-// The rates whose output VAT has a column of its own in the months' view.
-constexpr std::array<std::size_t, 3> kRatedKeys = {1, 2, 3};
+std::vector<books::KeyRates> monthRates(const YearReport& report) {
+  std::vector<books::KeyRates> rates;
+  for (const MonthFigures& m : report.months) rates.push_back(m.vat.rates);
+  return rates;
+}
+
+// The rates whose output VAT has a column of its own in the months' view:
+// each rate of keys 1 to 3 in the year but 0, which gives no VAT.
+std::vector<int> columnRates(const YearReport& report) {
+  std::vector<int> rates;
+  for (const books::KeyRates& keys : monthRates(report)) {
+    for (int tenths : keys) {
+      if (tenths != 0) rates.push_back(tenths);
+    }
+  }
+  std::sort(rates.begin(), rates.end());
+  rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+  return rates;
+}
 
 void addFigures(MonthFigures& to, const MonthFigures& from) {
   to.bookings += from.bookings;
@@ -38,14 +55,15 @@ double outputVatAt(const MonthFigures& month, std::string_view label) {
   return 0;
 }
 
-std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
+std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m,
+                                 const std::vector<int>& rates) {
   std::vector<ReportCell> row = {{std::move(name)},
                                  ReportCell::of(m.receipts()),
                                  ReportCell::of(m.totals.expenseGross),
                                  ReportCell::of(m.totals.netTurnover())};
   double rated = 0;
-  for (std::size_t key : kRatedKeys) {
-    double vat = outputVatAt(m, kVatRateLabels[key]);
+  for (int tenths : rates) {
+    double vat = outputVatAt(m, rateLabel(tenths));
     rated += vat;
     row.push_back(ReportCell::of(vat));
   }
@@ -58,18 +76,18 @@ std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
 ReportTable monthsTable(const YearReport& report) {
   ReportTable table{"Monate",
                     {"Monat", "Einnahmen", "Ausgaben", "Umsatz netto"}};
-  for (std::size_t key : kRatedKeys) {
-    table.columns.push_back("USt " + std::string(kVatRateLabels[key]));
-  }
+  std::vector<int> rates = columnRates(report);
+  for (int tenths : rates) table.columns.push_back("USt " + rateLabel(tenths));
   table.columns.insert(table.columns.end(),
                        {"USt übrige", "Vorsteuer", "Kassastand"});
   for (int month = 1; month <= 12; ++month) {
     const MonthFigures& m = report.months[month - 1];
     std::string name = base::cp437ToUtf8(books::monthNameOf(month));
     if (!m.present) name += kMissing;
-    table.rows.push_back(monthRow(std::move(name), m));
+    table.rows.push_back(monthRow(std::move(name), m, rates));
   }
-  table.rows.push_back(monthRow(std::string(kTotalLabel), report.total()));
+  table.rows.push_back(
+      monthRow(std::string(kTotalLabel), report.total(), rates));
   return table;
 }
 
@@ -139,6 +157,7 @@ ReportTable totalsTable(const YearReport& report) {
 
 MonthFigures YearReport::total() const {
   MonthFigures sum;
+  sum.vat = emptyVatReport(monthRates(*this));
   for (const MonthFigures& m : months) addFigures(sum, m);
   sum.present = std::any_of(months.begin(), months.end(),
                             [](const MonthFigures& m) { return m.present; });
@@ -147,9 +166,20 @@ MonthFigures YearReport::total() const {
 }
 
 YearReportBuilder::YearReportBuilder(int year,
-                                     const books::CostCentreTable& centres) {
+                                     const books::CostCentreTable& centres,
+                                     const books::VatRates& rates) {
   report_.year = year;
   report_.centreTable = centres;
+  // Every report starts at the delivered rates; making them again for
+  // those would cost a year of few bookings a twentieth of its time.
+  bool delivered = true;
+  for (int month = 1; month <= 12; ++month) {
+    const books::KeyRates& keys = rates.ratesFor(year, month);
+    if (keys == books::kDeliveredRates) continue;
+    report_.months[month - 1].vat = emptyVatReport(keys);
+    delivered = false;
+  }
+  if (!delivered) report_.vat = emptyVatReport(monthRates(report_));
 }
 
 void YearReportBuilder::endMonth() {

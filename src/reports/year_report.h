@@ -1,13 +1,13 @@
 // The year's statement over the twelve month files of a diskette: per
-// month the receipts, expenditures, net turnover and VAT per rate, per
-// cost centre the year's expenditures, the VAT per key as the twelve VAT
-// reports add up, the year's totals and the cash at the end of the year.
-// A month without a file counts as empty. Sums are kept as the printed
-// journal keeps its totals (unrounded doubles in record order), so a
-// month's figures are those its journal and its VAT report print. The
-// carry-over booking of a continued month is cash brought forward: it
-// counts in the cash, not in the receipts or the turnover. Pure: no I/O,
-// nothing thrown; texts are UTF-8.
+// month the receipts, expenditures, net turnover and VAT per rate (each
+// month at its own rates), per cost centre the year's expenditures, the
+// VAT per rate as the twelve VAT reports add up, the year's totals and
+// the cash at the end of the year. A month without a file counts as
+// empty. Sums are kept as the printed journal keeps its totals
+// (unrounded doubles in record order), so a month's figures are those its
+// journal and its VAT report print. The carry-over booking of a continued
+// month is cash brought forward: it counts in the cash, not in the
+// receipts or the turnover. Pure: no I/O, nothing thrown; texts are UTF-8.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "books/cost_centre_table.h"
 #include "books/journal_totals.h"
 #include "books/month_journal.h"
+#include "books/vat_rates.h"
 #include "reports/report_table.h"
 #include "reports/vat_report.h"
 
@@ -55,7 +56,8 @@ struct YearReport {
   std::map<int, CentreFigures> centres;
   /// The cost centres set up on the drive, with their names.
   books::CostCentreTable centreTable;
-  /// The twelve months' VAT reports added up.
+  /// The twelve months' VAT reports added up, a line for each rate of the
+  /// year.
   VatReport vat = emptyVatReport();
 
   /// The sum of the months' figures.
@@ -65,7 +67,9 @@ struct YearReport {
 /// Collects the year month by month and booking by booking.
 class YearReportBuilder {
  public:
-  YearReportBuilder(int year, const books::CostCentreTable& centres);
+  /// Each month's VAT at the rates `rates` give it in `year`.
+  YearReportBuilder(int year, const books::CostCentreTable& centres,
+                    const books::VatRates& rates = {});
 
   /// The month whose bookings follow; a month never begun has no file.
   /// Requires: months in ascending order, each once.

@@ -110,7 +110,7 @@ TEST(DatevSums, YearBatchBooksWhatYearAndVatShow) {
   Months months = fixtureYear(rates);
 
   reports::DatevBatch batch(settings, rates, {kYear, 1, 12});
-  reports::YearReportBuilder builder(kYear, fixture::twoCentres());
+  reports::YearReportBuilder builder(kYear, fixture::twoCentres(), rates);
   std::string bytes;
   std::string told;
   batch.appendHeader(bytes, {2021, 1, 15, 9, 0, 0});
@@ -156,7 +156,9 @@ TEST(DatevSums, YearBatchBooksWhatYearAndVatShow) {
   long long outputVat = 0, inputVat = 0;
   for (const auto& [month, bookings] : months) {
     SCOPED_TRACE(month);
-    reports::VatReport vat = reports::vatReport({month, kYear, bookings});
+    reports::VatReport vat =
+        reports::vatReport({month, kYear, bookings, books::kFirstBookingRecord,
+                            rates.ratesFor(kYear, month)});
     EXPECT_EQ(cents(vat.total.receiptsVat), booked.outputVat[month]);
     EXPECT_EQ(cents(vat.total.expensesVat), booked.inputVat[month]);
     EXPECT_EQ(cents(year.months[month - 1].outputVat()),
