@@ -123,8 +123,9 @@ struct DatevBooking {
 /// switched off, so that the advisor's VAT is the printed journal's.
 class DatevBatch {
  public:
-  /// Requires: the settings' consultant and client are set, the period
-  /// lies in one fiscal year.
+  /// Keeps `settings` and `rates`, which outlive the batch. Requires: the
+  /// settings' consultant and client are set, the period lies in one
+  /// fiscal year.
   DatevBatch(const DatevSettings& settings, const books::VatRates& rates,
              DatevPeriod period);
 
