@@ -22,7 +22,9 @@ void check(bool condition) {
 }
 
 void settings(std::string_view text) {
-  const app::Settings delivered{"/d/A", "/d/LPT1.prn", 500, ""};
+  app::Settings delivered;
+  delivered.driveA = "/d/A";
+  delivered.printer = "/d/LPT1.prn";
   app::Outcome<app::ParsedSettings> parsed =
       app::parseSettings(text, delivered);
   if (!parsed.ok()) {

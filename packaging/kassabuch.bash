@@ -32,9 +32,9 @@ _kassabuch() {
       ;;
     --format)
       case $command in
-        export) words="csv ledger xlsx" ;;
+        export) words="csv ledger xlsx datev" ;;
         vat) words="table csv" ;;
-        year) words="table csv ledger xlsx" ;;
+        year) words="table csv ledger xlsx datev" ;;
       esac
       COMPREPLY=($(compgen -W "$words" -- "$cur"))
       return

@@ -20,6 +20,7 @@
 #include "app/settings_places.h"
 #include "app/status.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
@@ -82,6 +83,8 @@ app::Status runScreens(const app::Settings& settings,
   terminal::CursesBackend backend({settings.pauseCountUs});
   screen::Console console(backend);
   ui::RunState state(console, printerChannel, diskette);
+  state.vatRates = settings.vatRates;
+  state.booksYear = app::booksYearOf(settings, base::systemLocalTime().year);
   app::Status ended;
   try {
     auto isRight = [&settings](std::string_view answer) {

@@ -20,6 +20,15 @@
 
 namespace app {
 
+int booksYear(const ReportContext& context) {
+  return booksYearOf(context.settings, context.currentYear);
+}
+
+const books::KeyRates& monthRates(const ReportContext& context, int year,
+                                  int month) {
+  return context.settings.vatRates.ratesFor(year, month);
+}
+
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   int value = 0;
   auto [end, error] =
@@ -204,8 +213,15 @@ int runReport(const Settings& settings, const CommandArguments& arguments,
   ReportDiskette diskette(drive);
   CommandOutput out(STDOUT_FILENO);
   ReportContext context{
-      settings,  askPassword,   diskette, sink.get(), out,
-      std::cerr, currentYear(), isatty(STDOUT_FILENO) != 0,
+      settings,
+      askPassword,
+      diskette,
+      sink.get(),
+      out,
+      std::cerr,
+      currentYear(),
+      isatty(STDOUT_FILENO) != 0,
+      base::systemLocalTime(),
   };
   return command(context, arguments);
 }

@@ -27,7 +27,9 @@
 #include "app/status.h"
 #include "app/whole_file.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "books/month_journal.h"
+#include "books/vat_rates.h"
 #include "diskette/data_diskette.h"
 #include "printer/printer_sink.h"
 
@@ -46,11 +48,21 @@ struct ReportContext {
   printer::PrinterSink* printer = nullptr;
   std::ostream& out;
   std::ostream& err;
-  /// The year of the exports' dates without --year.
+  /// The current year: the year of drive A: when the settings name none.
   int currentYear = 2000;
   /// Whether `out` is a terminal, where no workbook's bytes belong.
   bool outIsTerminal = false;
+  /// When the command runs: the time a DATEV batch was made.
+  base::LocalTime now{};
 };
+
+/// The year drive A: holds (books_year, else the current year): the
+/// default of every --year.
+int booksYear(const ReportContext& context);
+/// The rates of the VAT keys in `month` of `year`, as the settings give
+/// them.
+const books::KeyRates& monthRates(const ReportContext& context, int year,
+                                  int month);
 
 /// The decimal whole number `text` is, when it lies from low to high.
 std::optional<int> wholeNumber(std::string_view text, int low, int high);

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "app/command_output.h"
+#include "app/datev_export.h"
+#include "app/datev_settings.h"
 #include "app/stop_signals.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
@@ -81,13 +83,16 @@ bool insideDrive(const std::string& file, const std::string& drive) {
   return fs::equivalent(parent, drive, ignored);
 }
 
-enum class ExportFormat { kCsv, kLedger, kXlsx };
+enum class ExportFormat { kCsv, kLedger, kXlsx, kDatev };
 
 struct ExportRequest {
   int month = 1;
   int year = 2000;
-  /// False when the year is the current one, taken without --year.
+  /// False when the year is the current one, taken without --year because
+  /// the settings name no books_year.
   bool yearGiven = false;
+  /// The rates of the VAT keys in that month.
+  books::KeyRates rates = books::kDeliveredRates;
   ExportFormat format = ExportFormat::kCsv;
   bool byteOrderMark = false;
   std::string outputFile;
@@ -116,7 +121,11 @@ void tellDates(ReportContext& context, const ExportRequest& request,
 Status exportWorkbook(ReportContext& context, const ExportRequest& request,
                       books::MonthJournal& journal, long last,
                       const books::CostCentreTable& centres) {
-  reports::MonthBookings month{request.month, request.year, {}};
+  reports::MonthBookings month{request.month,
+                               request.year,
+                               {},
+                               books::kFirstBookingRecord,
+                               request.rates};
   if (last >= books::kFirstBookingRecord) {
     month.bookings.resize(static_cast<std::size_t>(last - 1));
   }
@@ -138,7 +147,8 @@ Status exportText(ReportContext& context, const ExportRequest& request,
                   const books::CostCentreTable& centres,
                   books::JournalRecord& booking) {
   bool ledger = request.format == ExportFormat::kLedger;
-  reports::LedgerExporter ledgerExporter(request.month, request.year, centres);
+  reports::LedgerExporter ledgerExporter(request.month, request.year, centres,
+                                         request.rates);
   reports::CsvExporter csvExporter(request.month, request.year, centres);
   ExportStream stream(context, request.outputFile);
   if (ledger) {
@@ -166,6 +176,25 @@ Status exportText(ReportContext& context, const ExportRequest& request,
   return stream.finish();
 }
 
+// The DATEV batch of the month, one file per month as DATEV recommends.
+Status exportDatev(ReportContext& context, const ExportRequest& request,
+                   books::MonthJournal& journal, long last,
+                   books::JournalRecord& booking) {
+  reports::DatevPeriod period{request.year, request.month, request.month};
+  Status written = writeDatevBatch(
+      context, period, request.outputFile, context.settings.openingCash,
+      [&](auto begin, auto each, bool) {
+        begin(request.month);
+        for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+          journal.readBooking(r, booking);
+          each(request.month, r, booking);
+        }
+        return Status();
+      });
+  journal.close();
+  return written;
+}
+
 // The month's export, read booking by booking.
 Status streamExport(ReportContext& context, const ExportRequest& request) {
   std::string_view name = books::monthNameOf(request.month);
@@ -188,6 +217,9 @@ Status streamExport(ReportContext& context, const ExportRequest& request) {
   if (request.format == ExportFormat::kXlsx) {
     return exportWorkbook(context, request, *journal, last, centres);
   }
+  if (request.format == ExportFormat::kDatev) {
+    return exportDatev(context, request, *journal, last, booking);
+  }
   return exportText(context, request, *journal, last, centres, booking);
 }
 
@@ -196,7 +228,8 @@ Outcome<ExportFormat> exportFormat(const CommandOptions& options) {
   if (format == "csv") return ExportFormat::kCsv;
   if (format == "ledger") return ExportFormat::kLedger;
   if (format == "xlsx") return ExportFormat::kXlsx;
-  return Status::wrongUse("export: --format takes csv, ledger or xlsx");
+  if (format == "datev") return ExportFormat::kDatev;
+  return Status::wrongUse("export: --format takes csv, ledger, xlsx or datev");
 }
 
 // The file of --output; "" for standard output.
@@ -209,6 +242,12 @@ Outcome<std::string> exportOutput(const ReportContext& context,
   if (format == ExportFormat::kXlsx && file.empty() && context.outIsTerminal) {
     return Status::wrongUse(
         "export: a workbook goes to --output FILE or into a pipe, "
+        "not to the terminal");
+  }
+  // Windows-1252 on a UTF-8 terminal is a garbled batch nobody imports.
+  if (format == ExportFormat::kDatev && file.empty() && context.outIsTerminal) {
+    return Status::wrongUse(
+        "export: a DATEV batch goes to --output FILE or into a pipe, "
         "not to the terminal");
   }
   if (!file.empty() && insideDrive(file, context.settings.driveA)) {
@@ -225,12 +264,14 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   if (!month.ok()) return month.status();
   ExportRequest request;
   request.month = *month;
-  request.yearGiven = options->has(kYearOption);
+  request.yearGiven =
+      options->has(kYearOption) || context.settings.booksYear != 0;
   std::optional<int> year = wholeNumber(
-      options->valueOr(kYearOption, std::to_string(context.currentYear)), 1,
+      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
       9999);
   if (!year) return Status::wrongUse("export: --year takes 1 to 9999");
   request.year = *year;
+  request.rates = monthRates(context, request.year, request.month);
   Outcome<ExportFormat> format = exportFormat(*options);
   if (!format.ok()) return format.status();
   request.format = *format;
@@ -241,6 +282,10 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   // A spreadsheet's dates begin with 1900.
   if (request.format == ExportFormat::kXlsx && request.year < 1900) {
     return Status::wrongUse("export: a workbook's year is 1900 or later");
+  }
+  if (request.format == ExportFormat::kDatev) {
+    Status ready = datevBatchReady(context.settings.datev, "export");
+    if (!ready.ok()) return ready;
   }
   Outcome<std::string> output = exportOutput(context, *options, request.format);
   if (!output.ok()) return output.status();
@@ -261,8 +306,10 @@ Status writeVat(ReportContext& context, int month, bool csv) {
   std::string_view name = books::monthNameOf(month);
   auto bookings = readBookings(context.diskette, name);
   if (!bookings) return noJournal(month);
-  reports::MonthBookings monthBookings{month, context.currentYear,
-                                       std::move(*bookings)};
+  int year = booksYear(context);
+  reports::MonthBookings monthBookings{month, year, std::move(*bookings),
+                                       books::kFirstBookingRecord,
+                                       monthRates(context, year, month)};
   reports::VatReport report = reports::vatReport(monthBookings);
   std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
   return deliver(

@@ -1,5 +1,6 @@
 // The month reports as commands, without the dialogues:
-//   export --month N [--year YYYY] [--format csv|ledger] [--output FILE]
+//   export --month N [--year YYYY] [--format csv|ledger|xlsx|datev]
+//          [--output FILE]
 //   vat --month N [--format table|csv]
 //   print journal|distribution --month N [--first-page P]
 // Each checks the access password first (from the terminal without echo,

@@ -1,13 +1,16 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/datev_settings.h"
 #include "app/password_hash.h"
 #include "books/amount_input.h"
 #include "books/exact_decimal.h"
+#include "entry/vat_legend.h"
 
 namespace app {
 namespace {
@@ -16,7 +19,10 @@ constexpr std::string_view kDriveKey = "drive_a";
 constexpr std::string_view kPrinterKey = "printer";
 constexpr std::string_view kPauseKey = "pause_count_us";
 constexpr std::string_view kHashKey = "password_hash";
+constexpr std::string_view kVatRatesKey = "vat_rates";
+constexpr std::string_view kBooksYearKey = "books_year";
 constexpr std::string_view kOpeningCashKey = "opening_cash";
+constexpr int kLastYear = 9999;
 // 7000 counts of one second each already make a two-hour pause.
 constexpr long kLargestPauseCount = 1'000'000;
 
@@ -171,6 +177,57 @@ std::optional<std::string> keyOf(std::string_view line) {
   return std::string(trim(body.substr(0, equals)));
 }
 
+// One period's rates as the entry screen writes them: "5,5 10 20".
+std::string ratesText(const books::KeyRates& rates) {
+  std::string text;
+  for (int tenths : rates) {
+    if (!text.empty()) text += ' ';
+    text += books::rateText(tenths);
+  }
+  return text;
+}
+
+// "2020-07-01", or the first period, which names no day.
+std::string periodName(const books::VatPeriod& period) {
+  if (period.year == 0) return "the first period";
+  std::string year = std::to_string(period.year);
+  return "the period from " +
+         std::string(4 - std::min<std::size_t>(4, year.size()), '0') + year +
+         (period.month < 10 ? "-0" : "-") + std::to_string(period.month) +
+         "-01";
+}
+
+// Journal entry shows the rates of the month it books in its legend and
+// in the error text of a wrong key, where they have a fixed room.
+Status takeVatRates(std::string_view value, Settings& settings) {
+  std::string error;
+  std::optional<books::VatRates> rates = books::VatRates::parse(value, error);
+  if (!rates) return refused(std::string(kVatRatesKey) + ": " + error);
+  for (const books::VatPeriod& period : rates->periods()) {
+    if (!entry::fitsEntryScreen(period.rates)) {
+      return refused(std::string(kVatRatesKey) + ": the rates " +
+                     ratesText(period.rates) + " of " + periodName(period) +
+                     " do not fit the entry screen (a rate of at most 3 "
+                     "characters, as 5,5 or 19, and 6 for the three)");
+    }
+  }
+  settings.vatRates = *rates;
+  return {};
+}
+
+Status takeBooksYear(std::string_view value, Settings& settings) {
+  int year = 0;
+  auto [end, ec] =
+      std::from_chars(value.data(), value.data() + value.size(), year);
+  if (ec != std::errc() || end != value.data() + value.size() || year < 1 ||
+      year > kLastYear) {
+    return refused(std::string(kBooksYearKey) + " must be a year from 1 to " +
+                   std::to_string(kLastYear));
+  }
+  settings.booksYear = year;
+  return {};
+}
+
 // `value` as the setting `key` names.
 Status takeSetting(std::string_view key, std::string_view value,
                    ParsedSettings& parsed) {
@@ -204,6 +261,12 @@ Status takeSetting(std::string_view key, std::string_view value,
           "without group marks");
     }
     parsed.settings.openingCash = *cash;
+  } else if (key == kVatRatesKey) {
+    return takeVatRates(value, parsed.settings);
+  } else if (key == kBooksYearKey) {
+    return takeBooksYear(value, parsed.settings);
+  } else if (isDatevKey(key)) {
+    return takeDatevSetting(key, value, parsed.settings.datev);
   } else {
     return refused("unknown key \"" + printableText(key) + "\"");
   }
@@ -290,6 +353,10 @@ Outcome<ParsedSettings> parseSettings(std::string_view text,
       return refused("line " + std::to_string(number) + ": " + taken.message());
     }
   }
+  // The accounts are checked against their length once both are read.
+  if (Status datev = checkDatevSettings(parsed.settings.datev); !datev.ok()) {
+    return datev;
+  }
   return parsed;
 }
 
@@ -317,11 +384,31 @@ std::string settingsText(const Settings& settings) {
       "--set-password\n";
   text += std::string(kHashKey) + " = " + settings.passwordHash + "\n";
   text +=
+      "\n# The VAT rates in per cent of the keys 1, 2 and 3, by period; a "
+      "period\n"
+      "# after the first begins on the first of a month. Germany, for "
+      "example:\n"
+      "# vat_rates = 7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0\n";
+  text += std::string(kVatRatesKey) + " = " + settings.vatRates.settingText() +
+          "\n";
+  if (settings.booksYear != 0) {
+    text +=
+        "\n# The year drive A: holds; every --year is this year unless "
+        "given.\n";
+    text += std::string(kBooksYearKey) + " = " +
+            std::to_string(settings.booksYear) + "\n";
+  }
+  text +=
       "\n# The cash brought forward into the year, where kassabuch year and\n"
       "# check start the cash (1234.56 or 1234,56).\n";
   text += std::string(kOpeningCashKey) + " = " +
           books::exactAmount(settings.openingCash) + "\n";
+  text += datevSettingsText(settings.datev);
   return text;
+}
+
+int booksYearOf(const Settings& settings, int currentYear) {
+  return settings.booksYear != 0 ? settings.booksYear : currentYear;
 }
 
 std::string withPasswordHash(std::string_view text, std::string_view hash) {

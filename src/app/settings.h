@@ -2,12 +2,13 @@
 // of a line or after a blank starts a comment. Keys: drive_a (the
 // directory standing for drive A:), printer (a file or device path,
 // "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count),
-// password_hash (an Argon2id string) and opening_cash (the cash brought
-// into the year, an amount). A missing key takes its
-// delivered value; an unknown key or a malformed line is an error that
-// names the line. Nothing here touches a file: settings_file.h reads and
-// writes the file, settings_places.h says where it and the delivered
-// paths are.
+// password_hash (an Argon2id string), vat_rates (the VAT keys' rates by
+// period, books/vat_rates.h), books_year (the year drive A: holds),
+// opening_cash (the cash brought into the year, an amount) and the datev_
+// keys of datev_settings.h. A missing key takes its delivered value; an
+// unknown key or a malformed line is an error that names the line.
+// Nothing here touches a file: settings_file.h reads and writes the file,
+// settings_places.h says where it and the delivered paths are.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,8 @@
 #include <string_view>
 
 #include "app/status.h"
+#include "books/vat_rates.h"
+#include "reports/datev_batch.h"
 
 namespace app {
 
@@ -23,9 +26,16 @@ struct Settings {
   std::string printer;
   long pauseCountUs = 500;
   std::string passwordHash;
-  /// The cash brought forward into the year: where `year` and `check`
-  /// start the running cash.
+  /// Rates that journal entry can show: each period's fits the entry
+  /// screen (entry/vat_legend.h).
+  books::VatRates vatRates{};
+  /// 1 to 9999; 0 when not set, which is the current year.
+  int booksYear = 0;
+  /// The cash brought forward into the year (opening_cash): where `year`
+  /// and `check` start the running cash.
   double openingCash = 0;
+  /// The DATEV batch's numbers and accounts (the datev_ keys).
+  reports::DatevSettings datev{};
   bool operator==(const Settings&) const = default;
 };
 
@@ -51,7 +61,11 @@ std::optional<double> cashAmount(std::string_view text);
 /// blanks at an end).
 Outcome<ParsedSettings> parseSettings(std::string_view text,
                                       const Settings& delivered);
-/// A whole settings file for `settings`, with a comment on each key.
+/// The year drive A: holds: books_year, or `currentYear` when not set.
+int booksYearOf(const Settings& settings, int currentYear);
+
+/// A whole settings file for `settings`, with a comment on each key;
+/// books_year only when it is set.
 std::string settingsText(const Settings& settings);
 /// `text` with its password_hash line set to `hash` (appended when there
 /// is none, later duplicates removed); every other line kept as it was.

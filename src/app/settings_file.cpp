@@ -117,6 +117,8 @@ Status createDelivered(const std::string& path, const SettingsPlaces& places,
                        std::ostream& notices, diskette::HostCalls& calls) {
   Settings settings = places.delivered;
   settings.passwordHash = std::string(hash);
+  // The drive made now holds this year's books.
+  settings.booksYear = places.currentYear;
   Status created = createFiles(path, settings, calls);
   if (!created.ok()) return created;
   notices << "kassabuch: created the settings file " << path
@@ -149,6 +151,7 @@ Outcome<LoadedSettings> loadFirstStart(const std::string& path,
   if (!created.ok()) return created;
   LoadedSettings loaded{places.delivered, true};
   loaded.settings.passwordHash = *hash;
+  loaded.settings.booksYear = places.currentYear;
   return loaded;
 }
 

@@ -1,12 +1,13 @@
 // The settings file on the host: read with "~/" in its paths expanded, and
-// at the first start created with the delivered settings, together with
-// the delivered drive directory and spool file, the program saying once on
-// standard error where it put them. The file has mode 0600, the folders
-// made for the drive 0700. What is written lasts a power cut once the call
-// returns: each folder and file made is synced in its directory, and the
-// settings file, written last, is there only when the drive is. Every
-// change goes through `calls`. Every failure here is kExitWrongUse
-// (unusable settings) with a message for standard error.
+// at the first start created with the delivered settings and the current
+// year as books_year, together with the delivered drive directory and
+// spool file, the program saying once on standard error where it put
+// them. The file has mode 0600, the folders made for the drive 0700. What
+// is written lasts a power cut once the call returns: each folder and file
+// made is synced in its directory, and the settings file, written last, is
+// there only when the drive is. Every change goes through `calls`. Every
+// failure here is kExitWrongUse (unusable settings) with a message for
+// standard error.
 #pragma once
 
 #include <ostream>

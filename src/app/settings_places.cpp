@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/local_time.h"
+
 namespace app {
 namespace {
 
@@ -61,6 +63,7 @@ Outcome<SettingsPlaces> deliveredPlaces(const Environment& environment) {
   places.delivered.printer = data + "/kassabuch/LPT1.prn";
   places.deletedMonths = data + "/kassabuch/deleted";
   places.delivered.pauseCountUs = 500;
+  places.currentYear = base::systemLocalTime().year;
   return places;
 }
 

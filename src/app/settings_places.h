@@ -28,6 +28,9 @@ struct SettingsPlaces {
   Settings delivered;  // without passwordHash, which is made on demand
   /// $XDG_DATA_HOME/kassabuch/deleted: where deleted months are kept.
   std::string deletedMonths;
+  /// The year now, which the first start writes as books_year; a file
+  /// without it leaves it unset, which means the year of each run.
+  int currentYear = 0;
 };
 /// kExitWrongUse when neither HOME nor the password database names a
 /// home.

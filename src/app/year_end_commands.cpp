@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "app/command_output.h"
+#include "app/datev_export.h"
+#include "app/datev_settings.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
+#include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
 #include "books/exact_decimal.h"
 #include "books/month_journal.h"
+#include "reports/export_text.h"
 #include "reports/ledger_journal.h"
 #include "reports/month_check.h"
 #include "reports/workbook.h"
@@ -98,6 +102,7 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
                           int centreCount, double opening) {
   CheckedMonths result;
   double cash = opening;
+  int year = booksYear(context);
   for (int month = 1; month <= last; ++month) {
     bool wanted = shown == 0 || shown == month;
     std::optional<books::MonthJournal> journal =
@@ -106,7 +111,8 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
       if (wanted) result.missing.push_back(month);
       continue;
     }
-    reports::MonthCheck check(month, centreCount, cash);
+    reports::MonthCheck check(month, centreCount, cash,
+                              monthRates(context, year, month));
     checkJournal(check, *journal);
     cash = check.balance();
     std::vector<reports::Finding> findings = check.finish();
@@ -266,7 +272,7 @@ Outcome<reports::YearReport> readYear(ReportContext& context, int year,
                                       double opening,
                                       const std::vector<MonthOnDrive>& months) {
   reports::YearReportBuilder builder(year, centreNames(context.diskette),
-                                     opening);
+                                     opening, context.settings.vatRates);
   Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
       [&builder](int, long record, const books::JournalRecord& booking) {
@@ -309,7 +315,9 @@ Status writeYearLedger(ReportContext& context, const YearRequest& request,
   reports::LedgerChart chart;
   if (opening) reports::addOpeningAccounts(chart);
   std::optional<reports::LedgerExporter> exporter;
-  auto begin = [&](int month) { exporter.emplace(month, year, centres); };
+  auto begin = [&](int month) {
+    exporter.emplace(month, year, centres, monthRates(context, year, month));
+  };
   Status read = readMonths(
       context, months, begin,
       [&](int month, long record, const books::JournalRecord& booking) {
@@ -338,6 +346,39 @@ Status writeYearLedger(ReportContext& context, const YearRequest& request,
   return stream.finish();
 }
 
+// The year's DATEV batch; the months without a file are named, for the
+// batch itself cannot say that a month is missing.
+Status writeYearDatev(ReportContext& context, const YearRequest& request,
+                      const std::vector<MonthOnDrive>& months) {
+  int year = request.year;
+  if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
+    context.err << "kassabuch: " << kNoFileFor << namesOf(missing)
+                << "; the batch has no bookings of them\n";
+  }
+  std::optional<books::BookingDates> dates;
+  return writeDatevBatch(
+      context, {year, 1, 12}, "", request.opening,
+      [&](auto begin, auto each, bool first) {
+        return readMonths(
+            context, months,
+            [&](int month) {
+              begin(month);
+              dates.emplace(month, year);
+            },
+            [&](int month, long record, const books::JournalRecord& booking) {
+              std::optional<std::string> warning;
+              if (first) {
+                warning = reports::dateWarning(*dates, booking.date, record);
+              }
+              if (warning) {
+                context.err << "kassabuch: " << monthName(month) << ", "
+                            << *warning << '\n';
+              }
+              each(month, record, booking);
+            });
+      });
+}
+
 Status writeYearWorkbook(ReportContext& context,
                          const reports::YearReport& report) {
   std::vector<reports::Sheet> sheets;
@@ -349,25 +390,47 @@ Status writeYearWorkbook(ReportContext& context,
   return deliver(context, "", *bytes);
 }
 
+// Windows-1252 on a UTF-8 terminal is a garbled batch nobody imports; a
+// batch lies within one fiscal year.
+Status datevYearReady(const ReportContext& context) {
+  if (context.outIsTerminal) {
+    return Status::wrongUse(
+        "year: a DATEV batch goes into a file or a pipe, not to the "
+        "terminal");
+  }
+  const reports::DatevSettings& datev = context.settings.datev;
+  if (datev.fiscalYearStartMonth != 1) {
+    return Status::failure(
+        kExitWrongUse,
+        "year: a DATEV batch of a calendar year needs a fiscal year from "
+        "January (datev_fiscal_year_start = 01-01); with another fiscal "
+        "year, export the months one by one");
+  }
+  return datevBatchReady(datev, "year");
+}
+
 Outcome<YearRequest> yearRequest(const ReportContext& context,
                                  const CommandArguments& arguments) {
   Outcome<CommandOptions> options = readOptions("year", arguments);
   if (!options.ok()) return options.status();
-  if (!options->has(kYearOption)) {
-    return Status::wrongUse("year: --year YYYY is needed");
-  }
-  std::optional<int> year =
-      wholeNumber(options->valueOr(kYearOption, ""), 1, 9999);
+  std::optional<int> year = wholeNumber(
+      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
+      9999);
   if (!year) return Status::wrongUse("year: --year takes 1 to 9999");
   std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv" && format != "ledger" &&
-      format != "xlsx") {
-    return Status::wrongUse("year: --format takes table, csv, ledger or xlsx");
+      format != "xlsx" && format != "datev") {
+    return Status::wrongUse(
+        "year: --format takes table, csv, ledger, xlsx or datev");
   }
   if (format == "xlsx" && context.outIsTerminal) {
     return Status::wrongUse(
         "year: a workbook goes into a file or a pipe, not to the "
         "terminal");
+  }
+  if (format == "datev") {
+    Status ready = datevYearReady(context);
+    if (!ready.ok()) return ready;
   }
   Outcome<double> opening = openingCash(context, *options, "year");
   if (!opening.ok()) return opening.status();
@@ -379,6 +442,9 @@ Status writeYear(ReportContext& context, const YearRequest& request) {
   if (!months.ok()) return months.status();
   if (request.format == "ledger") {
     return writeYearLedger(context, request, *months);
+  }
+  if (request.format == "datev") {
+    return writeYearDatev(context, request, *months);
   }
   Outcome<reports::YearReport> report =
       readYear(context, request.year, request.opening, *months);

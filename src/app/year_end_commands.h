@@ -1,6 +1,7 @@
 // The year-end commands, without the dialogues:
 //   check [--month N] [--opening AMOUNT]
-//   year --year YYYY [--format table|csv|ledger|xlsx] [--opening AMOUNT]
+//   year [--year YYYY] [--format table|csv|ledger|xlsx|datev]
+//        [--opening AMOUNT]
 // Like the month reports they ask the access password first, hold drive A:
 // for their whole run and only read there. `check` lists its findings as
 // "MONAT, Satz R: sentence" lines and then one line saying what was

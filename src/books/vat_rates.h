@@ -29,6 +29,7 @@ struct VatPeriod {
   int year = 0;
   int month = 1;
   KeyRates rates = kDeliveredRates;
+  bool operator==(const VatPeriod&) const = default;
 };
 
 class VatRates {
@@ -56,6 +57,8 @@ class VatRates {
   bool isDelivered() const;
   /// The setting's text of these rates, which parse reads back.
   std::string settingText() const;
+
+  bool operator==(const VatRates&) const = default;
 
  private:
   std::vector<VatPeriod> periods_{VatPeriod{}};

@@ -7,6 +7,7 @@
 #include "books/amount_input.h"
 #include "books/vat.h"
 #include "entry/entry_screen.h"
+#include "entry/vat_legend.h"
 #include "ui/error_frame.h"
 
 namespace entry {
@@ -14,8 +15,6 @@ using namespace base::literals;
 
 namespace {
 
-constexpr std::string_view kVatKeyMessage =
-    "USt-Satz: 0=USt-frei 1=10% 2=20% 3=32%";
 constexpr std::string_view kKindMessage = " Einnahme/Ausgabe (E/A) ";
 constexpr std::string_view kCentreMessage = "Stelle nicht angelegt";
 constexpr std::string_view kExpenditureLabel = "Art der Ausgabe    ";
@@ -93,7 +92,7 @@ void askVatKey(const FieldContext &f) {
     f.draft.vatKey = answer;
   }
   while (!books::isVatKey(f.draft.vatKey)) {
-    showFrameMessage(f.console, kVatKeyMessageColumn, kVatKeyMessage);
+    showFrameMessage(f.console, kVatKeyMessageColumn, vatKeyMessage(f.rates));
     f.draft.vatKey = readAt(f.console, kVatKeyRow, kAnswerColumn);
     showAnswer(f.console, kVatKeyRow, 26, f.draft.vatKey);
     ui::clearErrorFrame(f.console);
@@ -112,7 +111,7 @@ void showVatAmount(screen::Console &console, double vat) {
 void askVatAmount(const FieldContext &f) {
   ++f.keyCount;
   double vat = books::computeVat(*books::amountValue(f.draft.amountText),
-                                 f.draft.vatKey);
+                                 f.draft.vatKey, f.rates);
   if (f.keyCount == 1 && f.draft.vatByHand) {
     // The single-precision amount of a booking that was not stored: back
     // to whole cents, or the record would carry 12.350000381...

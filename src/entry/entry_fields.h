@@ -8,6 +8,7 @@
 #pragma once
 
 #include "books/cost_centre_table.h"
+#include "books/vat_rates.h"
 #include "screen/console.h"
 #include "ui/booking_draft.h"
 
@@ -21,6 +22,8 @@ struct FieldContext {
   int &keyCount;
   /// The cost centres a booking may be charged to: 1 to centreCount.
   int centreCount;
+  /// The rates of the keys in the month being booked.
+  books::KeyRates rates = books::kDeliveredRates;
 };
 
 enum class FieldsOutcome {

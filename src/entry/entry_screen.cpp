@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "entry/vat_legend.h"
 #include "ui/screen_colours.h"
 
 namespace entry {
@@ -26,6 +27,11 @@ constexpr std::array<std::string_view, 10> kFrame = {
     "▌║                                                                           ║▐"_cp,
     "▌╚═══════════════════════════════════════════════════════════════════════════╝▐"_cp,
 };
+
+// Key k's line of the legend is in row kLegendRow + k; the frame's own
+// text there is that of the delivered rates.
+constexpr int kLegendRow = 4;
+constexpr int kLegendColumn = 69;
 
 constexpr std::string_view kNoCentres = " KEIN VERTEILER ANGELEGT "_cp;
 // Blinking white on blue, so that a missing distribution is not missed.
@@ -79,6 +85,14 @@ void drawCentreList(screen::Console &console,
   }
 }
 
+void drawLegend(screen::Console &console, const books::KeyRates &rates) {
+  for (int key = 1; key <= 3; ++key) {
+    std::string line = legendLine(key, rates);
+    line.resize(kLegendWidth, ' ');
+    console.writeAt(kLegendRow + key, kLegendColumn, line);
+  }
+}
+
 }  // namespace
 
 void drawEntryTitle(screen::Console &console) {
@@ -89,12 +103,14 @@ void drawEntryTitle(screen::Console &console) {
 }
 
 void drawEntryScreen(screen::Console &console, std::string_view monthName,
-                     const books::CostCentreTable &centres, int centreCount) {
+                     const books::CostCentreTable &centres, int centreCount,
+                     const books::KeyRates &rates) {
   console.clearScreen();
   ui::setColor(console, ui::kFrameColor);
   for (std::size_t i = 0; i < kFrame.size(); ++i) {
     console.writeLineAt(static_cast<int>(i) + 1, 1, kFrame[i]);
   }
+  drawLegend(console, rates);
   ui::setColor(console, ui::kHighlightColor);
   console.writeAt(2, 12, console.currentDate());
   ui::setColor(console, ui::kTextColor);

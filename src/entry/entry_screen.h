@@ -30,12 +30,13 @@ inline constexpr int kVatAmountColumn = 60;
 /// The cleared screen's title before the month prompt.
 void drawEntryTitle(screen::Console &console);
 
-/// Clears the screen and draws frame, clock, month name, the cost-centre
-/// list of centres 1 to `centreCount` (or the notice that none are set
-/// up), the labels and the confirmation question.
-/// Requires: 0 <= centreCount <= 16.
+/// Clears the screen and draws frame, clock, month name, the VAT legend of
+/// `rates`, the cost-centre list of centres 1 to `centreCount` (or the
+/// notice that none are set up), the labels and the confirmation question.
+/// Requires: 0 <= centreCount <= 16; rates that entry::fitsEntryScreen.
 void drawEntryScreen(screen::Console &console, std::string_view monthName,
-                     const books::CostCentreTable &centres, int centreCount);
+                     const books::CostCentreTable &centres, int centreCount,
+                     const books::KeyRates &rates = books::kDeliveredRates);
 
 /// Receipts, expenditures and balance in row 9.
 void writeTotals(screen::Console &console, const books::RunningTotals &totals);

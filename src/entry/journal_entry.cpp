@@ -27,6 +27,13 @@ void loadCentres(ui::RunState &state) {
   });
 }
 
+/// The rates of the month being booked, in the year drive A: holds.
+books::KeyRates monthRates(const ui::RunState &state) {
+  int month = 1;
+  while (month < 12 && books::monthNameOf(month) != state.monthName) ++month;
+  return state.vatRates.ratesFor(state.booksYear, month);
+}
+
 /// The fields until the booking is confirmed; false when the operator
 /// ends the dialogue instead.
 bool enterBooking(const FieldContext &fields) {
@@ -107,7 +114,7 @@ LoopResult bookEntries(ui::RunState &state, books::MonthJournal &journal,
                        long record, books::RunningTotals &totals,
                        bool keepFirst) {
   FieldContext fields{state.console, state.draft, state.keyCount,
-                      state.centres.centreCount};
+                      state.centres.centreCount, monthRates(state)};
   bool storedAny = false;
   while (record <= books::kLastBookingRecord) {
     writeTotals(state.console, totals);
@@ -136,7 +143,7 @@ void runJournalEntry(ui::RunState &state) {
   const books::JournalHeader &header = extent.header;
   state.keyCount = 0;
   drawEntryScreen(state.console, state.monthName, state.centres,
-                  state.centres.centreCount);
+                  state.centres.centreCount, monthRates(state));
   if (changeFinished) writeChangeFinished(state.console, state.monthName);
   books::RunningTotals totals{header.totalReceipts, header.totalExpenditures};
   long first = header.nextRecord == 0 ? books::kFirstBookingRecord

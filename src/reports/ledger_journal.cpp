@@ -115,14 +115,15 @@ void appendLedgerDeclarations(std::string& out, const LedgerChart& chart) {
 // --- transactions ---------------------------------------------------------
 
 LedgerExporter::LedgerExporter(int month, int year,
-                               const books::CostCentreTable& centres)
+                               const books::CostCentreTable& centres,
+                               const books::KeyRates& rates)
     : dates_(month, year), centres_(centres) {
-  static constexpr std::string_view kRates[] = {"0%", "10%", "20%", "32%"};
   for (int k = 0; k < 4; ++k) {
-    vat_[1]['0' + k] =
-        std::string(kOutputVatAccount) + ":" + std::string(kRates[k]);
-    vat_[0]['0' + k] =
-        std::string(kInputVatAccount) + ":" + std::string(kRates[k]);
+    std::string rate =
+        books::rateText(k == 0 ? 0 : rates[static_cast<std::size_t>(k - 1)]) +
+        "%";
+    vat_[1]['0' + k] = std::string(kOutputVatAccount) + ":" + rate;
+    vat_[0]['0' + k] = std::string(kInputVatAccount) + ":" + rate;
   }
   for (int b = 0; b < 256; ++b) {
     if (b < 32 || b >= 128) {
@@ -272,7 +273,7 @@ void appendOpening(std::string& out, int year, double cash) {
 MonthExport exportLedger(const MonthBookings& month,
                          const books::CostCentreTable& centres) {
   MonthExport result;
-  LedgerExporter exporter(month.month, month.year, centres);
+  LedgerExporter exporter(month.month, month.year, centres, month.rates);
   LedgerChart chart;
   long record = month.firstRecord;
   for (const books::JournalRecord& b : month.bookings) {

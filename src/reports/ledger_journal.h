@@ -23,6 +23,7 @@
 #include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
+#include "books/vat_rates.h"
 #include "reports/month_export.h"
 
 namespace reports {
@@ -70,11 +71,13 @@ void appendLedgerDeclarations(std::string& out, const LedgerChart& chart);
 /// the net amount, and the VAT account of the key the VAT amount; the
 /// carry-over booking moves cash from the equity account "Übertrag". The
 /// cash account's balance is the month's SALDO: receipts' gross less
-/// expenditures' gross. Account names and dates, the same for many
-/// bookings, are made once.
+/// expenditures' gross. A key's VAT account is named by its rate in the
+/// month ("Umsatzsteuer:19%", "Vorsteuer:5,5%"). Account names and dates,
+/// the same for many bookings, are made once.
 class LedgerExporter {
  public:
-  LedgerExporter(int month, int year, const books::CostCentreTable& centres);
+  LedgerExporter(int month, int year, const books::CostCentreTable& centres,
+                 const books::KeyRates& rates = books::kDeliveredRates);
 
   /// The warning of BookingDates for a booking with this date field.
   std::optional<std::string> dateWarning(std::string_view date, long record);

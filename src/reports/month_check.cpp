@@ -240,11 +240,13 @@ std::string partText(const books::MonthExtent& extent) {
 
 }  // namespace
 
-MonthCheck::MonthCheck(int month, int centreCount, double openingBalance)
+MonthCheck::MonthCheck(int month, int centreCount, double openingBalance,
+                       const books::KeyRates& rates)
     : month_(month),
       monthName_(base::cp437ToUtf8(books::monthNameOf(month))),
       centreCount_(centreCount),
-      balance_(openingBalance) {}
+      balance_(openingBalance),
+      rates_(rates) {}
 
 void MonthCheck::add(long record, FindingKind kind, std::string text) {
   findings_.push_back({month_, record, kind, std::move(text)});
@@ -360,7 +362,7 @@ void MonthCheck::checkVat(long record, const diskette::Record& bytes,
     add(record, FindingKind::kVatKey, vatKeySentence(keyField));
     return;
   }
-  double expected = books::computeVat(gross, keyField);
+  double expected = books::computeVat(gross, keyField, rates_);
   if (std::fabs(b.vatAmount() - expected) > kVatTolerance) [[unlikely]] {
     add(record, FindingKind::kVatAmount, vatAmountSentence(b, key, expected));
   }

@@ -60,8 +60,10 @@ class MonthCheck {
  public:
   /// `centreCount` is the number of cost centres set up on the drive (0:
   /// no expenditure needs one); `openingBalance` is the cash when the
-  /// month begins. Requires: 1 <= month <= 12.
-  MonthCheck(int month, int centreCount, double openingBalance);
+  /// month begins; `rates` are the keys' rates in the month, which a
+  /// booking's VAT must agree with. Requires: 1 <= month <= 12.
+  MonthCheck(int month, int centreCount, double openingBalance,
+             const books::KeyRates& rates = books::kDeliveredRates);
 
   /// The file as MonthJournal::measure gives it. Returns the last booking
   /// to check: below 2 when there is none or the header cannot count them,
@@ -92,6 +94,7 @@ class MonthCheck {
   std::string monthName_;
   int centreCount_;
   double balance_;
+  books::KeyRates rates_;
   long bookings_ = 0;
   std::vector<Finding> findings_;
 

@@ -17,6 +17,7 @@
 #include "books/booking_kinds.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
+#include "books/vat_rates.h"
 #include "reports/export_text.h"
 
 namespace reports {
@@ -30,6 +31,8 @@ struct MonthBookings {
   /// Records firstRecord, firstRecord + 1, ... in order.
   std::vector<books::JournalRecord> bookings;
   long firstRecord = books::kFirstBookingRecord;
+  /// The rates of the VAT keys in this month.
+  books::KeyRates rates = books::kDeliveredRates;
 };
 
 /// An export made whole, with the lines (UTF-8, without a line end) for

@@ -42,13 +42,19 @@ void add(VatLine& line, const books::JournalRecord& booking,
   }
 }
 
-std::string labelOf(long record, const books::JournalRecord& booking) {
+int rateOfKey(const books::KeyRates& rates, std::size_t key) {
+  return key == 0 ? 0 : rates[key - 1];
+}
+
+std::string labelOf(const VatReport& report, long record,
+                    const books::JournalRecord& booking) {
   if (books::isCarryOverBooking(record, booking)) {
     return std::string(kCarryOverLabel);
   }
   const std::string& key = booking.vatKey;
   if (books::isVatKey(key)) {
-    return std::string(kVatRateLabels[key[0] - '0']);
+    return rateLabel(
+        rateOfKey(report.rates, static_cast<std::size_t>(key[0] - '0')));
   }
   if (key.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos) {
     return std::string(kHandLabel);
@@ -85,30 +91,45 @@ VatLine& lineOf(VatReport& report, std::string_view label) {
 
 }  // namespace
 
-VatReport emptyVatReport() {
-  VatReport report;
-  for (std::string_view label : kVatRateLabels) {
-    report.lines.push_back({std::string(label)});
+std::string rateLabel(int tenths) { return books::rateText(tenths) + " %"; }
+
+VatReport emptyVatReport(const books::KeyRates& rates) {
+  return emptyVatReport(std::vector<books::KeyRates>{rates});
+}
+
+VatReport emptyVatReport(const std::vector<books::KeyRates>& periods) {
+  std::vector<int> shown = {0};
+  for (const books::KeyRates& rates : periods) {
+    shown.insert(shown.end(), rates.begin(), rates.end());
   }
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  VatReport report;
+  for (int tenths : shown) report.lines.push_back({rateLabel(tenths)});
   report.lines.push_back({std::string(kHandLabel)});
   report.total.label = kTotalLabel;
+  report.rates = periods.front();
+  for (std::size_t key = 0; key < report.keyLines.size(); ++key) {
+    report.keyLines[key] = static_cast<std::size_t>(
+        std::find(shown.begin(), shown.end(), rateOfKey(report.rates, key)) -
+        shown.begin());
+  }
   return report;
 }
 
 void addToVatReport(VatReport& report, long record,
                     const books::JournalRecord& booking) {
-  // The four keys keep the places emptyVatReport gives them, so that a
+  // The four keys keep the lines emptyVatReport gives them, so that a
   // booking with one of them, most of a year, needs no label.
   const std::string& key = booking.vatKey;
   ExactBooking exact(booking);
-  std::size_t rate = key.size() == 1 ? static_cast<std::size_t>(key[0] - '0')
-                                     : kVatRateLabels.size();
-  if (rate < kVatRateLabels.size() && rate < report.lines.size() &&
-      report.lines[rate].label == kVatRateLabels[rate] &&
+  std::size_t k = books::isVatKey(key) ? static_cast<std::size_t>(key[0] - '0')
+                                       : report.keyLines.size();
+  if (k < report.keyLines.size() && report.keyLines[k] < report.lines.size() &&
       !books::isCarryOverBooking(record, booking)) {
-    add(report.lines[rate], booking, exact);
+    add(report.lines[report.keyLines[k]], booking, exact);
   } else {
-    add(lineOf(report, labelOf(record, booking)), booking, exact);
+    add(lineOf(report, labelOf(report, record, booking)), booking, exact);
   }
   add(report.total, booking, exact);
 }
@@ -131,7 +152,7 @@ void addVatReport(VatReport& report, const VatReport& other) {
 }
 
 VatReport vatReport(const MonthBookings& month) {
-  VatReport report = emptyVatReport();
+  VatReport report = emptyVatReport(month.rates);
   long record = month.firstRecord;
   for (const books::JournalRecord& booking : month.bookings) {
     addToVatReport(report, record++, booking);

@@ -1,6 +1,7 @@
-// A month's VAT by key, for the VAT return: per key the gross amounts and
-// the VAT of the receipts and of the expenditures, and the balance of
-// output VAT less input VAT. The sums are kept as the printed journal
+// A month's VAT by rate, for the VAT return: per rate of the VAT keys in
+// that month (books/vat_rates.h) the gross amounts and the VAT of the
+// receipts and of the expenditures, and the balance of output VAT less
+// input VAT. The sums are kept as the printed journal
 // keeps its totals (unrounded doubles, added in record order), so the
 // total line shows exactly the journal's column totals. Each line keeps
 // the same sums exactly as well (books::ExactSum), for the year's figures
@@ -14,19 +15,21 @@
 #include <vector>
 
 #include "books/exact_decimal.h"
+#include "books/vat_rates.h"
 #include "reports/month_export.h"
 #include "reports/report_table.h"
 
 namespace reports {
 
-/// The labels of the lines of the keys "0" to "3".
-inline constexpr std::array<std::string_view, 4> kVatRateLabels = {
-    "0 %", "10 %", "20 %", "32 %"};
+/// The label of the line of a rate in tenths of a per cent: "19 %",
+/// "5,5 %"; key 0 is "0 %".
+std::string rateLabel(int tenths);
 
 struct VatLine {
-  /// "0 %", "10 %", "20 %", "32 %", "händisch" (blank key: VAT typed by
-  /// hand), "Übertrag" (the carry-over of a continued month), a key the
-  /// program never writes as "Schlüssel X", or "Summe".
+  /// A rate as rateLabel gives it ("0 %", "10 %", "19 %"), "händisch"
+  /// (blank key: VAT typed by hand), "Übertrag" (the carry-over of a
+  /// continued month), a key the program never writes as "Schlüssel X",
+  /// or "Summe".
   std::string label;
   double receiptsGross = 0;
   double receiptsVat = 0;
@@ -50,17 +53,30 @@ enum class VatFigures {
 };
 
 struct VatReport {
-  /// The four keys and the hand-typed line always; the carry-over and
+  /// The rates' lines and the hand-typed line always; the carry-over and
   /// unknown keys only when the month has them.
   std::vector<VatLine> lines;
   VatLine total;
+  /// The rates bookings are added at, and the line of `lines` that each
+  /// key "0" to "3" adds to.
+  books::KeyRates rates = books::kDeliveredRates;
+  std::array<std::size_t, 4> keyLines = {0, 1, 2, 3};
 };
 
+/// Per line of the month's rates (month.rates), as emptyVatReport lays
+/// them out.
 VatReport vatReport(const MonthBookings& month);
 
 /// vatReport one booking at a time: the empty report, then each booking of
-/// the month in record order.
-VatReport emptyVatReport();
+/// the month in record order. The empty report of a month at `rates` has a
+/// line for each rate, key 0's "0 %" among them, once and in ascending
+/// order (keys of the same rate share it), then the hand-typed line; the
+/// delivered rates give "0 %", "10 %", "20 %", "32 %".
+VatReport emptyVatReport(const books::KeyRates& rates = books::kDeliveredRates);
+/// The same with a line for each rate of any of `periods` (the rates of
+/// a year's months), for a sum of months; the keys add at the first one's
+/// rates. Requires: !periods.empty().
+VatReport emptyVatReport(const std::vector<books::KeyRates>& periods);
 void addToVatReport(VatReport& report, long record,
                     const books::JournalRecord& booking);
 /// Adds the sums of `other` line by line (by label) and to the total: the

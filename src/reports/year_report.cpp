@@ -17,8 +17,25 @@ constexpr std::string_view kNoCentre = "ohne Kostenstelle";
 constexpr std::string_view kNotSetUp = "nicht angelegt";
 constexpr std::string_view kOpeningLabel = "Kassastand am Jahresanfang";
 
-// The rates whose output VAT has a column of its own in the months' view.
-constexpr std::array<std::size_t, 3> kRatedKeys = {1, 2, 3};
+std::vector<books::KeyRates> monthRates(const YearReport& report) {
+  std::vector<books::KeyRates> rates;
+  for (const MonthFigures& m : report.months) rates.push_back(m.vat.rates);
+  return rates;
+}
+
+// The rates whose output VAT has a column of its own in the months' view:
+// each rate of keys 1 to 3 in the year but 0, which gives no VAT.
+std::vector<int> columnRates(const YearReport& report) {
+  std::vector<int> rates;
+  for (const books::KeyRates& keys : monthRates(report)) {
+    for (int tenths : keys) {
+      if (tenths != 0) rates.push_back(tenths);
+    }
+  }
+  std::sort(rates.begin(), rates.end());
+  rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+  return rates;
+}
 
 // A figure as the tables show it: the exact sum's whole cents.
 ReportCell cell(const books::ExactSum& figure) {
@@ -43,14 +60,15 @@ books::ExactSum outputVatAt(const MonthFigures& month, std::string_view label) {
   return {};
 }
 
-std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
+std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m,
+                                 const std::vector<int>& rates) {
   std::vector<ReportCell> row = {{std::move(name)},
                                  cell(m.receipts()),
                                  cell(m.expenseGross),
                                  cell(m.netTurnover())};
   books::ExactSum rated;
-  for (std::size_t key : kRatedKeys) {
-    books::ExactSum vat = outputVatAt(m, kVatRateLabels[key]);
+  for (int tenths : rates) {
+    books::ExactSum vat = outputVatAt(m, rateLabel(tenths));
     rated += vat;
     row.push_back(cell(vat));
   }
@@ -63,18 +81,18 @@ std::vector<ReportCell> monthRow(std::string name, const MonthFigures& m) {
 ReportTable monthsTable(const YearReport& report) {
   ReportTable table{"Monate",
                     {"Monat", "Einnahmen", "Ausgaben", "Umsatz netto"}};
-  for (std::size_t key : kRatedKeys) {
-    table.columns.push_back("USt " + std::string(kVatRateLabels[key]));
-  }
+  std::vector<int> rates = columnRates(report);
+  for (int tenths : rates) table.columns.push_back("USt " + rateLabel(tenths));
   table.columns.insert(table.columns.end(),
                        {"USt übrige", "Vorsteuer", "Kassastand"});
   for (int month = 1; month <= 12; ++month) {
     const MonthFigures& m = report.months[month - 1];
     std::string name = base::cp437ToUtf8(books::monthNameOf(month));
     if (!m.present) name += kMissing;
-    table.rows.push_back(monthRow(std::move(name), m));
+    table.rows.push_back(monthRow(std::move(name), m, rates));
   }
-  table.rows.push_back(monthRow(std::string(kTotalLabel), report.total()));
+  table.rows.push_back(
+      monthRow(std::string(kTotalLabel), report.total(), rates));
   return table;
 }
 
@@ -145,6 +163,7 @@ ReportTable totalsTable(const YearReport& report) {
 
 MonthFigures YearReport::total() const {
   MonthFigures sum;
+  sum.vat = emptyVatReport(monthRates(*this));
   for (const MonthFigures& m : months) addFigures(sum, m);
   sum.present = std::any_of(months.begin(), months.end(),
                             [](const MonthFigures& m) { return m.present; });
@@ -154,10 +173,21 @@ MonthFigures YearReport::total() const {
 
 YearReportBuilder::YearReportBuilder(int year,
                                      const books::CostCentreTable& centres,
-                                     double openingCash) {
+                                     double openingCash,
+                                     const books::VatRates& rates) {
   report_.year = year;
   report_.openingCash = books::ExactSum(openingCash);
   report_.centreTable = centres;
+  // Every report starts at the delivered rates; making them again for
+  // those would cost a year of few bookings a twentieth of its time.
+  bool delivered = true;
+  for (int month = 1; month <= 12; ++month) {
+    const books::KeyRates& keys = rates.ratesFor(year, month);
+    if (keys == books::kDeliveredRates) continue;
+    report_.months[month - 1].vat = emptyVatReport(keys);
+    delivered = false;
+  }
+  if (!delivered) report_.vat = emptyVatReport(monthRates(report_));
 }
 
 void YearReportBuilder::endMonth() {

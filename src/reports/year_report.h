@@ -1,15 +1,15 @@
 // The year's statement over the twelve month files of a diskette: per
-// month the receipts, expenditures, net turnover and VAT per rate, per
-// cost centre the year's expenditures, the VAT per key as the twelve VAT
-// reports add up, the year's totals, and the cash from the cash brought
-// into the year to the cash at its end. A month without a file counts as
-// empty. Every figure is the exact sum of the stored amounts
-// (books::ExactSum), shown rounded to the cent, as a reader of the
-// exported amounts (hledger) adds them up; the printed journal sums
-// doubles and may show a cent more or less where a sum lies on a half
-// cent. The carry-over booking of a continued month is cash brought
-// forward: it counts in the cash, not in the receipts or the turnover.
-// Pure: no I/O, nothing thrown; texts are UTF-8.
+// month the receipts, expenditures, net turnover and VAT per rate (each
+// month at its own rates), per cost centre the year's expenditures, the
+// VAT per rate as the twelve VAT reports add up, the year's totals, and
+// the cash from the cash brought into the year to the cash at its end. A
+// month without a file counts as empty. Every figure is the exact sum of
+// the stored amounts (books::ExactSum), shown rounded to the cent, as a
+// reader of the exported amounts (hledger) adds them up; the printed
+// journal sums doubles and may show a cent more or less where a sum lies
+// on a half cent. The carry-over booking of a continued month is cash
+// brought forward: it counts in the cash, not in the receipts or the
+// turnover. Pure: no I/O, nothing thrown; texts are UTF-8.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 #include "books/cost_centre_table.h"
 #include "books/exact_decimal.h"
 #include "books/month_journal.h"
+#include "books/vat_rates.h"
 #include "reports/report_table.h"
 #include "reports/vat_report.h"
 
@@ -65,7 +66,8 @@ struct YearReport {
   std::map<int, CentreFigures> centres;
   /// The cost centres set up on the drive, with their names.
   books::CostCentreTable centreTable;
-  /// The twelve months' VAT reports added up.
+  /// The twelve months' VAT reports added up, a line for each rate of the
+  /// year.
   VatReport vat = emptyVatReport();
 
   /// The sum of the months' figures, the cash that of December.
@@ -75,9 +77,10 @@ struct YearReport {
 /// Collects the year month by month and booking by booking.
 class YearReportBuilder {
  public:
-  /// `openingCash` is the cash brought into the year.
+  /// `openingCash` is the cash brought into the year; each month's VAT
+  /// is at the rates `rates` give it in `year`.
   YearReportBuilder(int year, const books::CostCentreTable& centres,
-                    double openingCash = 0);
+                    double openingCash = 0, const books::VatRates& rates = {});
 
   /// The month whose bookings follow; a month never begun has no file.
   /// Requires: months in ascending order, each once.

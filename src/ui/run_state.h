@@ -1,12 +1,13 @@
 // What lives for the whole run, handed by reference to every dialogue:
 // the three devices, the error context of the trap, the month chosen last,
-// the cost-centre table and the booking being entered. There are no other
-// mutable globals.
+// the cost-centre table, the booking being entered and the VAT rates with
+// the year they are taken for. There are no other mutable globals.
 #pragma once
 
 #include <string>
 
 #include "books/cost_centre_table.h"
+#include "books/vat_rates.h"
 #include "diskette/data_diskette.h"
 #include "printer/printer.h"
 #include "screen/console.h"
@@ -35,6 +36,11 @@ struct RunState {
   ui::BookingDraft draft;
   /// The number of VAT keys accepted since journal entry last started.
   int keyCount = 0;
+  /// The rates of the VAT keys by period, and the year drive A: holds,
+  /// whose months take them (the month files hold no year). Year 0 takes
+  /// the rates that hold from the beginning.
+  books::VatRates vatRates;
+  int booksYear = 0;
 };
 
 }  // namespace ui

@@ -86,7 +86,7 @@ TEST(Documentation, CompletionOffersEveryCommandAndOption) {
     EXPECT_TRUE(offered.contains("--help"));
   }
   // The values of a choice, also after "=".
-  EXPECT_EQ((std::set<std::string>{"csv", "ledger", "xlsx"}),
+  EXPECT_EQ((std::set<std::string>{"csv", "ledger", "xlsx", "datev"}),
             completions("kassabuch export --format \"\""));
   EXPECT_EQ((std::set<std::string>{"table"}),
             completions("kassabuch vat --format = t"));

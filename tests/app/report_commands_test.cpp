@@ -85,7 +85,7 @@ TEST_F(ReportCommands, WrongUseExitsTwoBeforeThePassword) {
       {app::exportMonth, {"--month", "3", "--month", "4"}, "given twice"},
       {app::exportMonth,
        {"--month", "3", "--format", "xls"},
-       "csv, ledger or xlsx"},
+       "csv, ledger, xlsx or datev"},
       {app::exportMonth,
        {"--month", "3", "--format", "ledger", "--bom"},
        "--bom is for the csv only"},

@@ -87,6 +87,35 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
   EXPECT_EQ(first->settings, second->settings);
 }
 
+TEST_F(SettingsFileTest, FirstStartWritesTheYearThatAFileWithoutItMeans) {
+  // The places give the current year; a fixed one shows where it comes
+  // from.
+  places_.currentYear = 2031;
+  std::ostringstream notices;
+  app::Outcome<app::LoadedSettings> first =
+      app::loadSettings(places_.settingsFile, places_, notices);
+  ASSERT_TRUE(first.ok()) << first.status().message();
+  EXPECT_EQ(2031, first->settings.booksYear);
+  std::string text = read(places_.settingsFile);
+  EXPECT_NE(std::string::npos, text.find("\nbooks_year = 2031\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nvat_rates = 10 20 32\n")) << text;
+
+  // A year later the file still says which year its drive holds.
+  places_.currentYear = 2032;
+  app::Outcome<app::LoadedSettings> later =
+      app::loadSettings(places_.settingsFile, places_, notices);
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(2031, later->settings.booksYear);
+
+  // A file of before the setting leaves it unset: the year of each run.
+  std::ofstream(places_.settingsFile) << "drive_a = " << root_ << "/A\n";
+  app::Outcome<app::LoadedSettings> old =
+      app::loadSettings(places_.settingsFile, places_, notices);
+  ASSERT_TRUE(old.ok());
+  EXPECT_EQ(0, old->settings.booksYear);
+  EXPECT_EQ(2032, app::booksYearOf(old->settings, places_.currentYear));
+}
+
 TEST_F(SettingsFileTest, DriveIsCreatedOnlyWithTheSettings) {
   std::ostringstream notices;
   ASSERT_TRUE(app::loadSettings(places_.settingsFile, places_, notices).ok());

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "base/local_time.h"
+
 namespace {
 
 app::Environment fakeEnvironment(std::map<std::string, std::string> vars) {
@@ -24,6 +26,8 @@ TEST(SettingsPlaces, XdgDirectoriesOrHome) {
   EXPECT_EQ("/d/kassabuch/LPT1.prn", xdg->delivered.printer);
   EXPECT_EQ("/d/kassabuch/deleted", xdg->deletedMonths);
   EXPECT_EQ(500, xdg->delivered.pauseCountUs);
+  EXPECT_EQ(base::systemLocalTime().year, xdg->currentYear);
+  EXPECT_EQ(0, xdg->delivered.booksYear);
 
   // Empty or relative XDG values do not count.
   auto home = app::deliveredPlaces(fakeEnvironment({{"HOME", "/home/k"},
@@ -50,7 +54,9 @@ TEST(SettingsHome, LeadingTildeIsTheHomeDirectory) {
   };
   for (const HomeCase& c : cases) {
     SCOPED_TRACE(c.driveA);
-    app::Settings settings{c.driveA, c.printer, 500, ""};
+    app::Settings settings;
+    settings.driveA = c.driveA;
+    settings.printer = c.printer;
     app::Settings expanded = app::withHomeExpanded(settings, "/home/k");
     EXPECT_EQ(c.expectedDrive, expanded.driveA);
     EXPECT_EQ(c.expectedPrinter, expanded.printer);

@@ -2,9 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "books/vat_rates.h"
+
+// The cases name the first four settings by position; the others stay as
+// delivered.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 const app::Settings kDelivered{"/d/A", "/d/LPT1.prn", 500, ""};
+app::Settings withRates(const char* text) {
+  app::Settings settings = kDelivered;
+  std::string error;
+  settings.vatRates = *books::VatRates::parse(text, error);
+  return settings;
+}
+
+app::Settings withBooksYear(int year) {
+  app::Settings settings = kDelivered;
+  settings.booksYear = year;
+  return settings;
+}
+
 #define KB_HASH                                            \
   "$argon2id$v=19$m=19456,t=2,p=1$/LJIEL6+9byAWJBtl4v3jw$" \
   "Jz6p8jIboM+fFTA5CcegIVTruxvuh1winhp6RPRW2iY"
@@ -79,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OpeningCashTakesADecimalComma",
                   "opening_cash = 1234,56\n",
                   "",
-                  {"/d/A", "/d/LPT1.prn", 500, "", 1234.56}},
+                  {"/d/A", "/d/LPT1.prn", 500, "", {}, 0, 1234.56}},
         ParseCase{"OpeningCashWithGroupMarksIsRefused",
                   "opening_cash = 1.234,56\n",
                   "line 1: opening_cash must be an amount such as 1234.56 or "
@@ -96,6 +117,40 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PlainPasswordIsNoHash", "\npassword_hash = 12345\n",
                   "line 2: password_hash is not an Argon2 hash (set it with "
                   "kassabuch --set-password)",
+                  kDelivered},
+        ParseCase{"VatRatesByPeriod",
+                  "vat_rates = 7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0\n",
+                  "",
+                  withRates("7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0")},
+        ParseCase{"VatRatesWithADecimal",
+                  "vat_rates = 5.5 19 7  # reduced first\n", "",
+                  withRates("5.5 19 7")},
+        ParseCase{"VatRatesThatDoNotParse", "vat_rates = 7 19\n",
+                  "line 1: vat_rates: a period names three rates, for the "
+                  "keys 1, 2 and 3: \"7 19\"",
+                  kDelivered},
+        ParseCase{"VatPeriodNotOnTheFirstOfAMonth",
+                  "vat_rates = 7 19 0; 2020-07-15 5 16 0\n",
+                  "line 1: vat_rates: a period begins on the first of a "
+                  "month, not on 2020-07-15",
+                  kDelivered},
+        ParseCase{"VatRateTooWideForTheLegend", "vat_rates = 13.5 9 0\n",
+                  "line 1: vat_rates: the rates 13,5 9 0 of the first period "
+                  "do not fit the entry screen (a rate of at most 3 "
+                  "characters, as 5,5 or 19, and 6 for the three)",
+                  kDelivered},
+        ParseCase{"VatRatesTooWideForTheErrorText",
+                  "vat_rates = 7 19 0; 2021-01-01 5.5 10 20\n",
+                  "line 1: vat_rates: the rates 5,5 10 20 of the period from "
+                  "2021-01-01 do not fit the entry screen (a rate of at most "
+                  "3 characters, as 5,5 or 19, and 6 for the three)",
+                  kDelivered},
+        ParseCase{"BooksYear", "books_year = 2025\n", "", withBooksYear(2025)},
+        ParseCase{"BooksYearNotAYear", "books_year = 25x\n",
+                  "line 1: books_year must be a year from 1 to 9999",
+                  kDelivered},
+        ParseCase{"BooksYearZero", "books_year = 0\n",
+                  "line 1: books_year must be a year from 1 to 9999",
                   kDelivered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -108,8 +163,8 @@ TEST(SettingsText, ReadsBackAsTheSameSettings) {
       {" /lead", "trail\t", 1, KB_HASH},
       {"\"/q\"", "|lp \\ # x", 2, KB_HASH},
       {"/a\nb", "#start", 3, KB_HASH},
-      {"/a", "/p", 0, KB_HASH, 1234.56},
-      {"/a", "/p", 0, KB_HASH, -0.005},
+      {"/a", "/p", 0, KB_HASH, {}, 0, 1234.56},
+      {"/a", "/p", 0, KB_HASH, {}, 0, -0.005},
   };
   for (const app::Settings& settings : cases) {
     SCOPED_TRACE(settings.driveA);
@@ -118,6 +173,13 @@ TEST(SettingsText, ReadsBackAsTheSameSettings) {
     ASSERT_TRUE(parsed.ok()) << parsed.status().message();
     EXPECT_EQ(settings, parsed->settings);
   }
+  app::Settings dated = withRates("7 19 0; 2020-07-01 5.5 16 0");
+  dated.booksYear = 2020;
+  dated.passwordHash = KB_HASH;
+  app::Outcome<app::ParsedSettings> parsed =
+      app::parseSettings(app::settingsText(dated), kDelivered);
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  EXPECT_EQ(dated, parsed->settings);
   // Plain paths stay unquoted, as people write them.
   EXPECT_NE(std::string::npos, app::settingsText({"/srv/k#1", "|lp", 0, ""})
                                    .find("drive_a = /srv/k#1\n"));
@@ -153,7 +215,9 @@ TEST(CashAmount, WholeTextIsAnAmountOrNothing) {
     SCOPED_TRACE(c.text);
     std::optional<double> value = app::cashAmount(c.text);
     ASSERT_EQ(c.value.has_value(), value.has_value());
-    if (value) EXPECT_DOUBLE_EQ(*c.value, *value);
+    if (value) {
+      EXPECT_DOUBLE_EQ(*c.value, *value);
+    }
   }
 }
 

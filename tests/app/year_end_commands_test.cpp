@@ -224,13 +224,12 @@ TEST_F(YearEnd, DamagedMonthIsNamedAndEndsTheYear) {
   EXPECT_EQ("kassabuch: no month journal on drive A:\n", err.str());
 }
 
-TEST_F(YearEnd, YearNeedsItsYearAndAKnownFormat) {
+TEST_F(YearEnd, YearTakesAYearAndAKnownFormat) {
   struct Case {
     app::CommandArguments arguments;
     const char* message;
   };
   const Case cases[] = {
-      {{}, "year: --year YYYY is needed"},
       {{"--year", "24x"}, "year: --year takes 1 to 9999"},
       {{"--year", "2024", "--format", "xls"}, "year: --format takes"},
       {{"--year", "2024", "--month", "3"}, "unknown option --month"},

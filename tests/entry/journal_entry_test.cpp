@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "books/vat_rates.h"
 #include "support/entry_test_support.h"
 #include "support/month_file.h"
 
@@ -379,6 +381,55 @@ TEST_F(JournalEntry, BytesBeyondTheCountedBookingsAreKeptBeforeTheFirstWrite) {
     } else {
       EXPECT_EQ(c.file.substr(128), monthFile().substr(128));
     }
+  }
+}
+
+// Germany lowered its rates from 1 July to 31 December 2020: each month is
+// booked, shown and refused at the rates of that month in the books' year.
+TEST_F(JournalEntry, BooksAndShowsTheRatesOfItsMonthInTheBooksYear) {
+  std::string error;
+  state.vatRates = *books::VatRates::parse(
+      "7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0", error);
+  state.booksYear = 2020;
+  struct Case {
+    const char* month;
+    const char* utf8Name;
+    std::array<const char*, 3> legend;
+    const char* message;
+    double vatAt1, vatAt2;
+  };
+  const Case cases[] = {
+      {"6",
+       "JUNI",
+       {"1 = 7%  ", "2 = 19% ", "3 = 0%  "},
+       "USt-Satz: 0=USt-frei 1=7% 2=19% 3=0%  ",
+       7,
+       19},
+      {"7",
+       "JULI",
+       {"1 = 5%  ", "2 = 16% ", "3 = 0%  "},
+       "USt-Satz: 0=USt-frei 1=5% 2=16% 3=0%  ",
+       5.10,
+       16.41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8Name);
+    lines({c.month});
+    keys.mark("screen");
+    lines({"1", "B", "107", "4"});
+    keys.mark("refused");
+    lines({"1", "", "E", "Losung", "", "J"});
+    lines({"", "", "119", "2", "", "E", "Losung", "", "J", "E"});
+    run();
+    const screen::VirtualScreen& s = keys.shots.at("screen");
+    // The legend and the frame's right edge behind it.
+    for (int key = 1; key <= 3; ++key) {
+      EXPECT_EQ(overlay(kFrame[3 + key], 69, c.legend[key - 1]).substr(60),
+                s.rowText(4 + key).substr(60));
+    }
+    EXPECT_EQ(c.message, keys.shots.at("refused").rowText(22).substr(39, 38));
+    EXPECT_DOUBLE_EQ(c.vatAt1, booking(2, c.utf8Name).vatAmount);
+    EXPECT_DOUBLE_EQ(c.vatAt2, booking(3, c.utf8Name).vatAmount);
   }
 }
 

@@ -105,8 +105,10 @@ class Home:
                                    "settings")
         os.makedirs(os.path.dirname(self.config))
         with open(self.config, "w", encoding="utf-8") as f:
+            # The advisor's numbers, for the DATEV batch of the examples.
             f.write("drive_a = ~/Kasse/A\nprinter = ~/LPT1.prn\n"
-                    "pause_count_us = 0\npassword_hash = %s\n" %
+                    "pause_count_us = 0\npassword_hash = %s\n"
+                    "datev_consultant = 29098\ndatev_client = 55003\n" %
                     kb.password_hash(BINARY))
         self.env = {
             "HOME": self.root,

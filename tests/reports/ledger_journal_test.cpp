@@ -104,4 +104,28 @@ TEST(LedgerJournal, TextsThatWouldReadAsCodeOrStatusStayDescriptions) {
   EXPECT_NE(std::string::npos, journal.find("2024-04-02 * (a[1]) z\n"));
 }
 
+TEST(LedgerJournal, VatAccountsAreNamedByTheRatesOfTheMonth) {
+  reports::MonthBookings month{
+      7,
+      2020,
+      {fixture::record({"1", "1", "Losung", "E", 116, "2", 16}),
+       fixture::record({"2", "2", "Buch", "A", 105.5, "1", 5.5, "1 "})},
+      books::kFirstBookingRecord,
+      {55, 160, 0}};
+  auto journal = reports::exportLedger(month, fixture::twoCentres()).text;
+  EXPECT_NE(std::string::npos,
+            journal.find("account Vorsteuer:5,5%\n    ; type: A\n"
+                         "account Umsatzsteuer\n    ; type: L\n"
+                         "account Umsatzsteuer:16%\n"))
+      << journal;
+  EXPECT_NE(std::string::npos,
+            journal.find("    Umsatzsteuer:16%                                 "
+                         "-16\n"))
+      << journal;
+  EXPECT_NE(std::string::npos,
+            journal.find("    Vorsteuer:5,5%                                   "
+                         "5.5\n"))
+      << journal;
+}
+
 }  // namespace

@@ -356,4 +356,26 @@ TEST(MonthCheck, ShortFileIsCheckedAsFarAsItGoesInRecordOrder) {
   EXPECT_EQ(FindingKind::kVatKey, findings[2].kind);
 }
 
+TEST(MonthCheck, VatAgreesWithTheKeysRateInTheMonth) {
+  Month m;
+  m.bookings = {fixture::record({"1", "1", "Losung", "E", 119, "2", 19}),
+                fixture::record({"2", "2", "Buch", "E", 107, "1", 7})};
+  m.countInHeader();
+  auto checkAt = [&m](const books::KeyRates& rates) {
+    reports::MonthCheck check(3, 0, 0, rates);
+    check.header(books::measureMonth(books::encodeHeader(m.header),
+                                     3 * fixture::kRecordBytes));
+    check.booking(2, m.bookings[0]);
+    check.booking(3, m.bookings[1]);
+    return describe(check.finish());
+  };
+  EXPECT_EQ("", checkAt({70, 190, 0}));
+  EXPECT_EQ(
+      "2: Die Umsatzsteuer 19,-- weicht um mehr als einen Cent von 19,83 ab, "
+      "die der Schlüssel 2 für 119,-- ergibt.\n"
+      "3: Die Umsatzsteuer 7,-- weicht um mehr als einen Cent von 9,73 ab, "
+      "die der Schlüssel 1 für 107,-- ergibt.\n",
+      checkAt(books::kDeliveredRates));
+}
+
 }  // namespace

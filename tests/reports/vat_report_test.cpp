@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/format_amount.h"
 #include "books/journal_totals.h"
 #include "support/month_file.h"
@@ -124,6 +127,50 @@ TEST(VatReport, CsvHasTheTablesCentsWithoutGroupDots) {
       "32 %;0,00;0,00;0,00;0,00;0,00\r\n"
       "händisch;0,00;0,00;0,00;0,00;0,00\r\n"
       "Summe;1234,50;205,75;0,00;0,00;205,75\r\n";
+  EXPECT_EQ(expected, reports::vatCsv(reports::vatReport(month)));
+}
+
+TEST(VatReport, LinesAreTheMonthsRatesEachOnceAndAscending) {
+  struct Case {
+    books::KeyRates rates;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {books::kDeliveredRates, {"0 %", "10 %", "20 %", "32 %", "händisch"}},
+      // Key 3 at 0 % shares the line of the exempt key 0.
+      {{70, 190, 0}, {"0 %", "7 %", "19 %", "händisch"}},
+      {{200, 130, 100}, {"0 %", "10 %", "13 %", "20 %", "händisch"}},
+      {{55, 190, 70}, {"0 %", "5,5 %", "7 %", "19 %", "händisch"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels[1]);
+    std::vector<std::string> labels;
+    for (const auto& line : reports::emptyVatReport(c.rates).lines) {
+      labels.push_back(line.label);
+    }
+    EXPECT_EQ(c.labels, labels);
+  }
+}
+
+TEST(VatReport, EachKeyAddsToTheLineOfItsRateInTheMonth) {
+  reports::MonthBookings month{
+      7,
+      2020,
+      {fixture::record({"1", "", "a", "E", 116, "2", 16}),
+       fixture::record({"2", "", "b", "E", 105, "1", 5}),
+       fixture::record({"3", "", "c", "A", 30, "3", 0}),
+       fixture::record({"4", "", "d", "E", 20, "0", 0}),
+       fixture::record({"5", "", "e", "A", 58, "2", 8})},
+      books::kFirstBookingRecord,
+      {50, 160, 0}};
+  const std::string expected =
+      "USt-Satz;Einnahmen brutto;Umsatzsteuer;Ausgaben brutto;Vorsteuer;"
+      "USt - VSt\r\n"
+      "0 %;20,00;0,00;30,00;0,00;0,00\r\n"
+      "5 %;105,00;5,00;0,00;0,00;5,00\r\n"
+      "16 %;116,00;16,00;58,00;8,00;8,00\r\n"
+      "händisch;0,00;0,00;0,00;0,00;0,00\r\n"
+      "Summe;241,00;21,00;88,00;8,00;13,00\r\n";
   EXPECT_EQ(expected, reports::vatCsv(reports::vatReport(month)));
 }
 

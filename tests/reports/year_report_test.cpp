@@ -151,4 +151,66 @@ TEST(YearReport, FiguresAreExactSumsRoundedHalfAwayFromZero) {
   EXPECT_EQ("1,--", base::formatAmount(1.005).text);
 }
 
+// Germany's rates of 2020: 16 and 5 % from July to December.
+TEST(YearReport, EachMonthTakesTheRatesOfItsOwnPeriod) {
+  std::string error;
+  books::VatRates rates = *books::VatRates::parse(
+      "7 19 0; 2020-07-01 5 16 0; 2021-01-01 7 19 0", error);
+  reports::YearReportBuilder builder(2020, centres(), 0, rates);
+  builder.beginMonth(6);
+  builder.booking(2, record({"1", "1", "Losung", "E", 119, "2", 19}));
+  builder.booking(3, record({"2", "2", "Buch", "E", 107, "1", 7}));
+  builder.beginMonth(7);
+  builder.booking(2, record({"1", "3", "Losung", "E", 116, "2", 16}));
+  builder.booking(3, record({"2", "4", "Buch", "E", 105, "1", 5}));
+  builder.booking(4, record({"3", "5", "Ware", "A", 58, "2", 8, "1 "}));
+  std::string csv = reports::yearCsv(builder.finish());
+  // A column for each rate of the year that gives VAT.
+  EXPECT_TRUE(csv.starts_with(
+      "Monat;Einnahmen;Ausgaben;Umsatz netto;USt 5 %;USt 7 %;USt 16 %;"
+      "USt 19 %;USt übrige;Vorsteuer;Kassastand\r\n"))
+      << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\nJUNI;226,00;0,00;200,00;0,00;7,00;0,00;19,00;0,00;"
+                     "0,00;226,00\r\n"
+                     "JULI;221,00;58,00;200,00;5,00;0,00;16,00;0,00;0,00;"
+                     "8,00;389,00\r\n"))
+      << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\nUSt-Satz;Einnahmen brutto;Umsatzsteuer;Ausgaben "
+                     "brutto;Vorsteuer;USt - VSt\r\n"
+                     "0 %;0,00;0,00;0,00;0,00;0,00\r\n"
+                     "5 %;105,00;5,00;0,00;0,00;5,00\r\n"
+                     "7 %;107,00;7,00;0,00;0,00;7,00\r\n"
+                     "16 %;116,00;16,00;58,00;8,00;8,00\r\n"
+                     "19 %;119,00;19,00;0,00;0,00;19,00\r\n"
+                     "händisch;"))
+      << csv;
+}
+
+// Where the exact sums meet the rates of a period: each rate's line and
+// column is an exact sum too, so 10.005 and 1.005 at 19 % show 10,01 and
+// 1,01 where their doubles, just below the half cent, show 10,00 and 1,00.
+TEST(YearReport, EachRatesLineAndColumnIsAnExactSum) {
+  std::string error;
+  books::VatRates rates = *books::VatRates::parse("7 19 0", error);
+  reports::YearReportBuilder builder(2024, centres(), 0, rates);
+  builder.beginMonth(3);
+  builder.booking(2, record({"1", "1", "Losung", "E", 10.005, "2", 1.005}));
+  builder.booking(3, record({"2", "2", "Buch", "E", 107.005, "1", 7.005}));
+  std::string csv = reports::yearCsv(builder.finish());
+  EXPECT_TRUE(csv.starts_with(
+      "Monat;Einnahmen;Ausgaben;Umsatz netto;USt 7 %;USt 19 %;USt übrige;"
+      "Vorsteuer;Kassastand\r\n"))
+      << csv;
+  EXPECT_NE(std::string::npos,
+            csv.find("\r\nMÄRZ;117,01;0,00;109,00;7,01;1,01;0,00;0,00;"
+                     "117,01\r\n"))
+      << csv;
+  EXPECT_NE(std::string::npos, csv.find("\r\n7 %;107,01;7,01;0,00;0,00;7,01\r\n"
+                                        "19 %;10,01;1,01;0,00;0,00;1,01\r\n"))
+      << csv;
+  EXPECT_EQ("1,--", base::formatAmount(1.005).text);
+}
+
 }  // namespace
