@@ -28,14 +28,13 @@ const std::vector<CommandSpec>& commands() {
   static const std::vector<CommandSpec> kCommands = {
       {"render",
        "SPOOLFILE OUTPUT.pdf",
-       "a spool file of the printer as PDF sheets, as the paper shows them",
+       "a printer spool file as PDF sheets, as the paper shows them",
        {},
        renderCommand,
        false},
       {"export",
        "",
-       "the bookings of month N as csv, ledger journal, workbook or DATEV "
-       "batch",
+       "month N as csv, ledger journal, workbook or DATEV batch",
        {kMonth,
         {kYearOption, "YYYY", "the year of the dates (default: books_year)"},
         {kFormatOption, "csv|ledger|xlsx|datev",
@@ -62,9 +61,9 @@ const std::vector<CommandSpec>& commands() {
        runCheckCommand},
       {"year",
        "",
-       "the year's statement: months, cost centres, VAT, the closing cash",
+       "the year's statement: months, cost centres, VAT, closing cash",
        {{kYearOption, "YYYY",
-         "the year the twelve month files hold (default: books_year)"},
+         "the year the month files hold (default: books_year)"},
         {kFormatOption, "table|csv|ledger|xlsx|datev",
          "a table (the default), csv, a ledger journal,\n"
          "a workbook or a DATEV batch"},

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -110,6 +111,25 @@ TEST(Documentation, HelpListsEveryExitStatusTheReadmeLists) {
         << "exit status " << code << " is not in --help";
   }
   EXPECT_GE(found, 8);
+}
+
+// A help line of 82 to 90 characters wrapped in an 80-column terminal.
+TEST(Documentation, EveryHelpLineFitsAnEightyColumnTerminal) {
+  std::vector<std::string> helps;
+  std::ostringstream usage;
+  app::printUsage(usage);
+  helps.push_back(usage.str());
+  for (const app::CommandSpec& command : app::commands()) {
+    std::ostringstream help;
+    app::printCommandUsage(command, help);
+    helps.push_back(help.str());
+  }
+  for (const std::string& help : helps) {
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
 }
 
 }  // namespace
