@@ -194,6 +194,7 @@ TEST_F(JournalPrintTest, NoBookingsPrintsOnlyCondensedPrint) {
     SCOPED_TRACE(writeProtected);
     diskette.files.clear();
     diskette.writeProtected = writeProtected;
+    printer.endJob("journal");  // as the menu ends the dialogue's job
     sink.clear();
     backend.line("").line("3").line("1");
     printouts::printJournal(state);
@@ -236,23 +237,26 @@ TEST_F(JournalPrintTest, FailedOpenLeavesTheJournalPrintContextForTheTrap) {
   EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
 }
 
-// A printer that takes `limit` writes and then reports that it is off.
+// A printer that takes `limit` bytes and then reports that it is off.
 class FailingSink : public printer::PrinterSink {
  public:
-  explicit FailingSink(int limit) : limit_(limit) {}
-  void write(std::string_view) override {
-    if (--limit_ < 0) throw base::DeviceError(base::kPrinterNotReady, "");
+  explicit FailingSink(std::size_t limit) : limit_(limit) {}
+  void write(std::string_view bytes) override {
+    if (bytes.size() > limit_) {
+      throw base::DeviceError(base::kPrinterNotReady, "");
+    }
+    limit_ -= bytes.size();
   }
   void endJob(std::string_view) override {}
 
  private:
-  int limit_;
+  std::size_t limit_;
 };
 
 TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  FailingSink sink(200);
+  FailingSink sink(5000);
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);
