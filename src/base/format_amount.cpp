@@ -42,8 +42,8 @@ double wholeCents(double amount) {
 }
 
 // The printed form of a whole number of cents given by its decimal digits
-// (no leading zeros, at least one).
-std::string amountText(bool negative, std::string_view digits) {
+// (no leading zeros, at least one), for the cents that no integer holds.
+std::string wideAmountText(bool negative, std::string_view digits) {
   std::string text;
   text.reserve(digits.size() + digits.size() / 3 + 4);
   if (negative) text += '-';
@@ -71,22 +71,56 @@ std::string amountText(bool negative, std::string_view digits) {
   return text;
 }
 
+// The same for cents that an integer holds (at least one), written from the
+// last character back into `end` (room for 27 characters before it): a
+// printout formats thousands of amounts, and this takes no string apart
+// from the result. Returns where the text begins.
+char* amountTextBefore(char* end, bool negative, unsigned long long cents) {
+  char* p = end;
+  unsigned decimals = static_cast<unsigned>(cents % 100);
+  cents /= 100;
+  if (decimals == 0) {
+    *--p = '-';
+    *--p = '-';
+  } else {
+    *--p = static_cast<char>('0' + decimals % 10);
+    *--p = static_cast<char>('0' + decimals / 10);
+  }
+  *--p = ',';
+  // At least the "0" before the comma; a dot in front of every group of
+  // three but never at the start.
+  for (int inGroup = 0;; ++inGroup) {
+    if (inGroup == 3) {
+      *--p = '.';
+      inGroup = 0;
+    }
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+    if (cents == 0) break;
+  }
+  if (negative) *--p = '-';
+  return p;
+}
+
 }  // namespace
 
 AmountText formatAmount(double amount) {
   double cents = wholeCents(amount);
   if (!std::isfinite(cents) || cents == 0) return {"0,--", 4};
-  std::string text;
+  // Built in place, as the one result: a printout formats thousands.
+  AmountText amountText;
   if (std::fabs(cents) < 1e18) {
-    char digits[24];
-    auto whole = static_cast<long long>(std::fabs(cents));
-    char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    text = amountText(cents < 0, std::string_view(digits, end - digits));
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* begin = amountTextBefore(
+        end, cents < 0, static_cast<unsigned long long>(std::fabs(cents)));
+    amountText.text.assign(begin, end);
   } else {
-    text = amountText(cents < 0, base::fixedText(std::fabs(cents), 0));
+    amountText.text =
+        wideAmountText(cents < 0, base::fixedText(std::fabs(cents), 0));
   }
-  int length = static_cast<int>(text.size());
-  return {std::move(text), length};
+  amountText.length = static_cast<int>(amountText.text.size());
+  return amountText;
 }
 
 }  // namespace base
