@@ -2,30 +2,41 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "base/number_text.h"
 
 namespace base {
 namespace {
 
-// Significant digits of the shortest text that reads back as `value`.
-int shortestDigits(double value) {
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                           std::chars_format::scientific)
-                 .ptr;
-  int digits = 0;
-  for (const char* c = buffer; c < end && *c != 'e'; ++c) digits += *c != '.';
-  return digits;
-}
-
-// The amount as read back from its plain number text. A value of at most
-// 16 significant digits reads back unchanged, so only longer ones need the
-// round trip; that keeps a printout of thousands of amounts cheap.
+// The amount as read back from its plain number text: a value of at most
+// 16 significant digits reads back unchanged, a longer one as the number
+// of its digits rounded to 16, as numberText writes them and numberValue
+// reads them (both correctly rounded). Both come from to_chars' decimal
+// form without the text between, which cost ten times as much, and every
+// total of ten million or more takes this way.
 double throughNumberText(double amount) {
   if (!std::isfinite(amount)) return 0;
-  if (shortestDigits(amount) <= 16) return amount;
-  return base::numberValue(base::numberText(amount));
+  double magnitude = std::fabs(amount);
+  char buffer[64];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                            std::chars_format::scientific)
+                  .ptr;
+  std::size_t exponentAt = std::string_view(buffer, end - buffer).find('e');
+  std::size_t digits = exponentAt - (exponentAt > 1 ? 1 : 0);
+  if (digits <= 16) return amount;
+  end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                      std::chars_format::scientific, 15)
+            .ptr;
+  double value = 0;
+  if (std::from_chars(buffer, end, value, std::chars_format::scientific).ec ==
+      std::errc::result_out_of_range) {
+    // As numberValue reads a text beyond the largest double.
+    value = magnitude < 1 ? 0 : std::numeric_limits<double>::max();
+  }
+  return amount < 0 ? -value : value;
 }
 
 // The whole number of cents. Below ten million units, rounding the amount
