@@ -82,7 +82,8 @@ Printer::~Printer() {
   try {
     flush();
   } catch (const base::DeviceError&) {
-    // Nobody is left to tell; every job the program ends has been passed on.
+    // Nobody is left to tell. The program ends every job before; this
+    // keeps what a job broken off without its end still held.
   }
 }
 
@@ -106,15 +107,19 @@ void Printer::hold(std::string_view bytes) {
 
 // In steps of kBlankStep: the buffer has that much room beyond kHeldBytes
 // for the blanks past the count.
+void Printer::putBlanks(std::size_t count) {
+  char* to = buffer_.data() + held_;
+  for (std::size_t i = 0; i < count; i += kBlankStep) {
+    std::memset(to + i, ' ', kBlankStep);
+  }
+  held_ += count;
+}
+
 void Printer::holdBlanks(std::size_t count) {
   while (count > 0) {
     if (held_ == kHeldBytes) flush();
     std::size_t part = std::min(count, kHeldBytes - held_);
-    char* to = buffer_.data() + held_;
-    for (std::size_t i = 0; i < part; i += kBlankStep) {
-      std::memset(to + i, ' ', kBlankStep);
-    }
-    held_ += part;
+    putBlanks(part);
     count -= part;
   }
 }
@@ -195,11 +200,7 @@ void Printer::tabTo(int column) {
   if (column_ < column) {
     auto count = static_cast<std::size_t>(column - column_);
     if (count <= kHeldBytes - held_) {
-      char* to = buffer_.data() + held_;
-      for (std::size_t i = 0; i < count; i += kBlankStep) {
-        std::memset(to + i, ' ', kBlankStep);
-      }
-      held_ += count;
+      putBlanks(count);
     } else {
       holdBlanks(count);
     }

@@ -65,6 +65,8 @@ class Printer {
   bool holdField(std::string_view text);
   void append(std::string_view text);
   void hold(std::string_view bytes);
+  // Requires: count <= kHeldBytes - held_.
+  void putBlanks(std::size_t count);
   void holdBlanks(std::size_t count);
   void holdLineEnd();
   // Called at the end of every call that prints.
