@@ -39,6 +39,15 @@ double throughNumberText(double amount) {
   return amount < 0 ? -value : value;
 }
 
+// std::floor of a value below 2^53 in magnitude, through the integer
+// conversion, which truncates: every amount of a printout takes two, and
+// std::floor is a long sequence where the processor has no instruction
+// that rounds down.
+double smallFloor(double value) {
+  auto whole = static_cast<double>(static_cast<long long>(value));
+  return whole > value ? whole - 1 : whole;
+}
+
 // The whole number of cents. Below ten million units, rounding the amount
 // to its 16-digit text moves amount × 100 by less than 10^-6, so unless it
 // lies that close to half a cent the text cannot change the result, and the
@@ -46,8 +55,8 @@ double throughNumberText(double amount) {
 double wholeCents(double amount) {
   if (std::fabs(amount) < 1e7) {
     double hundredfold = amount * 100;
-    double fraction = hundredfold - std::floor(hundredfold);
-    if (std::fabs(fraction - 0.5) > 1e-6) return std::floor(hundredfold + 0.5);
+    double fraction = hundredfold - smallFloor(hundredfold);
+    if (std::fabs(fraction - 0.5) > 1e-6) return smallFloor(hundredfold + 0.5);
   }
   return std::floor(throughNumberText(amount) * 100 + 0.5);
 }
@@ -98,17 +107,21 @@ char* amountTextBefore(char* end, bool negative, unsigned long long cents) {
     *--p = static_cast<char>('0' + decimals / 10);
   }
   *--p = ',';
-  // At least the "0" before the comma; a dot in front of every group of
-  // three but never at the start.
-  for (int inGroup = 0;; ++inGroup) {
-    if (inGroup == 3) {
-      *--p = '.';
-      inGroup = 0;
-    }
-    *--p = static_cast<char>('0' + cents % 10);
-    cents /= 10;
-    if (cents == 0) break;
+  // Groups of three with a dot in front, then the leading digits: at least
+  // the "0" before the comma.
+  while (cents >= 1000) {
+    auto group = static_cast<unsigned>(cents % 1000);
+    cents /= 1000;
+    *--p = static_cast<char>('0' + group % 10);
+    *--p = static_cast<char>('0' + group / 10 % 10);
+    *--p = static_cast<char>('0' + group / 100);
+    *--p = '.';
   }
+  auto lead = static_cast<unsigned>(cents);
+  do {
+    *--p = static_cast<char>('0' + lead % 10);
+    lead /= 10;
+  } while (lead != 0);
   if (negative) *--p = '-';
   return p;
 }
