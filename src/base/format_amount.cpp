@@ -2,30 +2,50 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "base/number_text.h"
 
 namespace base {
 namespace {
 
-// Significant digits of the shortest text that reads back as `value`.
-int shortestDigits(double value) {
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                           std::chars_format::scientific)
-                 .ptr;
-  int digits = 0;
-  for (const char* c = buffer; c < end && *c != 'e'; ++c) digits += *c != '.';
-  return digits;
-}
-
-// The amount as read back from its plain number text. A value of at most
-// 16 significant digits reads back unchanged, so only longer ones need the
-// round trip; that keeps a printout of thousands of amounts cheap.
+// The amount as read back from its plain number text: a value of at most
+// 16 significant digits reads back unchanged, a longer one as the number
+// of its digits rounded to 16, as numberText writes them and numberValue
+// reads them (both correctly rounded). Both come from to_chars' decimal
+// form without the text between, which cost ten times as much, and every
+// total of ten million or more takes this way.
 double throughNumberText(double amount) {
   if (!std::isfinite(amount)) return 0;
-  if (shortestDigits(amount) <= 16) return amount;
-  return base::numberValue(base::numberText(amount));
+  double magnitude = std::fabs(amount);
+  char buffer[64];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                            std::chars_format::scientific)
+                  .ptr;
+  std::size_t exponentAt = std::string_view(buffer, end - buffer).find('e');
+  std::size_t digits = exponentAt - (exponentAt > 1 ? 1 : 0);
+  if (digits <= 16) return amount;
+  end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                      std::chars_format::scientific, 15)
+            .ptr;
+  double value = 0;
+  if (std::from_chars(buffer, end, value, std::chars_format::scientific).ec ==
+      std::errc::result_out_of_range) {
+    // As numberValue reads a text beyond the largest double.
+    value = magnitude < 1 ? 0 : std::numeric_limits<double>::max();
+  }
+  return amount < 0 ? -value : value;
+}
+
+// std::floor of a value below 2^53 in magnitude, through the integer
+// conversion, which truncates: every amount of a printout takes two, and
+// std::floor is a long sequence where the processor has no instruction
+// that rounds down.
+double smallFloor(double value) {
+  auto whole = static_cast<double>(static_cast<long long>(value));
+  return whole > value ? whole - 1 : whole;
 }
 
 // The whole number of cents. Below ten million units, rounding the amount
@@ -35,15 +55,15 @@ double throughNumberText(double amount) {
 double wholeCents(double amount) {
   if (std::fabs(amount) < 1e7) {
     double hundredfold = amount * 100;
-    double fraction = hundredfold - std::floor(hundredfold);
-    if (std::fabs(fraction - 0.5) > 1e-6) return std::floor(hundredfold + 0.5);
+    double fraction = hundredfold - smallFloor(hundredfold);
+    if (std::fabs(fraction - 0.5) > 1e-6) return smallFloor(hundredfold + 0.5);
   }
   return std::floor(throughNumberText(amount) * 100 + 0.5);
 }
 
 // The printed form of a whole number of cents given by its decimal digits
-// (no leading zeros, at least one).
-std::string amountText(bool negative, std::string_view digits) {
+// (no leading zeros, at least one), for the cents that no integer holds.
+std::string wideAmountText(bool negative, std::string_view digits) {
   std::string text;
   text.reserve(digits.size() + digits.size() / 3 + 4);
   if (negative) text += '-';
@@ -71,22 +91,60 @@ std::string amountText(bool negative, std::string_view digits) {
   return text;
 }
 
+// The same for cents that an integer holds (at least one), written from the
+// last character back into `end` (room for 27 characters before it): a
+// printout formats thousands of amounts, and this takes no string apart
+// from the result. Returns where the text begins.
+char* amountTextBefore(char* end, bool negative, unsigned long long cents) {
+  char* p = end;
+  unsigned decimals = static_cast<unsigned>(cents % 100);
+  cents /= 100;
+  if (decimals == 0) {
+    *--p = '-';
+    *--p = '-';
+  } else {
+    *--p = static_cast<char>('0' + decimals % 10);
+    *--p = static_cast<char>('0' + decimals / 10);
+  }
+  *--p = ',';
+  // Groups of three with a dot in front, then the leading digits: at least
+  // the "0" before the comma.
+  while (cents >= 1000) {
+    auto group = static_cast<unsigned>(cents % 1000);
+    cents /= 1000;
+    *--p = static_cast<char>('0' + group % 10);
+    *--p = static_cast<char>('0' + group / 10 % 10);
+    *--p = static_cast<char>('0' + group / 100);
+    *--p = '.';
+  }
+  auto lead = static_cast<unsigned>(cents);
+  do {
+    *--p = static_cast<char>('0' + lead % 10);
+    lead /= 10;
+  } while (lead != 0);
+  if (negative) *--p = '-';
+  return p;
+}
+
 }  // namespace
 
 AmountText formatAmount(double amount) {
   double cents = wholeCents(amount);
   if (!std::isfinite(cents) || cents == 0) return {"0,--", 4};
-  std::string text;
+  // Built in place, as the one result: a printout formats thousands.
+  AmountText amountText;
   if (std::fabs(cents) < 1e18) {
-    char digits[24];
-    auto whole = static_cast<long long>(std::fabs(cents));
-    char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    text = amountText(cents < 0, std::string_view(digits, end - digits));
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* begin = amountTextBefore(
+        end, cents < 0, static_cast<unsigned long long>(std::fabs(cents)));
+    amountText.text.assign(begin, end);
   } else {
-    text = amountText(cents < 0, base::fixedText(std::fabs(cents), 0));
+    amountText.text =
+        wideAmountText(cents < 0, base::fixedText(std::fabs(cents), 0));
   }
-  int length = static_cast<int>(text.size());
-  return {std::move(text), length};
+  amountText.length = static_cast<int>(amountText.text.size());
+  return amountText;
 }
 
 }  // namespace base

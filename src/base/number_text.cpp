@@ -1,5 +1,6 @@
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -148,38 +149,45 @@ namespace {
 
 // fixedText for the common case without building the decimal form: below
 // ten million, the shortest decimal form and the double itself round alike
-// unless value × 10^decimals lies within 10^-6 of a half.
-bool quickFixedText(double value, int decimals, std::string& out) {
+// unless value × 10^decimals lies within 10^-6 of a half. The text goes
+// from the last character back before `end` (room for 24 characters);
+// returns where it begins, or nullptr for a value this cannot take. The
+// screen listing writes thousands of amounts this way.
+char* quickFixedText(double value, int decimals, char* end) {
   static constexpr double kScale[] = {1, 10, 100, 1000};
-  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e7)) return false;
+  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e7)) {
+    return nullptr;
+  }
   double scaled = std::fabs(value) * kScale[decimals];
   double fraction = scaled - std::floor(scaled);
-  if (std::fabs(fraction - 0.5) <= 1e-6) return false;
-  auto units = static_cast<long long>(std::floor(scaled + 0.5));
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
-  int count = static_cast<int>(end - digits);
-  out.clear();
-  if (value < 0 && units != 0) out += '-';
-  if (count <= decimals) {
-    out += '0';
-  } else {
-    out.append(digits, static_cast<std::size_t>(count - decimals));
+  if (std::fabs(fraction - 0.5) <= 1e-6) return nullptr;
+  auto units = static_cast<unsigned long long>(std::floor(scaled + 0.5));
+  bool negative = value < 0 && units != 0;
+  char* p = end;
+  // The decimals (with leading zeros), the point, then at least one digit.
+  for (int k = 0; k < decimals; ++k) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
   }
-  if (decimals > 0) {
-    out += '.';
-    for (int k = count; k < decimals; ++k) out += '0';
-    int from = count > decimals ? count - decimals : 0;
-    out.append(digits + from, static_cast<std::size_t>(count - from));
-  }
-  return true;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (negative) *--p = '-';
+  return p;
 }
+
+constexpr std::size_t kQuickRoom = 24;
 
 }  // namespace
 
 std::string fixedText(double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
-  if (std::string quick; quickFixedText(value, decimals, quick)) return quick;
+  char quick[kQuickRoom];
+  if (char* begin = quickFixedText(value, decimals, quick + kQuickRoom)) {
+    return std::string(begin, quick + kQuickRoom);
+  }
   Decimal d = toDecimal(value, 17);
   // Round the shortest decimal form half away from zero at `decimals`.
   int keep = d.point + decimals;  // significant digits that stay
@@ -200,19 +208,25 @@ std::string fixedText(double value, int decimals) {
     }
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
   }
-  std::string integer, fraction;
-  for (int pos = 0; pos < d.point; ++pos) {
-    integer += pos < static_cast<int>(d.digits.size()) ? d.digits[pos] : '0';
+  int count = static_cast<int>(d.digits.size());
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::max(d.point, 1) + decimals + 2));
+  if (d.negative && !d.digits.empty()) out += '-';
+  // The integer digits, "0" when there are none, then the decimals; zeros
+  // where the shortest form has no digit.
+  if (d.point <= 0) {
+    out += '0';
+  } else {
+    out.append(d.digits, 0, static_cast<std::size_t>(std::min(d.point, count)));
+    if (d.point > count)
+      out.append(static_cast<std::size_t>(d.point - count), '0');
   }
-  for (int pos = d.point; pos < d.point + decimals; ++pos) {
-    fraction += (pos >= 0 && pos < static_cast<int>(d.digits.size()))
-                    ? d.digits[pos]
-                    : '0';
+  if (decimals > 0) {
+    out += '.';
+    for (int pos = d.point; pos < d.point + decimals; ++pos) {
+      out += (pos >= 0 && pos < count) ? d.digits[pos] : '0';
+    }
   }
-  if (integer.empty()) integer = "0";
-  std::string out = (d.negative && !d.digits.empty()) ? "-" : "";
-  out += integer;
-  if (decimals > 0) out += "." + fraction;
   return out;
 }
 
@@ -225,7 +239,16 @@ std::string formatPicture(double value, std::string_view picture) {
   int decimals = point == std::string_view::npos
                      ? 0
                      : static_cast<int>(field.size() - point - 1);
-  std::string text = fixedText(value, decimals);
+  if (!std::isfinite(value)) value = 0;
+  char quick[kQuickRoom];
+  std::string slow;
+  std::string_view text;
+  if (char* begin = quickFixedText(value, decimals, quick + kQuickRoom)) {
+    text = std::string_view(begin, quick + kQuickRoom - begin);
+  } else {
+    slow = fixedText(value, decimals);
+    text = slow;
+  }
   std::string out;
   out.reserve(field.size() + tail.size() + 1);
   if (text.size() > field.size()) {

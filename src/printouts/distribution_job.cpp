@@ -238,6 +238,9 @@ DistributionOutcome printDistributionJob(ui::RunState &state,
   for (int i = 0; i < kClosingSequences; ++i) {
     state.printer.printText(kClosingSequence);
   }
+  // A printer that fails on the last lines fails the printout, not what
+  // the dialogue does next.
+  state.printer.flush();
   return DistributionOutcome::kPrinted;
 }
 

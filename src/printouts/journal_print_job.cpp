@@ -224,6 +224,9 @@ bool printJournalJob(ui::RunState &state, std::string_view monthName,
   printout.printEndBlock();
   state.diskette.closeAllFiles();
   state.printer.printLine(std::string(1, printer::kFormFeed));
+  // A printer that fails on the last lines fails the printout, not what
+  // the dialogue does next.
+  state.printer.flush();
   return true;
 }
 

@@ -251,6 +251,7 @@ TEST_F(PdfWriterTest, JournalSheetStandsInItsPrintColumns) {
   p.printLine("-119,--");
   p.printText("\x0C");
   p.printLine();
+  p.flush();
   ASSERT_NO_FATAL_FAILURE(render(sink.bytes()));
 
   auto pages = layoutPages(kCondensedCellPoints);

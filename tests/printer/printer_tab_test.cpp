@@ -31,6 +31,7 @@ TEST(PrinterTab, FullLineThenTabToTheWidthStartsANewLine) {
   printer.setPrinterWidth(135);
   printer.printText(std::string(135, '-'));
   printer.tabTo(135);
+  printer.flush();
   EXPECT_EQ(std::string(135, '-') + "\r\n" + std::string(134, ' '),
             sink.bytes());
 }

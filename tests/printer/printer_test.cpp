@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/device_error.h"
 #include "printer/file_printer_sink.h"
@@ -20,6 +22,12 @@ namespace {
 
 class PrinterTest : public testing::Test {
  protected:
+  /// What reached the printer, with every byte held passed on.
+  const std::string& sent() {
+    printer.flush();
+    return sink.bytes();
+  }
+
   support::MemoryPrinterSink sink;
   printer::Printer printer{sink};
 };
@@ -28,13 +36,13 @@ TEST_F(PrinterTest, LineReachingTheWidthGoesOnInTheNextLine) {
   printer.setPrinterWidth(80);
   printer.printLine(std::string(100, 'x'));
   EXPECT_EQ(std::string(80, 'x') + "\r\n" + std::string(20, 'x') + "\r\n",
-            sink.bytes());
+            sent());
 }
 
 TEST_F(PrinterTest, ExactWidthLineGetsOneLineEnd) {
   printer.setPrinterWidth(80);
   printer.printLine(std::string(80, 'x'));
-  EXPECT_EQ(std::string(80, 'x') + "\r\n", sink.bytes());
+  EXPECT_EQ(std::string(80, 'x') + "\r\n", sent());
 }
 
 TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
@@ -44,7 +52,7 @@ TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
   printer.printText("\x0F\x0E");
   printer.printText("\x1B[6w");
   printer.printLine("abcd");
-  EXPECT_EQ("<SI><SO><ESC>[6wabcd|\n", support::printerText(sink.bytes()));
+  EXPECT_EQ("<SI><SO><ESC>[6wabcd|\n", support::printerText(sent()));
   printer.printText("\r");
   EXPECT_EQ(1, printer.column());
 }
@@ -52,7 +60,7 @@ TEST_F(PrinterTest, ControlBytesGoUnchangedAndTakeNoColumn) {
 TEST_F(PrinterTest, EndOfWorkLineIsFourteenThirteenTen) {
   printer.setPrinterWidth(80);
   printer.printLine(std::string(1, printer::kDoubleWidth));
-  EXPECT_EQ("<SO>|\n", support::printerText(sink.bytes()));
+  EXPECT_EQ("<SO>|\n", support::printerText(sent()));
 }
 
 TEST_F(PrinterTest, TabToBlanksUpToColumnOrEndsLineFirst) {
@@ -61,15 +69,129 @@ TEST_F(PrinterTest, TabToBlanksUpToColumnOrEndsLineFirst) {
   EXPECT_EQ(5, printer.column());
   printer.printText("cdefg");
   printer.tabTo(3);
-  EXPECT_EQ("ab  cdefg\r\n  ", sink.bytes());
+  EXPECT_EQ("ab  cdefg\r\n  ", sent());
 }
 
 TEST_F(PrinterTest, TextKeepsColumnAcrossCalls) {
   printer.setPrinterWidth(5);
   printer.printText("abc");
   printer.printText("def");
-  EXPECT_EQ("abcde\r\nf", sink.bytes());
+  EXPECT_EQ("abcde\r\nf", sent());
   EXPECT_EQ(2, printer.column());
+}
+
+// The fast way for a field that fits the line must not take a column that
+// a narrower width left past the line for one within it.
+TEST_F(PrinterTest, NarrowerWidthEndsTheLineBeforeTheNextCharacter) {
+  printer.printText("abcdef");
+  printer.setPrinterWidth(3);
+  printer.printText("xy");
+  EXPECT_EQ("abcdef\r\nxy", sent());
+  EXPECT_EQ(3, printer.column());
+}
+
+/// Keeps each write apart; while `off`, every write and job end fails.
+class RecordingSink : public printer::PrinterSink {
+ public:
+  void write(std::string_view bytes) override {
+    if (off) throw base::DeviceError(base::kPrinterNotReady, "off");
+    writes.emplace_back(bytes);
+  }
+  void endJob(std::string_view label) override {
+    endedJobs.emplace_back(label);
+    if (off) throw base::DeviceError(base::kPrinterNotReady, "off");
+  }
+  std::string all() const {
+    std::string bytes;
+    for (const std::string& piece : writes) bytes += piece;
+    return bytes;
+  }
+
+  bool off = false;
+  std::vector<std::string> writes;
+  std::vector<std::string> endedJobs;
+};
+
+TEST(PrinterBundles, FirstBytesOfAJobGoAtOnceAndTheRestAtItsEnd) {
+  RecordingSink sink;
+  printer::Printer printer(sink);
+  printer.printText("\x0F");
+  EXPECT_EQ(std::vector<std::string>{"\x0F"}, sink.writes);
+  printer.printLine("abc");
+  printer.tabTo(4);
+  EXPECT_EQ(1u, sink.writes.size());
+  printer.endJob("journal");
+  EXPECT_EQ((std::vector<std::string>{"\x0F", "abc\r\n   "}), sink.writes);
+  EXPECT_EQ(std::vector<std::string>{"journal"}, sink.endedJobs);
+  // The next job's first bytes go at once again.
+  printer.printLine("x");
+  EXPECT_EQ("x\r\n", sink.writes.back());
+}
+
+// A printout far longer than what the printer holds, with runs of blanks
+// and a text longer than it on a wide line: the same bytes, in few writes.
+TEST(PrinterBundles, LongPrintoutGoesOnInBundlesOfTheSameBytes) {
+  RecordingSink sink;
+  printer::Printer printer(sink);
+  std::string expected;
+  printer.setPrinterWidth(135);
+  for (int line = 0; line < 1000; ++line) {
+    std::string text = std::to_string(line);
+    printer.printText(text);
+    printer.tabTo(100);
+    printer.printLine("x");
+    expected += text + std::string(99 - text.size(), ' ') + "x\r\n";
+  }
+  printer.setPrinterWidth(20000);
+  const std::string wide(3 * printer::Printer::kHeldBytes, 'w');
+  printer.printText(wide);
+  printer.tabTo(19999);
+  printer.printText("\x0C");
+  expected += wide + std::string(19998 - wide.size(), ' ') + "\x0C";
+  printer.endJob("long");
+  EXPECT_EQ(expected, sink.all());
+  EXPECT_LE(sink.writes.size(),
+            2 + 2 * expected.size() / printer::Printer::kHeldBytes);
+}
+
+TEST(PrinterBundles, FailedPassingOnLosesTheHeldBytesAndTellsAtOnceAgain) {
+  RecordingSink sink;
+  printer::Printer printer(sink);
+  printer.printText("\x0F");
+  printer.printLine("lost");
+  sink.off = true;
+  try {
+    printer.flush();
+    ADD_FAILURE() << "the printer failure was lost";
+  } catch (const base::DeviceError& error) {
+    EXPECT_EQ(base::kPrinterNotReady, error.code());
+  }
+  sink.off = false;
+  printer.printLine("again");
+  EXPECT_EQ((std::vector<std::string>{"\x0F", "again\r\n"}), sink.writes);
+}
+
+TEST(PrinterBundles, JobEndsEvenWhenPassingOnFails) {
+  RecordingSink sink;
+  printer::Printer printer(sink);
+  printer.printText("\x0F");
+  printer.printLine("lost");
+  sink.off = true;
+  EXPECT_THROW(printer.endJob("journal"), base::DeviceError);
+  EXPECT_EQ(std::vector<std::string>{"journal"}, sink.endedJobs);
+  sink.off = false;
+  printer.endJob("empty");
+  EXPECT_EQ(std::vector<std::string>{"\x0F"}, sink.writes);
+}
+
+TEST(PrinterBundles, WhatIsHeldReachesTheSinkWhenThePrinterGoes) {
+  RecordingSink sink;
+  {
+    printer::Printer printer(sink);
+    printer.printText("a");
+    printer.printLine("b");
+  }
+  EXPECT_EQ("ab\r\n", sink.all());
 }
 
 class FilePrinterSinkTest : public testing::Test {

@@ -20,6 +20,7 @@
 #include "support/month_file.h"
 #include "support/printer_text.h"
 #include "support/scripted_backend.h"
+#include "ui/error_trap.h"
 
 namespace {
 using namespace base::literals;
@@ -194,6 +195,7 @@ TEST_F(JournalPrintTest, NoBookingsPrintsOnlyCondensedPrint) {
     SCOPED_TRACE(writeProtected);
     diskette.files.clear();
     diskette.writeProtected = writeProtected;
+    printer.endJob("journal");  // as the menu ends the dialogue's job
     sink.clear();
     backend.line("").line("3").line("1");
     printouts::printJournal(state);
@@ -236,23 +238,50 @@ TEST_F(JournalPrintTest, FailedOpenLeavesTheJournalPrintContextForTheTrap) {
   EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
 }
 
-// A printer that takes `limit` writes and then reports that it is off.
+// A printer that takes `limit` bytes and then reports that it is off.
 class FailingSink : public printer::PrinterSink {
  public:
-  explicit FailingSink(int limit) : limit_(limit) {}
-  void write(std::string_view) override {
-    if (--limit_ < 0) throw base::DeviceError(base::kPrinterNotReady, "");
+  explicit FailingSink(std::size_t limit) : limit_(limit) {}
+  void write(std::string_view bytes) override {
+    if (bytes.size() > limit_) {
+      throw base::DeviceError(base::kPrinterNotReady, "");
+    }
+    limit_ -= bytes.size();
   }
   void endJob(std::string_view) override {}
 
  private:
-  int limit_;
+  std::size_t limit_;
 };
+
+// The printer holds what it prints, but not the first byte of a job: a
+// printer that is off is noticed at the condensed byte, before the month.
+TEST(PrintJournal, SwitchedOffPrinterFailsBeforeTheMonthIsAsked) {
+  support::ScriptedBackend backend;
+  screen::Console console(backend);
+  FailingSink sink(0);
+  printer::Printer printer(sink);
+  support::MemoryDiskette diskette;
+  ui::RunState state(console, printer, diskette);
+  diskette.setFile("MÄRZ", fixture::cycleMonthFile(1, false));
+  backend.line("").line("3").line("1");
+  try {
+    printouts::printJournal(state);
+    ADD_FAILURE() << "the printer failure was lost";
+  } catch (const base::DeviceError &error) {
+    EXPECT_EQ(base::kPrinterNotReady, error.code());
+    EXPECT_EQ(ui::TrapOutcome::kEndOfWork, ui::handleTrap(state, error));
+  }
+  EXPECT_EQ(4u, backend.keysLeft());  // the month and page answers
+  EXPECT_EQ("DRUCKER NICHT EINGESCHALTET ???",
+            console.screen().rowText(15).substr(23, 31));
+  EXPECT_EQ(0, diskette.operationCount());
+}
 
 TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  FailingSink sink(200);
+  FailingSink sink(5000);
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/cp437.h"
@@ -88,7 +89,7 @@ inline std::string monthFile(const std::vector<books::JournalRecord>& bookings,
   }
   std::string bytes;
   bytes.reserve((bookings.size() + 1) * diskette::kRecordSize);
-  bytes = recordBytes(books::encodeHeader(header));
+  bytes += recordBytes(books::encodeHeader(header));
   for (const books::JournalRecord& b : bookings) {
     bytes += recordBytes(books::encodeBooking(b));
   }
@@ -162,20 +163,46 @@ inline constexpr std::array<RecordFields, 8> kCycle = [] {
   }};
 }();
 
-/// `count` bookings: the carry-over booking of 5000 first when asked,
-/// then the cycle from its start.
+/// Calls `take` with each of `count` bookings: the carry-over booking of
+/// 5000 first when asked, then the cycle from its start.
+template <typename Take>
+void forEachCycleBooking(int count, bool withCarryOver, Take take) {
+  int taken = 0;
+  if (withCarryOver && count > 0) {
+    take(carryOver("28.02.", 5000));
+    ++taken;
+  }
+  for (std::size_t i = 0; taken < count; ++i, ++taken) {
+    take(record(kCycle[i % kCycle.size()]));
+  }
+}
+
 inline std::vector<books::JournalRecord> cycleBookings(int count,
                                                        bool withCarryOver) {
   std::vector<books::JournalRecord> bookings;
-  if (withCarryOver && count > 0) bookings.push_back(carryOver("28.02.", 5000));
-  for (int i = 0; static_cast<int>(bookings.size()) < count; ++i) {
-    bookings.push_back(record(kCycle[i % kCycle.size()]));
-  }
+  forEachCycleBooking(count, withCarryOver, [&](books::JournalRecord b) {
+    bookings.push_back(std::move(b));
+  });
   return bookings;
 }
 
+/// monthFile(cycleBookings(count, withCarryOver)), built booking by
+/// booking: a full month held as records first took twice the memory of
+/// its file, more than the printouts measured beside it.
 inline std::string cycleMonthFile(int count, bool withCarryOver) {
-  return monthFile(cycleBookings(count, withCarryOver));
+  std::string bytes;
+  bytes.reserve((static_cast<std::size_t>(count > 0 ? count : 0) + 1) *
+                diskette::kRecordSize);
+  books::JournalHeader header;
+  header.nextRecord = (count > 0 ? count : 0) + 2;
+  auto add = [&bytes](const diskette::Record& record) {
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+  };
+  add(books::encodeHeader(header));
+  forEachCycleBooking(count, withCarryOver, [&](const books::JournalRecord& b) {
+    add(books::encodeBooking(b));
+  });
+  return bytes;
 }
 
 }  // namespace fixture
