@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "base/device_error.h"
 
@@ -79,11 +80,15 @@ bool copyPrintable(std::string_view text, char* to) {
 Printer::Printer(PrinterSink& sink) : sink_(sink) {}
 
 Printer::~Printer() {
+  // A job that an exception broke off is over: what it still held would
+  // only meet the same failure, or a stop check that throws again while
+  // the stack unwinds, which would end the program on the spot.
+  if (std::uncaught_exceptions() > 0) return;
   try {
     flush();
-  } catch (const base::DeviceError&) {
+  } catch (const std::exception&) {
     // Nobody is left to tell. The program ends every job before; this
-    // keeps what a job broken off without its end still held.
+    // keeps what a job left without its end still held.
   }
 }
 

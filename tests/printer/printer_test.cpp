@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,29 @@ TEST(PrinterBundles, WhatIsHeldReachesTheSinkWhenThePrinterGoes) {
     printer.printLine("b");
   }
   EXPECT_EQ("ab\r\n", sink.all());
+}
+
+// A stop signal broke a print job off; the printer, going as the stack
+// unwound, handed its held bytes to a sink whose stop check threw again,
+// and a second exception in flight ends the program at once.
+TEST(PrinterBundles, PrinterGoingWhileAnExceptionUnwindsPassesNothingOn) {
+  struct StopCheckingSink : RecordingSink {
+    void write(std::string_view bytes) override {
+      if (stopped) throw std::runtime_error("stop");
+      RecordingSink::write(bytes);
+    }
+    bool stopped = false;
+  } sink;
+  EXPECT_THROW(
+      {
+        printer::Printer printer(sink);
+        printer.printText("a");
+        printer.printLine("b");
+        sink.stopped = true;
+        throw std::runtime_error("stop");
+      },
+      std::runtime_error);
+  EXPECT_EQ("a", sink.all());
 }
 
 class FilePrinterSinkTest : public testing::Test {
