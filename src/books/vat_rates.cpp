@@ -128,31 +128,39 @@ bool before(const VatPeriod& a, const VatPeriod& b) {
 std::optional<VatRates> VatRates::parse(std::string_view text,
                                         std::string& error) {
   VatRates rates;
-  rates.periods_.clear();
   std::size_t start = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
     std::size_t end = text.find(';', start);
     std::string_view piece =
         text.substr(start, end == std::string_view::npos ? end : end - start);
-    auto period = readPeriod(piece, rates.periods_.empty(), error);
+    auto period = readPeriod(piece, first, error);
     if (!period) return std::nullopt;
-    if (!rates.periods_.empty() && rates.periods_.size() > 1 &&
-        !before(rates.periods_.back(), *period)) {
-      error = "the periods' days must ascend";
-      return std::nullopt;
+    if (first) {
+      rates.first_ = *period;
+    } else {
+      if (!rates.later_.empty() && !before(rates.later_.back(), *period)) {
+        error = "the periods' days must ascend";
+        return std::nullopt;
+      }
+      rates.later_.push_back(*period);
     }
-    rates.periods_.push_back(*period);
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return rates;
 }
 
+std::vector<VatPeriod> VatRates::periods() const {
+  std::vector<VatPeriod> all{first_};
+  all.insert(all.end(), later_.begin(), later_.end());
+  return all;
+}
+
 const KeyRates& VatRates::ratesFor(int year, int month) const {
-  const VatPeriod* holding = &periods_.front();
+  const VatPeriod* holding = &first_;
   VatPeriod booking{year, month, {}};
-  for (const VatPeriod& period : periods_) {
-    if (period.year != 0 && before(booking, period)) break;
+  for (const VatPeriod& period : later_) {
+    if (before(booking, period)) break;
     holding = &period;
   }
   return holding->rates;
@@ -164,7 +172,8 @@ int VatRates::rateOf(std::string_view key, int year, int month) const {
 }
 
 bool VatRates::isDelivered() const {
-  for (const VatPeriod& period : periods_) {
+  if (first_.rates != kDeliveredRates) return false;
+  for (const VatPeriod& period : later_) {
     if (period.rates != kDeliveredRates) return false;
   }
   return true;
@@ -172,7 +181,7 @@ bool VatRates::isDelivered() const {
 
 std::string VatRates::settingText() const {
   std::string out;
-  for (const VatPeriod& period : periods_) {
+  for (const VatPeriod& period : periods()) {
     if (!out.empty()) {
       out += "; ";
       std::string year = std::to_string(period.year);

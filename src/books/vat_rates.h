@@ -52,7 +52,7 @@ class VatRates {
   int rateOf(std::string_view key, int year, int month) const;
 
   /// Oldest first; the first holds from the beginning.
-  const std::vector<VatPeriod>& periods() const { return periods_; }
+  std::vector<VatPeriod> periods() const;
   /// Whether the rates are the delivered ones throughout.
   bool isDelivered() const;
   /// The setting's text of these rates, which parse reads back.
@@ -61,7 +61,10 @@ class VatRates {
   bool operator==(const VatRates&) const = default;
 
  private:
-  std::vector<VatPeriod> periods_{VatPeriod{}};
+  // The first period apart, so that the rates of a run without a change
+  // of rate, which every dialogue's state holds, take nothing of the heap.
+  VatPeriod first_;
+  std::vector<VatPeriod> later_;
 };
 
 /// A rate as the screens and reports show it, without the per cent sign:
