@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/device_error.h"
+#include "books/cost_centre_table.h"
 
 namespace app {
 namespace {
@@ -63,13 +64,66 @@ bool ReportDiskette::openSettled(int fileNumber, std::string_view name) {
                           std::string(name.substr(name.find(':') + 1)));
 }
 
+std::optional<std::string> ReportDiskette::wholeText(int fileNumber,
+                                                     std::string_view name) {
+  try {
+    drive_.openSequential(fileNumber, 'I', name);
+  } catch (const base::DeviceError& error) {
+    if (error.code() == base::kFileNotFound) return std::nullopt;
+    throw;
+  }
+  std::string text;
+  for (;;) {
+    try {
+      text += drive_.readTextLine(fileNumber);
+    } catch (const base::DeviceError& error) {
+      if (error.code() != base::kInputPastEnd) throw;
+      break;
+    }
+    text += "\r\n";
+  }
+  drive_.closeFile(fileNumber);
+  return text;
+}
+
+void ReportDiskette::takeCentres(int fileNumber) {
+  if (centresTaken_) return;
+  for (int look = 0; look < kLooks; ++look) {
+    count_ = wholeText(fileNumber, books::countFileName());
+    headings_ = wholeText(fileNumber, books::headingFileName());
+    if (wholeText(fileNumber, books::countFileName()) == count_) {
+      centresTaken_ = true;
+      return;
+    }
+  }
+  throw base::DeviceError(base::kDriveInUse,
+                          "the cost centres change at every look",
+                          std::string(books::countFileName().substr(2)));
+}
+
+diskette::TextReader* ReportDiskette::held(int fileNumber) {
+  if (fileNumber < 1 || fileNumber > 3) return nullptr;
+  HeldFile& file = held_[static_cast<std::size_t>(fileNumber - 1)];
+  return file.reader ? &*file.reader : nullptr;
+}
+
 void ReportDiskette::openSequential(int fileNumber, char mode,
                                     std::string_view name) {
   if (mode != 'I') refuseWriting("write a file");
-  if (empty(fileNumber)) {
+  if (empty(fileNumber) || held(fileNumber) != nullptr) {
     throw base::DeviceError(base::kFileAlreadyOpen, "file already open");
   }
-  drive_.openSequential(fileNumber, mode, name);
+  const bool count = name == books::countFileName();
+  if (!count && name != books::headingFileName()) {
+    drive_.openSequential(fileNumber, mode, name);
+    return;
+  }
+  takeCentres(fileNumber);
+  const std::optional<std::string>& text = count ? count_ : headings_;
+  if (!text) throw base::DeviceError(base::kFileNotFound, std::string(name));
+  HeldFile& file = held_[static_cast<std::size_t>(fileNumber - 1)];
+  file.name = std::string(name);
+  file.reader.emplace(*text);
 }
 
 void ReportDiskette::openRecordFile(int fileNumber, std::string_view name,
@@ -87,14 +141,34 @@ void ReportDiskette::openRecordFile(int fileNumber, std::string_view name,
 }
 
 std::string ReportDiskette::readTextLine(int fileNumber) {
-  return drive_.readTextLine(fileNumber);
+  diskette::TextReader* reader = held(fileNumber);
+  if (reader == nullptr) return drive_.readTextLine(fileNumber);
+  std::optional<std::string> line = reader->nextLine();
+  if (!line) {
+    throw base::DeviceError(
+        base::kInputPastEnd,
+        held_[static_cast<std::size_t>(fileNumber - 1)].name);
+  }
+  return *line;
 }
 
 std::string ReportDiskette::readItem(int fileNumber) {
-  return drive_.readItem(fileNumber);
+  diskette::TextReader* reader = held(fileNumber);
+  if (reader == nullptr) return drive_.readItem(fileNumber);
+  std::optional<std::string> item = reader->nextItem();
+  if (!item) {
+    throw base::DeviceError(
+        base::kInputPastEnd,
+        held_[static_cast<std::size_t>(fileNumber - 1)].name);
+  }
+  return *item;
 }
 
-bool ReportDiskette::atEnd(int fileNumber) { return drive_.atEnd(fileNumber); }
+bool ReportDiskette::atEnd(int fileNumber) {
+  diskette::TextReader* reader = held(fileNumber);
+  if (reader == nullptr) return drive_.atEnd(fileNumber);
+  return reader->atEnd();
+}
 
 void ReportDiskette::writeTextLine(int, std::string_view) {
   refuseWriting("write a line");
@@ -124,6 +198,10 @@ void ReportDiskette::flushToDisk(int fileNumber) {
 }
 
 void ReportDiskette::closeFile(int fileNumber) {
+  if (held(fileNumber) != nullptr) {
+    held_[static_cast<std::size_t>(fileNumber - 1)] = {};
+    return;
+  }
   if (empty(fileNumber)) {
     empty_[fileNumber - 1] = false;
     return;
@@ -138,16 +216,20 @@ void ReportDiskette::closeTogether(std::initializer_list<int> fileNumbers) {
 
 void ReportDiskette::closeAllFiles() {
   empty_ = {};
+  held_ = {};
   drive_.closeAllFiles();
 }
 
 void ReportDiskette::abandonAllFiles() noexcept {
   empty_ = {};
+  held_ = {};
   drive_.abandonAllFiles();
 }
 
 void ReportDiskette::resetDiskette() {
   empty_ = {};
+  held_ = {};
+  centresTaken_ = false;
   drive_.resetDiskette();
 }
 

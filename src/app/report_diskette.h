@@ -17,6 +17,13 @@
 // written again once counted, so whatever is read of them later is what
 // that header counted.
 //
+// The cost-centre count and heading files are saved together, and each of
+// them is old or new whenever it is read; but a reader opens them one after
+// the other, and a save between the two would give it the old count beside
+// the new headings. So the view reads the two as one: at the first opening
+// of either, both are read, then the count again, until the count held
+// still, and every later opening in the run reads from what was read then.
+//
 // The view creates, writes, renames and removes nothing. A missing file
 // opened with RecordAccess::kReadOnly reads as an empty file, as on a
 // write-protected drive; kReadExisting throws 53. An attempt to write
@@ -34,6 +41,7 @@
 #include <vector>
 
 #include "diskette/data_diskette.h"
+#include "diskette/text_reader.h"
 
 namespace app {
 
@@ -83,9 +91,25 @@ class ReportDiskette final : public diskette::DataDiskette {
   bool openSettled(int fileNumber, std::string_view name);
   // Whether `fileNumber` is a missing file read as empty.
   bool empty(int fileNumber) const;
+  // The lines of the sequential file `name` as they are now, each ended
+  // by CR LF, read through `fileNumber`; nullopt when it is missing.
+  std::optional<std::string> wholeText(int fileNumber, std::string_view name);
+  // Reads the count and heading files as one, once a run.
+  void takeCentres(int fileNumber);
+  // The file open as `fileNumber` from what takeCentres read, if it is one.
+  diskette::TextReader* held(int fileNumber);
+
+  struct HeldFile {
+    std::string name;
+    std::optional<diskette::TextReader> reader;
+  };
 
   diskette::DataDiskette& drive_;
   std::array<bool, 3> empty_{};
+  bool centresTaken_ = false;
+  std::optional<std::string> count_;
+  std::optional<std::string> headings_;
+  std::array<HeldFile, 3> held_;
 };
 
 }  // namespace app

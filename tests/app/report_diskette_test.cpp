@@ -8,6 +8,7 @@
 #include "app/report_access.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "support/memory_diskette.h"
 #include "support/month_file.h"
@@ -116,6 +117,48 @@ TEST(ReportDisketteRestless, AHeaderThatNeverHoldsStillIsAFileInUse) {
   }
   // Two reads a look, and nothing left open.
   EXPECT_EQ(2 * app::ReportDiskette::kLooks, drive.reads);
+  EXPECT_EQ(0, drive.openFileCount());
+}
+
+// A report opened the count file, then the heading file; a cost-centre
+// save between the two gave it the old count beside the new headings.
+TEST(ReportDisketteCentres, CountAndHeadingsAreReadAsOnePair) {
+  struct SavingBetween : support::MemoryDiskette {
+    void openSequential(int fileNumber, char mode,
+                        std::string_view name) override {
+      support::MemoryDiskette::openSequential(fileNumber, mode, name);
+      if (name == books::countFileName() && ++countOpenings == 1) {
+        // The whole save, count and headings, lands right after.
+        files["AUFZ\x8EHL"] = " 3 \r\n";
+        files["AUFTEIL"] += "Lager\r\n\r\n\r\n";
+      }
+    }
+    int countOpenings = 0;
+  } drive;
+  drive.setFile("AUFZÄHL", " 2 \r\n");
+  drive.setFile("AUFTEIL", std::string("Büro\r\n\r\n\r\nAuto\r\n\r\n\r\n"_cp));
+  app::ReportDiskette view(drive);
+  books::CostCentreTable byCount;
+  byCount.loadCount(view);
+  byCount.loadHeadingsByCount(view);
+  books::CostCentreTable toEnd;
+  toEnd.loadHeadingsToEnd(view);
+  EXPECT_EQ(byCount.centreCount, toEnd.centreCount);
+  EXPECT_EQ(3, byCount.centreCount);
+  EXPECT_EQ("Lager", byCount.centre(3).headingLine[0].substr(0, 5));
+  EXPECT_EQ(0, drive.openFileCount());
+}
+
+TEST(ReportDisketteCentres, MissingCountFileIsMissingThroughTheView) {
+  support::MemoryDiskette drive;
+  app::ReportDiskette view(drive);
+  books::CostCentreTable table;
+  try {
+    table.loadCount(view);
+    ADD_FAILURE() << "read a missing count file";
+  } catch (const base::DeviceError& error) {
+    EXPECT_EQ(base::kFileNotFound, error.code());
+  }
   EXPECT_EQ(0, drive.openFileCount());
 }
 

@@ -43,6 +43,8 @@ struct ReportRig : testing::Test {
   }
 
   int run(Command command, const app::CommandArguments& arguments) {
+    // A view of its own for each run, as each command of the program has.
+    app::ReportDiskette view{diskette};
     app::ReportContext context{
         settings,
         [this] {
@@ -65,7 +67,6 @@ struct ReportRig : testing::Test {
   bool outIsTerminal = false;
   int passwordAsked = 0;
   support::MemoryDiskette diskette;
-  app::ReportDiskette view{diskette};
   support::MemoryPrinterSink sink;
   printer::PrinterSink* printer = &sink;
   std::ostringstream out, err;
