@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/device_error.h"
 #include "books/cost_centre_table.h"
@@ -101,6 +102,16 @@ void ReportDiskette::takeCentres(int fileNumber) {
                           std::string(books::countFileName().substr(2)));
 }
 
+std::string ReportDiskette::pastEndUnless(std::optional<std::string> text,
+                                          int fileNumber) const {
+  if (!text) {
+    throw base::DeviceError(
+        base::kInputPastEnd,
+        held_[static_cast<std::size_t>(fileNumber - 1)].name);
+  }
+  return std::move(*text);
+}
+
 diskette::TextReader* ReportDiskette::held(int fileNumber) {
   if (fileNumber < 1 || fileNumber > 3) return nullptr;
   HeldFile& file = held_[static_cast<std::size_t>(fileNumber - 1)];
@@ -143,25 +154,13 @@ void ReportDiskette::openRecordFile(int fileNumber, std::string_view name,
 std::string ReportDiskette::readTextLine(int fileNumber) {
   diskette::TextReader* reader = held(fileNumber);
   if (reader == nullptr) return drive_.readTextLine(fileNumber);
-  std::optional<std::string> line = reader->nextLine();
-  if (!line) {
-    throw base::DeviceError(
-        base::kInputPastEnd,
-        held_[static_cast<std::size_t>(fileNumber - 1)].name);
-  }
-  return *line;
+  return pastEndUnless(reader->nextLine(), fileNumber);
 }
 
 std::string ReportDiskette::readItem(int fileNumber) {
   diskette::TextReader* reader = held(fileNumber);
   if (reader == nullptr) return drive_.readItem(fileNumber);
-  std::optional<std::string> item = reader->nextItem();
-  if (!item) {
-    throw base::DeviceError(
-        base::kInputPastEnd,
-        held_[static_cast<std::size_t>(fileNumber - 1)].name);
-  }
-  return *item;
+  return pastEndUnless(reader->nextItem(), fileNumber);
 }
 
 bool ReportDiskette::atEnd(int fileNumber) {

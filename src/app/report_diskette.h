@@ -98,6 +98,9 @@ class ReportDiskette final : public diskette::DataDiskette {
   void takeCentres(int fileNumber);
   // The file open as `fileNumber` from what takeCentres read, if it is one.
   diskette::TextReader* held(int fileNumber);
+  // What a held file read; past its end, 62 as the drive says it.
+  std::string pastEndUnless(std::optional<std::string> text,
+                            int fileNumber) const;
 
   struct HeldFile {
     std::string name;

@@ -399,12 +399,7 @@ TEST_F(ReportCommands, SignalEndsThePrinterCommandWithItsGroupThenThePrint) {
     pid_t group = 0;
     std::ifstream(pidFile) >> group;
     ASSERT_GT(group, 0);
-    bool ended = support::groupEnded(group, std::chrono::seconds(2));
-    EXPECT_TRUE(ended);
-    if (!ended) {
-      ::killpg(group, SIGKILL);
-      support::groupEnded(group, std::chrono::seconds(1));
-    }
+    EXPECT_TRUE(support::groupEndedOrKilled(group, std::chrono::seconds(2)));
     EXPECT_EQ(0, diskette.openFileCount());
     // The signal ends the program from here on, as before the print.
     struct sigaction after = {};

@@ -164,13 +164,7 @@ TEST_F(CommandPrinterSinkTest, StopWhileWaitingEndsTheCommandAndAllItStarted) {
     ASSERT_GT(group, 0);
     // The sleep needs only the moment a signal takes to end it; one that
     // was never sent leaves it sleeping past any patience.
-    bool ended = support::groupEnded(group, std::chrono::seconds(2));
-    EXPECT_TRUE(ended);
-    if (!ended) {
-      // Nothing of a failed run goes on sleeping after the test.
-      ::killpg(group, SIGKILL);
-      support::groupEnded(group, std::chrono::seconds(1));
-    }
+    EXPECT_TRUE(support::groupEndedOrKilled(group, std::chrono::seconds(2)));
     // The sink is over its job; the end of the run ends nothing more.
     sink.endJob("stopped");
   }

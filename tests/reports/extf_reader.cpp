@@ -6,6 +6,8 @@
 #include <regex>
 #include <utility>
 
+#include "base/cp437.h"
+
 namespace extf {
 namespace {
 
@@ -145,27 +147,12 @@ constexpr char32_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::string utf8Of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // The Windows-1252 text as UTF-8 and its length in characters.
 std::pair<std::string, std::size_t> decoded(std::string_view text) {
   std::string out;
   for (char c : text) {
     auto b = static_cast<std::uint8_t>(c);
-    out += utf8Of(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+    out += base::codePointToUtf8(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
   }
   return {out, text.size()};
 }

@@ -42,4 +42,14 @@ inline bool groupEnded(pid_t group, std::chrono::milliseconds patience) {
   }
 }
 
+// groupEnded, and a group that did not end is killed, so that a failing
+// test leaves no process behind.
+inline bool groupEndedOrKilled(pid_t group,
+                               std::chrono::milliseconds patience) {
+  if (groupEnded(group, patience)) return true;
+  ::killpg(group, SIGKILL);
+  groupEnded(group, std::chrono::seconds(1));
+  return false;
+}
+
 }  // namespace support
