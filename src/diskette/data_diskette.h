@@ -116,6 +116,12 @@ class DataDiskette {
   /// throws 55 and nothing is written.
   virtual void saveRecords(std::string_view name,
                            const std::vector<Record>& records) = 0;
+  /// Appends `bytes` at the end of the file (created empty, 0600, where it
+  /// is missing) in one write; the bytes are on the disk when this
+  /// returns, and a new file's name in its directory too. No file number
+  /// is used; a power cut may leave only the first of the bytes. For the
+  /// change log.
+  virtual void appendToFile(std::string_view name, std::string_view bytes) = 0;
   /// Throws 53 when the file does not exist.
   virtual void deleteFile(std::string_view name) = 0;
   /// Takes the file off the diskette without destroying it: where the
@@ -152,6 +158,12 @@ class DataDiskette {
   /// The note is gone, on the disk too, when this returns; a note that is
   /// not there is no failure.
   virtual void removeNote(std::string_view name) { (void)name; }
+
+  /// Makes the folder the next deleteKeeping keeps its files in, now,
+  /// and returns its name ("2026-03-31_17-05-09"), so that the change log
+  /// can name it before the deletion. The next deleteKeeping uses it; a
+  /// deletion that fails takes it back. "" on a drive that keeps nothing.
+  virtual std::string prepareKeptFolder() { return {}; }
 
   /// Keeps a copy of the file as it is now, byte for byte, where the drive
   /// keeps deleted files (a new folder there, as deleteKeeping makes); the
