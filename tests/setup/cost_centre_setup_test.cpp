@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "books/cost_centre_table.h"
 #include "setup/short_name_entry.h"
 #include "support/dialogue_rig.h"
@@ -17,6 +18,9 @@
 #include "ui/error_trap.h"
 
 namespace {
+
+// The saves stamp their log entries with this time.
+constexpr base::LocalTime kNow{2026, 3, 28, 17, 5, 9};
 using namespace base::literals;
 
 constexpr const char *kDots = "..............";
@@ -315,7 +319,7 @@ TEST(CostCentreSetup, CutOffAnywhereEveryReaderFindsTheSameCostCentres) {
     reader.loadCount(f.diskette);
     EXPECT_EQ(saved ? 2 : 1, reader.centreCount);
     // The next change of the drive puts the saved pair in place.
-    books::CostCentreTable{}.saveShortNames(f.diskette);
+    books::CostCentreTable{}.saveShortNames(f.diskette, kNow);
     EXPECT_EQ(std::nullopt, f.diskette.file(record.c_str()));
     EXPECT_EQ(saved ? " 2 \r\n" : " 1 \r\n", f.diskette.file("AUFZÄHL"));
     std::vector<std::string> headings = headingLines(1);
