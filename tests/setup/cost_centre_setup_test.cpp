@@ -10,9 +10,11 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "base/local_time.h"
+#include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "setup/short_name_entry.h"
 #include "support/dialogue_rig.h"
+#include "support/logged_entries.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 #include "ui/error_trap.h"
@@ -197,7 +199,8 @@ TEST(CostCentreSetup, SavingWithoutChangesWritesTheSameBytes) {
   }
 }
 
-// Notes every open and close of a sequential file on the way to the drive.
+// Notes every open and close of a sequential file on the way to the drive,
+// but for the change log's own reads (under its file number).
 class OpenCloseLog : public diskette::DataDiskette {
  public:
   explicit OpenCloseLog(diskette::DataDiskette &drive) : drive_(drive) {}
@@ -205,11 +208,13 @@ class OpenCloseLog : public diskette::DataDiskette {
 
   void openSequential(int n, char mode, std::string_view name) override {
     names_[n] = std::string(name);
-    log.push_back(std::string(1, mode) + " " + names_[n]);
+    if (n != books::kLogFileNumber) {
+      log.push_back(std::string(1, mode) + " " + names_[n]);
+    }
     drive_.openSequential(n, mode, name);
   }
   void closeFile(int n) override {
-    log.push_back("close " + names_[n]);
+    if (n != books::kLogFileNumber) log.push_back("close " + names_[n]);
     drive_.closeFile(n);
   }
   void openRecordFile(int n, std::string_view name,
@@ -250,6 +255,12 @@ class OpenCloseLog : public diskette::DataDiskette {
     drive_.deleteKeeping(name, along);
   }
   void keepCopy(std::string_view name) override { drive_.keepCopy(name); }
+  void appendToFile(std::string_view name, std::string_view bytes) override {
+    drive_.appendToFile(name, bytes);
+  }
+  std::string prepareKeptFolder() override {
+    return drive_.prepareKeptFolder();
+  }
 
  private:
   diskette::DataDiskette &drive_;
@@ -326,6 +337,45 @@ TEST(CostCentreSetup, CutOffAnywhereEveryReaderFindsTheSameCostCentres) {
     if (saved) headings.insert(headings.end(), {"Werbung", "Inserate", ""});
     EXPECT_EQ(crlfLines(headings), f.diskette.file("AUFTEIL"));
   }
+}
+
+// Each save is logged before its files take their places (the short names
+// only once the last one is typed, when the file is closed), naming the
+// digests of the bytes the files then hold.
+TEST(CostCentreSetup, BothSavesAreLoggedBeforeTheirFilesTakeTheirPlaces) {
+  SetupFixture f;
+  f.setFiles(1);
+  std::vector<std::string> loggedBefore;
+  f.diskette.onReplace = [&](const std::string &name) {
+    const std::vector<books::LogEntry> entries =
+        support::entriesIn(f.diskette.file("PROTOKOL").value_or(""));
+    std::string keys = name + ":";
+    if (!entries.empty()) {
+      for (const auto &[key, value] : entries.back().fields) keys += " " + key;
+    }
+    loggedBefore.push_back(keys);
+  };
+  f.lines({"Werbung", "Inserate", "", "*", "J", "J", "", "WERB"});
+  setup::setUpCostCentres(f.state);
+  EXPECT_EQ((std::vector<std::string>{
+                "KOSTEN.NEU: count headings", "AUFTEIL: count headings",
+                "AUFZ\x8EHL: count headings", "KURZ: shortnames"}),
+            loggedBefore);
+
+  const std::vector<books::LogEntry> entries =
+      support::loggedEntries(f.diskette);
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "centres"}),
+            support::loggedEvents(entries));
+  EXPECT_EQ("2026-03-31T18:05:12", entries[1].time);
+  EXPECT_EQ(support::digestOf(" 2 \r\n"),
+            support::valueOf(entries[1], "count"));
+  std::vector<std::string> headings = headingLines(1);
+  headings.insert(headings.end(), {"Werbung", "Inserate", ""});
+  EXPECT_EQ(support::digestOf(crlfLines(headings)),
+            support::valueOf(entries[1], "headings"));
+  EXPECT_EQ(support::digestOf("K1\r\nWERB\r\n"),
+            support::valueOf(entries[2], "shortnames"));
+  EXPECT_EQ("K1\r\nWERB\r\n", f.file("KURZ"));
 }
 
 TEST(CostCentreSetup, AnythingButYesToTheSaveQuestionWritesNothing) {
