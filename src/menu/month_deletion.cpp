@@ -61,14 +61,13 @@ void drawWarning(ui::RunState &state) {
 }
 
 /// The folder is made first so that the entry names the one the deletion
-/// then keeps the file in.
+/// then keeps the file in ("-" on a drive that keeps nothing).
 void logDeletion(ui::RunState &state, const books::Digest &digest) {
   const std::string folder = state.diskette.prepareKeptFolder();
   books::ChangeLog(state.diskette)
       .append(state.console.backend().now(),
               books::deleteEntry(books::monthNumberOf(state.monthName),
-                                 state.booksYear, folder.empty() ? "-" : folder,
-                                 digest));
+                                 state.booksYear, folder, digest));
 }
 
 }  // namespace

@@ -185,18 +185,20 @@ TEST(MonthDeletion, DeletionIsLoggedWithTheFileDigestAndItsKeptFolder) {
   EXPECT_EQ(march, root.get("kept/2026-03-31_17-05-09_2/MÄRZ"));
 }
 
-TEST(MonthDeletion, ADriveThatKeepsNothingIsLoggedWithADash) {
-  DeletionFixture f;
-  const std::string march = f.diskette.file("MÄRZ").value();
-  f.backend.line("3").line("JA");
-  menu::deleteMonth(f.state);
-  const std::vector<books::LogEntry> entries =
-      support::loggedEntries(f.diskette);
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ("delete", entries.back().event);
-  EXPECT_EQ("-", support::valueOf(entries.back(), "kept"));
-  EXPECT_EQ(support::digestOf(march),
-            support::valueOf(entries.back(), "sha256"));
+TEST(MonthDeletion, ADriveThatKeepsNothingNamesNoFolder) {
+  support::TempDirectory root("kassabuch-deletion-log");
+  const std::string march = fixture::monthFile(fixture::marchBookings());
+  root.put("MÄRZ", march);
+  diskette::HostDiskette drive(root.string());
+  support::DialogueRig rig;
+  ui::RunState state{rig.console, rig.printer, drive};
+  rig.backend.line("3").line("JA");
+  menu::deleteMonth(state);
+  const std::vector<books::LogEntry> entries = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "delete"}),
+            support::loggedEvents(entries));
+  EXPECT_EQ("-", support::valueOf(entries[1], "kept"));
+  EXPECT_EQ(support::digestOf(march), support::valueOf(entries[1], "sha256"));
 }
 
 // A month not deleted, because the answer was not "JA" or there is no such

@@ -261,12 +261,6 @@ class OpenCloseLog : public diskette::DataDiskette {
     return drive_.prepareKeptFolder();
   }
   void keepCopy(std::string_view name) override { drive_.keepCopy(name); }
-  void appendToFile(std::string_view name, std::string_view bytes) override {
-    drive_.appendToFile(name, bytes);
-  }
-  std::string prepareKeptFolder() override {
-    return drive_.prepareKeptFolder();
-  }
 
  private:
   diskette::DataDiskette &drive_;
