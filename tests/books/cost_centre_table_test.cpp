@@ -323,7 +323,9 @@ TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
     table.saveCount(diskette, kNow);
   }
   EXPECT_EQ(" 2 \r\n", drive.get("aufz\x84hl"));
-  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive.path()),
+  // The three files and the change log, which the save began.
+  EXPECT_FALSE(drive.get("PROTOKOL").empty());
+  EXPECT_EQ(4, std::distance(fs::directory_iterator(drive.path()),
                              fs::directory_iterator()));
 }
 

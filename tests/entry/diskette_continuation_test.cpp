@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -149,7 +150,7 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
   const int operations = changeCutAt({});
   const Files done = drive.files;
   EXPECT_TRUE(drive.notes.empty());
-  EXPECT_EQ(4u, done.size());
+  EXPECT_EQ(4u, booksOf(done).size());
   lines({"3"});
   keys.mark("plain");
   lines({"E"});
@@ -167,7 +168,7 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
                  ", replacement " + std::to_string(cut.replacement));
     drive.notes.clear();
     changeCutAt(cut);
-    EXPECT_EQ(full, removed.at(0));
+    EXPECT_EQ(full, booksOf(removed.at(0)));
     EXPECT_EQ(1u, drive.notes.size());
     const bool unfinished = drive.file("MÄRZ") != done.at(kMonth);
     const std::string shot = "again " + std::to_string(cut.operation) + " " +
@@ -176,8 +177,22 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
     keys.mark(shot);
     lines({"E"});
     runAfresh();
-    EXPECT_EQ(done, drive.files);
+    EXPECT_EQ(booksOf(done), booksOf(drive.files));
     EXPECT_TRUE(drive.notes.empty());
+    // However often the change was begun on it, the fresh diskette's log
+    // takes over from the full one once, at its beginning, and ends in the
+    // carry-over the month file holds.
+    const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ("begin", fresh.front().event);
+    EXPECT_EQ(lastDigestOf(removed.at(0)),
+              support::valueOf(fresh.front(), "from"));
+    EXPECT_EQ(1, std::count_if(fresh.begin(), fresh.end(), [](const auto& e) {
+                return e.event == "begin" || e.event == "continue";
+              }));
+    EXPECT_EQ("carry", fresh.back().event);
+    EXPECT_EQ(support::digestOf(recordBytes(2)),
+              support::valueOf(fresh.back(), "sha256"));
     const screen::VirtualScreen& s = keys.shots.at(shot);
     for (int r = 1; r <= 25; ++r) {
       if (r != 24) {
@@ -213,7 +228,7 @@ TEST_F(CutChange, FullDisketteBackInTheDriveIsLeftAsItIs) {
   };
   lines({"3", ""});
   runAfresh();
-  EXPECT_EQ(full, removed.at(0));
+  EXPECT_EQ(full, booksOf(removed.at(0)));
   EXPECT_EQ(1u, notesAtTheChange);
   EXPECT_EQ(3, header().nextRecord);
   EXPECT_DOUBLE_EQ(500, booking(2).amount);
@@ -276,7 +291,7 @@ TEST_F(Continuation, LastRecordTakenThenMonthGoesOnOnTheFreshDiskette) {
   EXPECT_EQ(" 3 \r\n", drive.files.at("AUFZ\x8EHL"));
   EXPECT_EQ("B\x81ro\r\nAuto\r\nLager\r\n", drive.files.at("KURZ"));
   EXPECT_EQ(headings, drive.files.at("AUFTEIL"));
-  EXPECT_EQ(4u, drive.files.size());
+  EXPECT_EQ(4u, booksOf(drive.files).size());
 
   const auto& s = keys.shots.at("change");
   const std::string blank(80, ' ');
@@ -346,7 +361,11 @@ TEST_F(Continuation, UnchangedDisketteIsRefusedAndELeaves) {
   keys.mark("refused");
   lines({"", "E"});
   run();
-  EXPECT_EQ(before, drive.files);
+  EXPECT_EQ(before, booksOf(drive.files));
+  // The change was logged before the operator was asked for the fresh
+  // diskette, and stays logged: the books of this one did not change.
+  EXPECT_EQ((std::vector<std::string>{"begin", "change"}),
+            support::loggedEvents(support::loggedEntries(drive)));
   EXPECT_EQ(2, resets);
   // Nothing is left to finish.
   EXPECT_TRUE(drive.notes.empty());
@@ -370,7 +389,7 @@ TEST_F(Continuation, DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
   ASSERT_EQ(2u, removed.size());
   EXPECT_EQ(otherYear, removed[1]);
   EXPECT_EQ(3, header().nextRecord);
-  EXPECT_EQ(4u, drive.files.size());
+  EXPECT_EQ(4u, booksOf(drive.files).size());
 }
 
 // A fresh diskette whose month file counted no booking but held records

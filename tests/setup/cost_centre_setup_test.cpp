@@ -193,14 +193,16 @@ TEST(CostCentreSetup, SavingWithoutChangesWritesTheSameBytes) {
     f.lines(c.answers);
     f.lines(std::vector<std::string>(c.loaded, ""));  // short names kept
     setup::setUpCostCentres(f.state);
+    // The saves are in the log even so.
+    EXPECT_EQ(1u, f.diskette.files.erase("PROTOKOL"));
     EXPECT_EQ(before, f.diskette.files);
     EXPECT_EQ(c.loaded, f.state.centres.centreCount);
     EXPECT_EQ(0u, f.backend.keysLeft());
   }
 }
 
-// Notes every open and close of a sequential file on the way to the drive,
-// but for the change log's own reads (under its file number).
+// Notes every open and close of a sequential file on the way to the drive
+// (the change log reads the files it names as record files).
 class OpenCloseLog : public diskette::DataDiskette {
  public:
   explicit OpenCloseLog(diskette::DataDiskette &drive) : drive_(drive) {}
@@ -208,17 +210,17 @@ class OpenCloseLog : public diskette::DataDiskette {
 
   void openSequential(int n, char mode, std::string_view name) override {
     names_[n] = std::string(name);
-    if (n != books::kLogFileNumber) {
-      log.push_back(std::string(1, mode) + " " + names_[n]);
-    }
+    log.push_back(std::string(1, mode) + " " + names_[n]);
     drive_.openSequential(n, mode, name);
   }
   void closeFile(int n) override {
-    if (n != books::kLogFileNumber) log.push_back("close " + names_[n]);
+    if (!names_[n].empty()) log.push_back("close " + names_[n]);
+    names_[n].clear();
     drive_.closeFile(n);
   }
   void openRecordFile(int n, std::string_view name,
                       diskette::RecordAccess access) override {
+    names_[n].clear();
     drive_.openRecordFile(n, name, access);
   }
   std::string readTextLine(int n) override { return drive_.readTextLine(n); }
