@@ -6,7 +6,8 @@
 // goes on on a fresh diskette. Each confirmed booking is stored with the header that
 // counts it and both are on the disk before the next field is asked, so a
 // broken-off dialogue (a device error, a killed terminal) loses no
-// confirmed booking. Device failures throw DeviceError for the main loop.
+// confirmed booking. The change log's entry for the booking (the record's
+// bytes and the new header) is on the disk before either is written. Device failures throw DeviceError for the main loop.
 #pragma once
 
 #include "ui/run_state.h"
