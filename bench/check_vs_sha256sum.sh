@@ -99,17 +99,9 @@ drive = os.path.join(work, "A")
 
 
 def amount(value):
-    """The shortest decimal that reads back as `value`, fixed or with an
-    exponent, whichever is shorter (fixed on a tie)."""
-    d = decimal.Decimal(repr(value)).normalize()
-    sign, digits, exponent = d.as_tuple()
-    fixed = format(d, "f")
-    mantissa = "".join(map(str, digits))
-    power = exponent + len(digits) - 1
-    scientific = "%s%s%s%se%s%02d" % (
-        "-" if sign else "", mantissa[0], "." if len(mantissa) > 1 else "",
-        mantissa[1:], "-" if power < 0 else "+", abs(power))
-    return scientific if len(scientific) < len(fixed) else fixed
+    """The shortest decimal that reads back as `value`, in fixed
+    notation ("1000.5", "110", "-3.25")."""
+    return format(decimal.Decimal(repr(value)).normalize(), "f")
 
 
 def digest(data):
@@ -130,7 +122,7 @@ def append(time, event, fields):
 
 # The log begins with the first booking, on a drive that held only the
 # cost centres; every booking after it is logged as journal entry stores it.
-append("2024-01-02T08:00:00", "begin",
+append("2024-01-01T07:59:59", "begin",
        ["from=" + "0" * 64] +
        ["%s=%s" % (key, digest(data)) for key, data in centres.items()])
 for month, name in enumerate(month_file.MONTHS, start=1):
@@ -143,7 +135,7 @@ for month, name in enumerate(month_file.MONTHS, start=1):
             expenditures += value
         else:
             receipts += value
-        seconds = i * 86400 * 28 // count
+        seconds = 8 * 3600 + i * 86400 * 28 // count
         time = "2024-%02d-%02dT%02d:%02d:%02d" % (
             month, 1 + seconds // 86400, seconds // 3600 % 24,
             seconds // 60 % 60, seconds % 60)
