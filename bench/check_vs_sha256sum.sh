@@ -88,7 +88,11 @@ for drive in A nolog empty; do
   [ -z "$hash" ] || printf 'password_hash = %s\n' "$hash" \
     >>"$work/settings-$drive"
 done
-echo "password check: ${hash:+the cheapest Argon2id (m=8, t=1)}${hash:-as delivered}"
+if [ -n "$hash" ]; then
+  echo "password check: the cheapest Argon2id (m=8, t=1)"
+else
+  echo "password check: as delivered (no libsodium for a cheaper hash)"
+fi
 
 PYTHONPATH="$top/tests/e2e" python3 - "$work" "$bookings" <<'PYEOF'
 import decimal, hashlib, os, shutil, sys
