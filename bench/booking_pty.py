@@ -239,7 +239,8 @@ class Session:
 
 def figures(times_ns):
     ms = sorted(t / 1e6 for t in times_ns)
-    p90 = statistics.quantiles(ms, n=10)[8] if len(ms) > 1 else ms[0]
+    p90 = (statistics.quantiles(ms, n=10, method="inclusive")[8]
+           if len(ms) > 1 else ms[0])
     return statistics.median(ms), p90, ms[-1]
 
 
