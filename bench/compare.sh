@@ -13,9 +13,13 @@
 # (a counter named peak_heap...).
 # Usage:
 #   bench/compare.sh [--rounds N] [--min-time SECONDS] [--filter REGEX]
-#                    [--jobs N] [--keep] REV
+#                    [--jobs N] [--booking] [--check] [--keep] REV
 # --filter picks benchmarks by name (executable/benchmark); --keep leaves
 # the builds and the raw results in the temporary directory and names it.
+# --booking and --check build the program on both sides too and, after
+# the benchmarks, run the work tree's bench/booking_pty.py --compare and
+# bench/check_vs_sha256sum.sh on each; a --filter that matches no
+# benchmark leaves only them.
 # Builds use ccache when it is installed.
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -25,6 +29,8 @@ minTime=0.2
 filter=.
 jobs=$(nproc)
 keep=false
+booking=false
+check=false
 usage() {  # usage STATUS
   sed -n '/^# Usage:/,/^# Builds use/p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit "$1"
@@ -36,6 +42,8 @@ while [ $# -gt 0 ]; do
     --filter) filter=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --keep) keep=true; shift ;;
+    --booking) booking=true; shift ;;
+    --check) check=true; shift ;;
     -h | --help) usage 0 ;;
     -*) echo "compare.sh: unknown option $1" >&2; usage 2 ;;
     *) break ;;
@@ -73,6 +81,7 @@ build() {
     [ -e "$file" ] && targets+=("$(basename "$file" .cpp)")
   done
   [ ${#targets[@]} -gt 0 ] || { echo "compare.sh: no benches in $1" >&2; return 1; }
+  if $booking || $check; then targets+=(kassabuch); fi
   # ccache finds the same sources under either tree by their relative paths.
   export CCACHE_BASEDIR=$1
   local generators=(default)
@@ -114,7 +123,26 @@ common=$(comm -12 <(list "$work/old") <(list "$work/new") |
          while read -r exe name; do
            [[ "$exe/$name" =~ $filter ]] && echo "$exe $name"
          done) || true
-[ -n "$common" ] || { echo "compare.sh: no benchmark in common" >&2; exit 1; }
+# The whole-process benches of the work tree on both programs.
+processes() {
+  if $booking; then
+    echo "booking in a pty, old and new alternating" >&2
+    python3 "$top/bench/booking_pty.py" --dir "$work" \
+      --compare "$work/old/kassabuch" "$work/new/kassabuch"
+  fi
+  if $check; then
+    local side
+    for side in old new; do
+      echo "$side: check against sha256sum"
+      "$top/bench/check_vs_sha256sum.sh" --dir "$work" "$work/$side/kassabuch"
+    done
+  fi
+}
+if [ -z "$common" ]; then
+  if $booking || $check; then processes; exit 0; fi
+  echo "compare.sh: no benchmark in common" >&2
+  exit 1
+fi
 count=$(wc -l <<<"$common")
 echo "running $count benchmarks, $rounds rounds" >&2
 
@@ -208,3 +236,4 @@ for (exe, name), rounds in sorted(seen.items()):
           f"{statistics.median(ratios):>5.2f}x [{low:.2f}-{high:.2f}] "
           f"{heap:>6}")
 EOF
+processes
