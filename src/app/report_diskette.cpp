@@ -237,6 +237,10 @@ void ReportDiskette::saveRecords(std::string_view,
   refuseWriting("save a file");
 }
 
+void ReportDiskette::appendToFile(std::string_view, std::string_view) {
+  refuseWriting("append to a file");
+}
+
 void ReportDiskette::deleteFile(std::string_view) {
   refuseWriting("delete a file");
 }
@@ -244,6 +248,10 @@ void ReportDiskette::deleteFile(std::string_view) {
 void ReportDiskette::deleteKeeping(std::string_view,
                                    const std::vector<std::string_view>&) {
   refuseWriting("delete a file");
+}
+
+std::string ReportDiskette::prepareKeptFolder() {
+  refuseWriting("make a folder for a deletion");
 }
 
 void ReportDiskette::keepCopy(std::string_view) {

@@ -27,10 +27,11 @@
 // The view creates, writes, renames and removes nothing. A missing file
 // opened with RecordAccess::kReadOnly reads as an empty file, as on a
 // write-protected drive; kReadExisting throws 53. An attempt to write
-// (kReadWrite, mode 'O', writeRecord, saveRecords, deleteFile,
-// deleteKeeping) is a report breaking its promise: std::logic_error, and
-// nothing is touched. A file whose first record changes at every look
-// throws DeviceError kDriveInUse: another program keeps writing it.
+// (kReadWrite, mode 'O', writeRecord, saveRecords, appendToFile,
+// deleteFile, deleteKeeping, prepareKeptFolder) is a report breaking its
+// promise: std::logic_error, and nothing is touched. A file whose first record
+// changes at every look throws DeviceError kDriveInUse: another program keeps
+// writing it.
 #pragma once
 
 #include <array>
@@ -77,9 +78,11 @@ class ReportDiskette final : public diskette::DataDiskette {
   void resetDiskette() override;
   void saveRecords(std::string_view name,
                    const std::vector<diskette::Record>& records) override;
+  void appendToFile(std::string_view name, std::string_view bytes) override;
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
+  std::string prepareKeptFolder() override;
   void keepCopy(std::string_view name) override;
   void writeNote(std::string_view name, std::string_view bytes) override;
   std::optional<std::string> readNote(std::string_view name) override;

@@ -80,6 +80,15 @@ std::string numberTextSingle(float value) {
 
 std::string numberItem(double value) { return numberText(value) + " "; }
 
+std::string shortestDecimal(double value) {
+  // Fixed notation spells out every digit up to the point: the smallest
+  // doubles take over 300 characters.
+  char buffer[400];
+  std::to_chars_result done = std::to_chars(buffer, buffer + sizeof buffer,
+                                            value, std::chars_format::fixed);
+  return std::string(buffer, done.ptr);
+}
+
 double numberValue(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -19,6 +19,10 @@ std::string numberText(double value);
 std::string numberTextSingle(float value);
 /// numberText followed by one blank: a number written as an output item.
 std::string numberItem(double value);
+/// The shortest decimal that std::from_chars reads back as the same double,
+/// never with an exponent: "1000.5", "-3.25", "1000000", "0.1". For
+/// figures another program reads back exactly, not for the screen.
+std::string shortestDecimal(double value);
 
 /// The number a text stands for: leading blanks skipped, an optional sign,
 /// digits with at most one decimal point, up to the first character that

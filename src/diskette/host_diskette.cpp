@@ -39,6 +39,20 @@ constexpr int kBadRecordNumber = 63;
   throw base::DeviceError(code, what);
 }
 
+// A folder made for a deletion ahead of it, taken back unless the deletion
+// takes it.
+struct UnusedFolder {
+  std::optional<KeptFolder> folder;
+  ~UnusedFolder() {
+    if (folder) folder->discard();
+  }
+  KeptFolder take() {
+    KeptFolder taken = std::move(*folder);
+    folder.reset();
+    return taken;
+  }
+};
+
 void commitAlone(FileSave save) {
   std::vector<FileSave> one;
   one.push_back(std::move(save));
@@ -83,6 +97,8 @@ struct HostDiskette::Impl {
   // Where deleted files are kept; empty: they are deleted.
   std::string keptRoot;
   std::function<base::LocalTime()> clock;
+  // Made by prepareKeptFolder for the next deleteKeeping, which takes it.
+  std::optional<KeptFolder> preparedFolder;
 
   // The directory is opened afresh for each operation, so a directory
   // moved into place (another diskette) is seen at once, and it is locked
@@ -439,6 +455,19 @@ void HostDiskette::abandonAllFiles() noexcept {
 
 void HostDiskette::resetDiskette() { closeAllFiles(); }
 
+void HostDiskette::appendToFile(std::string_view name, std::string_view bytes) {
+  std::string diskName = Impl::checkedName(name);
+  Fd dir = impl_->openDirectoryToChange();
+  std::optional<std::string> entry = findEntry(dir.get(), diskName);
+  std::string hostName = entry.value_or(hostSpelling(diskName));
+  // openEntry refuses what is no plain file of the drive's own, and puts a
+  // new name on the disk before anything is written under it.
+  Fd file = impl_->openEntry(dir.get(), hostName, diskName,
+                             O_WRONLY | O_APPEND | O_CREAT);
+  if (!writeAll(impl_->calls, file.get(), bytes)) throwHost(errno, hostName);
+  impl_->syncFile(file.get(), hostName);
+}
+
 void HostDiskette::deleteFile(std::string_view name) {
   std::string diskName = Impl::checkedName(name);
   Fd dir = impl_->openDirectoryToChange();
@@ -457,9 +486,22 @@ void HostDiskette::keepDeletedFilesIn(std::string directory,
   impl_->clock = std::move(clock);
 }
 
+std::string HostDiskette::prepareKeptFolder() {
+  if (impl_->keptRoot.empty()) return {};
+  if (impl_->preparedFolder) impl_->preparedFolder->discard();
+  impl_->preparedFolder.reset();
+  impl_->preparedFolder =
+      KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
+  const std::string& path = impl_->preparedFolder->path();
+  return path.substr(path.rfind('/') + 1);
+}
+
 void HostDiskette::deleteKeeping(
     std::string_view name, const std::vector<std::string_view>& copiedAlong) {
   if (impl_->keptRoot.empty()) return deleteFile(name);
+  // A deletion that fails takes the prepared folder back with it, so that
+  // no empty folder stands for a deletion that did not happen.
+  UnusedFolder prepared{std::exchange(impl_->preparedFolder, std::nullopt)};
   std::string diskName = Impl::checkedName(name);
   std::vector<std::string> companions;
   for (std::string_view other : copiedAlong) {
@@ -475,7 +517,9 @@ void HostDiskette::deleteKeeping(
     throwHost(errno, directory_);
   }
   KeptFolder kept =
-      KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
+      prepared.folder
+          ? prepared.take()
+          : KeptFolder::create(impl_->keptRoot, impl_->clock(), impl_->calls);
   try {
     for (const std::string& other : companions) {
       std::optional<std::string> found = findEntry(dir.get(), other);

@@ -84,9 +84,13 @@ class HostDiskette final : public DataDiskette {
   void resetDiskette() override;
   void saveRecords(std::string_view name,
                    const std::vector<Record>& records) override;
+  void appendToFile(std::string_view name, std::string_view bytes) override;
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
+  /// Without keepDeletedFilesIn, "" and nothing is made. A folder prepared
+  /// before and not used yet is taken back first.
+  std::string prepareKeptFolder() override;
   void keepCopy(std::string_view name) override;
 
   /// From now on notes are kept in `directory` (DriveNotes); without this

@@ -240,10 +240,16 @@ class OpenCloseLog : public diskette::DataDiskette {
                    const std::vector<diskette::Record> &records) override {
     drive_.saveRecords(name, records);
   }
+  void appendToFile(std::string_view name, std::string_view bytes) override {
+    drive_.appendToFile(name, bytes);
+  }
   void deleteFile(std::string_view name) override { drive_.deleteFile(name); }
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view> &along) override {
     drive_.deleteKeeping(name, along);
+  }
+  std::string prepareKeptFolder() override {
+    return drive_.prepareKeptFolder();
   }
   void keepCopy(std::string_view name) override { drive_.keepCopy(name); }
 

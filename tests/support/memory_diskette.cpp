@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
@@ -345,8 +346,31 @@ void MemoryDiskette::deleteFile(std::string_view name) {
 
 namespace support {
 
+void MemoryDiskette::appendToFile(std::string_view name,
+                                  std::string_view bytes) {
+  step();
+  std::string key = fileName(name);
+  checkDrive();
+  finishCommit();
+  checkWritable();
+  files[key].append(bytes);
+  settle(key);
+}
+
+std::string MemoryDiskette::newFolderName() {
+  return "KEPT" + std::to_string(++foldersMade_);
+}
+
+std::string MemoryDiskette::prepareKeptFolder() {
+  step();
+  preparedFolder_ = newFolderName();
+  return preparedFolder_;
+}
+
 void MemoryDiskette::deleteKeeping(
     std::string_view name, const std::vector<std::string_view>& copiedAlong) {
+  // A failure takes the prepared folder back, as on the host.
+  std::string folderName = std::exchange(preparedFolder_, std::string());
   step();
   std::string key = fileName(name);
   std::vector<std::string> others;
@@ -363,6 +387,7 @@ void MemoryDiskette::deleteKeeping(
   files.erase(key);
   settle(key);
   kept.push_back(std::move(folder));
+  keptNames.push_back(folderName.empty() ? newFolderName() : folderName);
 }
 
 void MemoryDiskette::keepCopy(std::string_view name) {
@@ -372,6 +397,7 @@ void MemoryDiskette::keepCopy(std::string_view name) {
   auto it = files.find(key);
   if (it == files.end()) throw DeviceError(ErrorCode::kFileNotFound, key);
   kept.push_back({{key, it->second}});
+  keptNames.push_back(newFolderName());
 }
 
 }  // namespace support

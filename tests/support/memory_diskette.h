@@ -66,6 +66,9 @@ class MemoryDiskette : public diskette::DataDiskette {
   void resetDiskette() override;
   void saveRecords(std::string_view name,
                    const std::vector<diskette::Record>& records) override;
+  /// One write, on the disk when it returns (it settles the file's
+  /// pending writes as flushToDisk does).
+  void appendToFile(std::string_view name, std::string_view bytes) override;
   void deleteFile(std::string_view name) override;
   void deleteKeeping(std::string_view name,
                      const std::vector<std::string_view>& copiedAlong) override;
@@ -74,6 +77,11 @@ class MemoryDiskette : public diskette::DataDiskette {
   /// The folders that deleteKeeping and keepCopy made, oldest first: file
   /// name to bytes.
   std::vector<std::map<std::string, std::string>> kept;
+  /// Their names, beside them: "KEPT1", "KEPT2", ... by the order they
+  /// were made in, the one prepareKeptFolder gave included.
+  std::vector<std::string> keptNames;
+  /// The name of the folder the next deleteKeeping fills, made now.
+  std::string prepareKeptFolder() override;
 
   /// Notes by name. They are beside the drive, so they stay whatever
   /// diskette a test puts in, and only writing and removing one counts as
@@ -134,6 +142,10 @@ class MemoryDiskette : public diskette::DataDiskette {
   void settle(const std::string& name) { unflushed_.erase(name); }
 
   std::map<std::string, Unflushed> unflushed_;
+  // The folder prepareKeptFolder named; empty when none is waiting.
+  std::string preparedFolder_;
+  int foldersMade_ = 0;
+  std::string newFolderName();
   std::array<OpenFile, 3> open_;
   int operations_ = 0;
   int failAt_ = 0;
