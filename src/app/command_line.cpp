@@ -72,7 +72,7 @@ const std::vector<CommandSpec>& commands() {
        runYearCommand},
       {"audit-export",
        "DIR",
-       "the year's books for a tax audit: data files and index.xml in DIR",
+       "the year's books for a tax audit, with an index.xml",
        {{kYearOption, "YYYY",
          "the year the month files hold (default: books_year)"}},
        runAuditExportCommand},

@@ -10,12 +10,12 @@ void element(std::string& out, int depth, std::string_view name,
          std::string(name) + ">\n";
 }
 
-void open(std::string& out, int depth, std::string_view name) {
+void openTag(std::string& out, int depth, std::string_view name) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += "<" + std::string(name) + ">\n";
 }
 
-void close(std::string& out, int depth, std::string_view name) {
+void closeTag(std::string& out, int depth, std::string_view name) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += "</" + std::string(name) + ">\n";
 }
@@ -23,7 +23,7 @@ void close(std::string& out, int depth, std::string_view name) {
 void column(std::string& out, const AuditColumn& c) {
   constexpr int kDepth = 4;
   std::string_view tag = c.primaryKey ? "VariablePrimaryKey" : "VariableColumn";
-  open(out, kDepth, tag);
+  openTag(out, kDepth, tag);
   element(out, kDepth + 1, "Name", c.name);
   element(out, kDepth + 1, "Description", c.description);
   std::string indent(static_cast<std::size_t>(kDepth + 1) * 2, ' ');
@@ -32,49 +32,49 @@ void column(std::string& out, const AuditColumn& c) {
       if (c.accuracy == 0) {
         out += indent + "<Numeric/>\n";
       } else {
-        open(out, kDepth + 1, "Numeric");
+        openTag(out, kDepth + 1, "Numeric");
         element(out, kDepth + 2, "Accuracy", std::to_string(c.accuracy));
-        close(out, kDepth + 1, "Numeric");
+        closeTag(out, kDepth + 1, "Numeric");
       }
       break;
     case AuditType::kAlphaNumeric:
       out += indent + "<AlphaNumeric/>\n";
       break;
     case AuditType::kDate:
-      open(out, kDepth + 1, "Date");
+      openTag(out, kDepth + 1, "Date");
       element(out, kDepth + 2, "Format", kAuditDateFormat);
-      close(out, kDepth + 1, "Date");
+      closeTag(out, kDepth + 1, "Date");
       break;
   }
-  close(out, kDepth, tag);
+  closeTag(out, kDepth, tag);
 }
 
 void table(std::string& out, const AuditTable& t) {
-  open(out, 2, "Table");
+  openTag(out, 2, "Table");
   element(out, 3, "URL", t.file);
   element(out, 3, "Name", t.name);
   element(out, 3, "Description", t.description);
   if (!t.validFrom.empty()) {
-    open(out, 3, "Validity");
-    open(out, 4, "Range");
+    openTag(out, 3, "Validity");
+    openTag(out, 4, "Range");
     element(out, 5, "From", t.validFrom);
     element(out, 5, "To", t.validTo);
-    close(out, 4, "Range");
+    closeTag(out, 4, "Range");
     element(out, 4, "Format", kAuditDateFormat);
-    close(out, 3, "Validity");
+    closeTag(out, 3, "Validity");
   }
   out += "      <ANSI/>\n";
   element(out, 3, "DecimalSymbol", ",");
   element(out, 3, "DigitGroupingSymbol", ".");
-  open(out, 3, "VariableLength");
+  openTag(out, 3, "VariableLength");
   element(out, 4, "ColumnDelimiter", ";");
   // As character references: a line end written out in the XML would
   // read back as a lone LF.
   out += "        <RecordDelimiter>&#13;&#10;</RecordDelimiter>\n";
   element(out, 4, "TextEncapsulator", "\"");
   for (const AuditColumn& c : t.columns) column(out, c);
-  close(out, 3, "VariableLength");
-  close(out, 2, "Table");
+  closeTag(out, 3, "VariableLength");
+  closeTag(out, 2, "Table");
 }
 
 }  // namespace
@@ -108,20 +108,20 @@ std::string auditIndexXml(const std::vector<AuditTable>& tables,
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE DataSet SYSTEM \"gdpdu-01-08-2002.dtd\">\n";
-  open(out, 0, "DataSet");
+  openTag(out, 0, "DataSet");
   element(out, 1, "Version", "1.0");
   if (supplier.complete()) {
-    open(out, 1, "DataSupplier");
+    openTag(out, 1, "DataSupplier");
     element(out, 2, "Name", supplier.name);
     element(out, 2, "Location", supplier.location);
     element(out, 2, "Comment", supplier.comment);
-    close(out, 1, "DataSupplier");
+    closeTag(out, 1, "DataSupplier");
   }
-  open(out, 1, "Media");
+  openTag(out, 1, "Media");
   element(out, 2, "Name", mediaName);
   for (const AuditTable& t : tables) table(out, t);
-  close(out, 1, "Media");
-  close(out, 0, "DataSet");
+  closeTag(out, 1, "Media");
+  closeTag(out, 0, "DataSet");
   return out;
 }
 
