@@ -45,6 +45,12 @@ class RecordWriter {
     text(windows1252Of(shown, missing));
     noteMissing(missing);
   }
+  /// A key of the books (VAT key, allocation key) without blanks at either
+  /// end: journal entry puts a one-digit cost centre right, as " 1".
+  void booksKey(std::string_view cp437) {
+    std::size_t first = cp437.find_first_not_of(' ');
+    booksText(first == std::string_view::npos ? "" : cp437.substr(first));
+  }
   void end() {
     assert(fields_ == table_.columns.size());
     table_.data += "\r\n";
@@ -190,12 +196,12 @@ void AuditBookings::booking(int month, long record,
   out.booksText(b.text);
   out.booksText(b.kind);
   out.decimal(auditAmount(b.amount));
-  out.booksText(b.vatKey);
+  out.booksKey(b.vatKey);
   std::size_t key = b.vatKey.find_first_not_of(' ');
   out.decimal(rateDecimal(rates_.rateOf(
       key == std::string::npos ? "" : b.vatKey.substr(key, 1), year_, month)));
   out.decimal(auditAmount(b.vatAmount));
-  out.booksText(b.allocationKey);
+  out.booksKey(b.allocationKey);
   out.booksText(b.assignment);
   out.end();
 }
