@@ -208,31 +208,38 @@ LogEntry beginEntry(diskette::DataDiskette& diskette, const Digest& from) {
 struct LogEnd {
   /// The last whole entry's number and digest; nullopt when there is none.
   std::optional<std::pair<long, Digest>> last;
-  /// Whether the log ends inside a line (an append cut short).
-  bool torn = false;
+  /// What ends the log's last line where an append was cut short before
+  /// its LF: the next entry goes on a line of its own.
+  std::string_view lineEnd;
   /// Whether the file is there.
   bool exists = false;
 };
 
-// The last whole entry in `tail`, the log's bytes from `tailStart` on.
-// Lines are told by LF; the piece after the last LF is no line yet. The
-// first piece of a tail that starts inside the log may be part of a line.
+// A line's text: its bytes up to the LF, without a CR before it.
+std::string_view lineText(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  return bytes;
+}
+
+// The last entry in `tail`, the log's bytes from some point on. Lines end
+// at LF; a last piece without one is a line too, an entry where its text
+// is whole. Where the tail starts inside the log, its first piece may be
+// part of a line and is not looked at.
 std::optional<std::pair<long, Digest>> lastEntryIn(std::string_view tail,
                                                    bool startsAtLine) {
-  std::size_t end = tail.rfind('\n');
-  while (end != std::string_view::npos) {
-    std::size_t before =
+  std::size_t end = tail.size();
+  for (;;) {
+    std::size_t lf =
         end == 0 ? std::string_view::npos : tail.rfind('\n', end - 1);
-    std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
-    if (before == std::string_view::npos && !startsAtLine) return std::nullopt;
-    std::string_view line = tail.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lf == std::string_view::npos && !startsAtLine) return std::nullopt;
+    std::size_t begin = lf == std::string_view::npos ? 0 : lf + 1;
+    std::string_view line = lineText(tail.substr(begin, end - begin));
     if (std::optional<LogEntry> entry = parseEntry(line)) {
       return std::make_pair(entry->number, entryDigest(line));
     }
-    end = before;
+    if (lf == std::string_view::npos) return std::nullopt;
+    end = lf;
   }
-  return std::nullopt;
 }
 
 LogEnd readLogEnd(diskette::DataDiskette& diskette) {
@@ -248,7 +255,10 @@ LogEnd readLogEnd(diskette::DataDiskette& diskette) {
           long fileRecords = (fileBytes + kRecordBytes - 1) / kRecordBytes;
           long from = std::max(0L, fileRecords - records) * kRecordBytes;
           std::string tail = bytesFrom(diskette, from, fileBytes);
-          found.torn = tail.back() != '\n';
+          if (tail.back() == '\r') found.lineEnd = "\n";
+          if (tail.back() != '\r' && tail.back() != '\n') {
+            found.lineEnd = kLineEnd;
+          }
           found.last = lastEntryIn(tail, from == 0);
           if (found.last || from == 0) return found;
           records *= 2;
@@ -428,8 +438,7 @@ Digest appendEntries(diskette::DataDiskette& diskette, const LogEnd& end,
   const std::string time = base::timeText(now, 'T', ':');
   long number = end.last ? end.last->first + 1 : 1;
   Digest previous = end.last ? end.last->second : Digest{};
-  // A line cut short keeps a line of its own, so the new entry is whole.
-  std::string bytes(end.torn ? kLineEnd : std::string_view());
+  std::string bytes(end.lineEnd);
   for (LogEntry* entry : {&first, second ? &*second : nullptr}) {
     if (entry == nullptr) continue;
     entry->number = number++;
@@ -495,21 +504,12 @@ std::vector<LogLine> readChangeLog(diskette::DataDiskette& diskette) {
   if (!bytes) return lines;
   std::string_view rest = *bytes;
   while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
+    std::size_t lf = std::min(rest.find('\n'), rest.size());
     LogLine line;
-    if (end == std::string_view::npos) {
-      // Cut short by a power cut: no entry, even where its bytes would
-      // read as one.
-      line.text = rest;
-      rest = {};
-    } else {
-      std::string_view text = rest.substr(0, end);
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      line.text = text;
-      line.entry = parseEntry(text);
-      rest.remove_prefix(end + 1);
-    }
+    line.text = lineText(rest.substr(0, lf));
+    line.entry = parseEntry(line.text);
     lines.push_back(std::move(line));
+    rest.remove_prefix(std::min(lf + 1, rest.size()));
   }
   return lines;
 }
