@@ -145,15 +145,13 @@ Outcome<AuditRequest> auditRequest(const ReportContext& context,
     return Status::wrongUse(std::string(kCommand) + ": DIR is needed");
   }
   if (words.size() > 1) {
-    return Status::wrongUse(std::string(kCommand) + ": unexpected " +
-                            words[1]);
+    return Status::wrongUse(std::string(kCommand) + ": unexpected " + words[1]);
   }
   std::optional<int> year = wholeNumber(
       options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
       9999);
   if (!year) {
-    return Status::wrongUse(std::string(kCommand) +
-                            ": --year takes 1 to 9999");
+    return Status::wrongUse(std::string(kCommand) + ": --year takes 1 to 9999");
   }
   return AuditRequest{words[0], *year};
 }
@@ -222,8 +220,7 @@ Status writeExport(ReportContext& context, const AuditRequest& request,
   return {};
 }
 
-Status auditCommand(ReportContext& context,
-                    const CommandArguments& arguments) {
+Status auditCommand(ReportContext& context, const CommandArguments& arguments) {
   Outcome<AuditRequest> request = auditRequest(context, arguments);
   if (!request.ok()) return request.status();
   bool missing = false;

@@ -124,8 +124,8 @@ bool writeLogTime(RecordWriter& out, std::string_view time) {
   int year = 0, month = 0, day = 0, unused = 0;
   bool sound = time.size() == 19 && time[4] == '-' && time[7] == '-' &&
                time[10] == 'T' && digits(0, 4, year) && digits(5, 2, month) &&
-               digits(8, 2, day) && digits(11, 2, unused) &&
-               month >= 1 && month <= 12 && day >= 1 && day <= 31;
+               digits(8, 2, day) && digits(11, 2, unused) && month >= 1 &&
+               month <= 12 && day >= 1 && day <= 31;
   if (!sound) return false;
   out.date(year, month, day);
   out.text(time.substr(11));
@@ -141,8 +141,8 @@ void writeLogDate(RecordWriter& out, std::string_view time) {
 
 const std::vector<AuditColumn> kBookingColumns = {
     {"Monat", "Monat der Monatsdatei, 1 bis 12", T::kNumeric, 0, true},
-    {"Satz", "Satznummer in der Monatsdatei (Satz 1 ist der Kopf)",
-     T::kNumeric, 0, true},
+    {"Satz", "Satznummer in der Monatsdatei (Satz 1 ist der Kopf)", T::kNumeric,
+     0, true},
     {"Datum", "Buchungsdatum", T::kDate},
     {"Datum_erfasst", "Datum, wie es erfasst wurde", T::kAlphaNumeric},
     {"Beleg", "Belegnummer", T::kAlphaNumeric},
@@ -176,7 +176,8 @@ AuditBookings::AuditBookings(int year, const books::VatRates& rates)
   table_.file = "buchungen.txt";
   table_.name = "Buchungen";
   table_.description = "Die Buchungen aller Monatsdateien des Jahres " +
-                       std::to_string(year) + ", Monat für Monat in der "
+                       std::to_string(year) +
+                       ", Monat für Monat in der "
                        "Reihenfolge ihrer Erfassung";
   table_.columns = kBookingColumns;
   table_.validFrom = dateText(year, 1, 1);
@@ -293,8 +294,9 @@ AuditTable auditChangeLog(const std::vector<books::LogLine>& log) {
       {"Ereignis",
        "begin, continue, booking, carry, delete, centres oder change",
        T::kAlphaNumeric},
-      {"Angaben", "die Angaben des Eintrags, SCHLÜSSEL=WERT durch Leerzeichen "
-                  "getrennt",
+      {"Angaben",
+       "die Angaben des Eintrags, SCHLÜSSEL=WERT durch Leerzeichen "
+       "getrennt",
        T::kAlphaNumeric},
       {"Vorgaenger", "SHA-256 des Eintrags davor (hexadezimal)",
        T::kAlphaNumeric},

@@ -105,8 +105,7 @@ AuditTable auditChangeLog(const std::vector<books::LogLine>& log);
 /// log entry's number, month, date and time of the deletion, the folder
 /// the month file was kept in ("-" where the drive kept nothing), and the
 /// digest of the file as it was taken off.
-AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log,
-                              int year);
+AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log, int year);
 
 /// An amount as the data files write it: two decimals after a comma, a
 /// half cent away from zero ("1234,50", "-0,05").

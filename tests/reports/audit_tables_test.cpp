@@ -34,10 +34,10 @@ TEST(AuditAmount, TwoDecimalsAfterAComma) {
     double value;
     const char* text;
   };
-  for (Case c : {Case{0, "0,00"}, Case{0.1, "0,10"}, Case{-50, "-50,00"},
-                 Case{1234.5, "1234,50"}, Case{12.345, "12,35"},
-                 Case{-0.005, "-0,01"}, Case{0.015, "0,02"},
-                 Case{123456789.99, "123456789,99"}}) {
+  for (Case c :
+       {Case{0, "0,00"}, Case{0.1, "0,10"}, Case{-50, "-50,00"},
+        Case{1234.5, "1234,50"}, Case{12.345, "12,35"}, Case{-0.005, "-0,01"},
+        Case{0.015, "0,02"}, Case{123456789.99, "123456789,99"}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.text, reports::auditAmount(c.value));
   }
@@ -51,8 +51,8 @@ TEST(AuditBookings, OneRecordPerBookingInWindows1252) {
     bookings.booking(3, static_cast<long>(i) + 2, march[i]);
   }
   // February is booked before March's rates.
-  bookings.booking(2, 2, fixture::record({"29", "1", "Kasse", "E", 107, "1",
-                                          7}));
+  bookings.booking(2, 2,
+                   fixture::record({"29", "1", "Kasse", "E", 107, "1", 7}));
   reports::AuditTable table = bookings.finish();
   EXPECT_EQ("buchungen.txt", table.file);
   EXPECT_EQ(13u, table.columns.size());
@@ -66,8 +66,9 @@ TEST(AuditBookings, OneRecordPerBookingInWindows1252) {
   // a date that names no day is the month's last; the allocation key and
   // the assignment lose their filling blanks.
   const std::vector<std::string> expected = {
-      "3;2;28.03.2024;\"28.02.\";\"\xFC" "bern\";\"\xFC" "bertrag - "
-      "Disk\";\"E\";1500,50;\"0\";0,0;0,00;\"*\";\"\"",
+      // \374 is the u umlaut.
+      "3;2;28.03.2024;\"28.02.\";\"\374bern\";\"\374bertrag - Disk\";\"E\";"
+      "1500,50;\"0\";0,0;0,00;\"*\";\"\"",
       "3;3;01.03.2024;\"1\";\"12\";\"Kassa; \"\"Bar\"\"\";\"E\";119,99;\"2\";"
       "16,0;20,00;\"\";\"G\"",
       "3;4;02.03.2024;\"02.03.\";\"A-7\";\"B\xFCromaterial\";\"A\";12,35;"
@@ -79,20 +80,22 @@ TEST(AuditBookings, OneRecordPerBookingInWindows1252) {
     SCOPED_TRACE(i);
     EXPECT_EQ(expected[i], rows[i]);
   }
-  EXPECT_EQ("3;7;20.03.2024;\"20\";\"\";\"Porto h\xE4ndisch\";\"A\";7,50;"
-            "\"\";0,0;1,23;\"*\";\"\"",
-            rows[5]);
-  EXPECT_EQ("2;2;29.02.2024;\"29\";\"1\";\"Kasse\";\"E\";107,00;\"1\";7,0;"
-            "7,00;\"\";\"\"",
-            rows[8]);
+  EXPECT_EQ(
+      "3;7;20.03.2024;\"20\";\"\";\"Porto h\xE4ndisch\";\"A\";7,50;"
+      "\"\";0,0;1,23;\"*\";\"\"",
+      rows[5]);
+  EXPECT_EQ(
+      "2;2;29.02.2024;\"29\";\"1\";\"Kasse\";\"E\";107,00;\"1\";7,0;"
+      "7,00;\"\";\"\"",
+      rows[8]);
 }
 
 TEST(AuditBookings, CharacterWindows1252LacksIsNamedOnce) {
   books::VatRates delivered;
   reports::AuditBookings bookings(2024, delivered);
   // Code page 437's box lines.
-  bookings.booking(1, 2, fixture::record({"1", "\xC4\xC4", "Box \xB3\xB3",
-                                          "E", 1, "0", 0}));
+  bookings.booking(
+      1, 2, fixture::record({"1", "\xC4\xC4", "Box \xB3\xB3", "E", 1, "0", 0}));
   reports::AuditTable table = bookings.finish();
   EXPECT_NE(std::string::npos, table.data.find("\"Box ??\""));
   EXPECT_NE(std::string::npos, table.data.find(";\"??\";"));
@@ -114,12 +117,18 @@ TEST(AuditVatRates, EveryKeyOfEveryPeriodWithItsDays) {
       reports::auditVatRates(rates("7 19 0; 2020-07-01 5 16 0; 2021-01-01 "
                                    "7 19 0"));
   const std::vector<std::string> expected = {
-      "0;;30.06.2020;0,0",         "1;;30.06.2020;7,0",
-      "2;;30.06.2020;19,0",        "3;;30.06.2020;0,0",
-      "0;01.07.2020;31.12.2020;0,0", "1;01.07.2020;31.12.2020;5,0",
-      "2;01.07.2020;31.12.2020;16,0", "3;01.07.2020;31.12.2020;0,0",
-      "0;01.01.2021;;0,0",         "1;01.01.2021;;7,0",
-      "2;01.01.2021;;19,0",        "3;01.01.2021;;0,0",
+      "0;;30.06.2020;0,0",
+      "1;;30.06.2020;7,0",
+      "2;;30.06.2020;19,0",
+      "3;;30.06.2020;0,0",
+      "0;01.07.2020;31.12.2020;0,0",
+      "1;01.07.2020;31.12.2020;5,0",
+      "2;01.07.2020;31.12.2020;16,0",
+      "3;01.07.2020;31.12.2020;0,0",
+      "0;01.01.2021;;0,0",
+      "1;01.01.2021;;7,0",
+      "2;01.01.2021;;19,0",
+      "3;01.01.2021;;0,0",
   };
   EXPECT_EQ(expected, records(table.data));
   EXPECT_EQ("0;;;0,0\r\n1;;;5,5\r\n2;;;7,0\r\n3;;;19,0\r\n",
@@ -156,11 +165,12 @@ TEST(AuditChangeLog, EveryLineWithItsDigests) {
   ASSERT_EQ(3u, rows.size());
   std::string zeros(64, '0');
   std::string digest = books::digestText(books::entryDigest(log[0].text));
-  EXPECT_EQ("1;1;31.12.2024;\"10:00:01\";\"delete\";\"month=03 year=2024 "
-            "kept=2024-12-31_10-00-00 sha256=" +
-                books::digestText(books::sha256(std::string_view("MÄRZ"))) +
-                "\";\"" + zeros + "\";\"" + digest + "\"",
-            rows[0]);
+  EXPECT_EQ(
+      "1;1;31.12.2024;\"10:00:01\";\"delete\";\"month=03 year=2024 "
+      "kept=2024-12-31_10-00-00 sha256=" +
+          books::digestText(books::sha256(std::string_view("MÄRZ"))) + "\";\"" +
+          zeros + "\";\"" + digest + "\"",
+      rows[0]);
   // The second names the first's digest.
   EXPECT_NE(std::string::npos, rows[1].find(";\"" + digest + "\";"));
   EXPECT_EQ("3;;;;;\"3 2024-12-31T1\";;\"" +
