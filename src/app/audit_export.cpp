@@ -141,7 +141,7 @@ Outcome<AuditRequest> auditRequest(const ReportContext& context,
   Outcome<CommandOptions> options = readOptions(kCommand, arguments);
   if (!options.ok()) return options.status();
   const std::vector<std::string>& words = options->words;
-  if (words.empty()) {
+  if (words.empty() || words[0].empty()) {
     return Status::wrongUse(std::string(kCommand) + ": DIR is needed");
   }
   if (words.size() > 1) {
