@@ -7,18 +7,22 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_output.h"
+#include "app/report_diskette.h"
+#include "app/settings_places.h"
 #include "app/whole_file.h"
 #include "base/cp437.h"
 #include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "diskette/host_calls.h"
+#include "diskette/host_diskette.h"
 #include "reports/audit_index.h"
 #include "reports/audit_tables.h"
 
@@ -100,11 +104,10 @@ books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette) {
   return centres;
 }
 
-// The bookings of every month file on the drive; a damaged one is no
-// export, found before anything is written.
-Outcome<reports::AuditTable> bookingsOnDrive(ReportContext& context, int year,
-                                             int& monthFiles) {
-  reports::AuditBookings bookings(year, context.settings.vatRates);
+// The bookings of every month file on the drive into `bookings`; a
+// damaged one is no export, found before anything is written.
+Status bookingsOnDrive(ReportContext& context, reports::AuditBookings& bookings,
+                       int& monthFiles) {
   books::JournalRecord booking;
   for (int month = 1; month <= 12; ++month) {
     std::optional<books::MonthJournal> journal =
@@ -128,7 +131,86 @@ Outcome<reports::AuditTable> bookingsOnDrive(ReportContext& context, int year,
     }
     journal->close();
   }
-  return bookings.finish();
+  return {};
+}
+
+// Where the screen program keeps the files it deletes; nullopt when the
+// environment names no home.
+std::optional<std::string> keptRoot() {
+  Outcome<SettingsPlaces> places = deliveredPlaces(processEnvironment());
+  if (!places.ok()) return std::nullopt;
+  return places->deletedMonths;
+}
+
+// The bookings of a deleted month as its file was kept: below `root` in
+// the folder the log names, only read. Nullopt when there is no such file.
+// The file's digest is held against the log's.
+std::optional<std::vector<books::JournalRecord>> keptMonth(
+    ReportContext& context, const std::string& root,
+    const reports::DeletedMonth& deleted) {
+  diskette::HostDiskette drive(root + "/" + deleted.keptFolder);
+  ReportDiskette kept(drive);
+  std::string_view name = books::monthNameOf(deleted.month);
+  std::optional<books::MonthJournal> journal = openMonth(kept, name);
+  if (!journal) return std::nullopt;
+  std::vector<books::JournalRecord> bookings;
+  for (long r = books::kFirstBookingRecord, last = journal->lastBooking();
+       r <= last; ++r) {
+    bookings.push_back(journal->readBooking(r));
+  }
+  journal->close();
+  std::optional<books::Digest> digest =
+      books::fileDigest(kept, books::journalFileName(name));
+  if (!digest || books::digestText(*digest) != deleted.sha256) {
+    context.err << "kassabuch: " << monthText(deleted.month) << ", deleted ("
+                << deleted.time << "): the file kept in " << deleted.keptFolder
+                << " is not the one the change log recorded\n";
+  }
+  return bookings;
+}
+
+// The bookings of the months deleted in `year`, read where they were kept,
+// into `bookings`; by delete entry, how many. A kept file that is missing
+// or cannot be read is told, and its month is only in the deleted months.
+std::map<long, long> keptBookings(
+    ReportContext& context, const std::vector<reports::DeletedMonth>& deleted,
+    reports::AuditBookings& bookings) {
+  std::map<long, long> counts;
+  std::optional<std::string> root = keptRoot();
+  for (const reports::DeletedMonth& month : deleted) {
+    const std::string& folder = month.keptFolder;
+    // The log names a folder below the root, never a path.
+    if (folder == "-" || folder.empty() || folder.starts_with('.') ||
+        folder.find('/') != std::string::npos) {
+      continue;
+    }
+    std::string why = "no home to find it in";
+    std::optional<std::vector<books::JournalRecord>> kept;
+    if (root) {
+      try {
+        kept = keptMonth(context, *root, month);
+        why = "it is not there";
+      } catch (const base::DeviceError& error) {
+        // The folder stands in for the drive here: a missing one is what
+        // the drive calls not ready.
+        why = error.code() == base::kDriveNotReady
+                  ? "the folder " + *root + "/" + folder + " is not there"
+                  : error.what();
+      }
+    }
+    if (!kept) {
+      context.err << "kassabuch: " << monthText(month.month) << ", deleted ("
+                  << month.time << "): no kept file in " << folder << " ("
+                  << why << "); its bookings are not in the export\n";
+      continue;
+    }
+    long record = books::kFirstBookingRecord;
+    for (const books::JournalRecord& booking : *kept) {
+      bookings.booking(month.month, record++, booking, &month);
+    }
+    counts[month.entry] = static_cast<long>(kept->size());
+  }
+  return counts;
 }
 
 struct AuditRequest {
@@ -156,20 +238,23 @@ Outcome<AuditRequest> auditRequest(const ReportContext& context,
   return AuditRequest{words[0], *year};
 }
 
-// The export's tables, read whole from the drive.
+// The export's tables, read whole from the drive and the kept folders.
 Outcome<std::vector<reports::AuditTable>> readTables(ReportContext& context,
                                                      int year) {
   int monthFiles = 0;
-  Outcome<reports::AuditTable> bookings =
-      bookingsOnDrive(context, year, monthFiles);
-  if (!bookings.ok()) return bookings.status();
+  reports::AuditBookings bookings(year, context.settings.vatRates);
+  Status onDrive = bookingsOnDrive(context, bookings, monthFiles);
+  if (!onDrive.ok()) return onDrive;
   std::vector<books::LogLine> log = books::readChangeLog(context.diskette);
   if (monthFiles == 0 && log.empty()) {
     return noReport("no month journal and no change log on drive A:");
   }
+  std::vector<reports::DeletedMonth> deleted =
+      reports::deletedMonthsOf(log, year);
+  std::map<long, long> kept = keptBookings(context, deleted, bookings);
   std::vector<reports::AuditTable> tables;
-  tables.push_back(std::move(*bookings));
-  tables.push_back(reports::auditDeletedMonths(log, year));
+  tables.push_back(bookings.finish());
+  tables.push_back(reports::auditDeletedMonths(deleted, year, kept));
   tables.push_back(reports::auditCostCentres(centresOnDrive(context.diskette)));
   tables.push_back(reports::auditVatRates(context.settings.vatRates));
   tables.push_back(reports::auditChangeLog(log));

@@ -110,9 +110,14 @@ std::string rateDecimal(int tenths) {
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
 }
 
-// The log's "2026-03-28T17:05:09" as the date and the time of a record;
-// false when the text is not of that form.
-bool writeLogTime(RecordWriter& out, std::string_view time) {
+struct LogTime {
+  int year = 0, month = 0, day = 0;
+  std::string_view clock;
+};
+
+// The log's "2026-03-28T17:05:09" taken apart; nullopt when the text is
+// not of that form.
+std::optional<LogTime> logTime(std::string_view time) {
   auto digits = [time](std::size_t at, std::size_t count, int& value) {
     value = 0;
     for (std::size_t i = at; i < at + count; ++i) {
@@ -121,21 +126,35 @@ bool writeLogTime(RecordWriter& out, std::string_view time) {
     }
     return true;
   };
-  int year = 0, month = 0, day = 0, unused = 0;
+  LogTime t;
+  int unused = 0;
   bool sound = time.size() == 19 && time[4] == '-' && time[7] == '-' &&
-               time[10] == 'T' && digits(0, 4, year) && digits(5, 2, month) &&
-               digits(8, 2, day) && digits(11, 2, unused) && month >= 1 &&
-               month <= 12 && day >= 1 && day <= 31;
-  if (!sound) return false;
-  out.date(year, month, day);
-  out.text(time.substr(11));
-  return true;
+               time[10] == 'T' && digits(0, 4, t.year) &&
+               digits(5, 2, t.month) && digits(8, 2, t.day) &&
+               digits(11, 2, unused) && t.month >= 1 && t.month <= 12 &&
+               t.day >= 1 && t.day <= 31;
+  if (!sound) return std::nullopt;
+  t.clock = time.substr(11);
+  return t;
 }
 
+// A log time as the day and the time of a record; where it is not of the
+// log's form, no day and the text as it stands.
 void writeLogDate(RecordWriter& out, std::string_view time) {
-  if (!writeLogTime(out, time)) {
+  if (std::optional<LogTime> t = logTime(time)) {
+    out.date(t->year, t->month, t->day);
+    out.text(t->clock);
+  } else {
     out.empty();
     out.text(time);
+  }
+}
+
+void writeLogDay(RecordWriter& out, std::string_view time) {
+  if (std::optional<LogTime> t = logTime(time)) {
+    out.date(t->year, t->month, t->day);
+  } else {
+    out.empty();
   }
 }
 
@@ -143,6 +162,10 @@ const std::vector<AuditColumn> kBookingColumns = {
     {"Monat", "Monat der Monatsdatei, 1 bis 12", T::kNumeric, 0, true},
     {"Satz", "Satznummer in der Monatsdatei (Satz 1 ist der Kopf)", T::kNumeric,
      0, true},
+    {"Loeschung",
+     "Eintrag des Änderungsprotokolls, der die Monatsdatei gelöscht hat; 0 "
+     "für eine Monatsdatei auf dem Laufwerk",
+     T::kNumeric, 0, true},
     {"Datum", "Buchungsdatum", T::kDate},
     {"Datum_erfasst", "Datum, wie es erfasst wurde", T::kAlphaNumeric},
     {"Beleg", "Belegnummer", T::kAlphaNumeric},
@@ -158,6 +181,9 @@ const std::vector<AuditColumn> kBookingColumns = {
      "aufgeteilt",
      T::kAlphaNumeric},
     {"Zuordnung", "Zuordnung", T::kAlphaNumeric},
+    {"Geloescht_am", "Tag der Löschung der Monatsdatei", T::kDate},
+    {"Aufbewahrt_in", "Ordner, in dem die gelöschte Monatsdatei aufbewahrt ist",
+     T::kAlphaNumeric},
 };
 
 }  // namespace
@@ -185,12 +211,14 @@ AuditBookings::AuditBookings(int year, const books::VatRates& rates)
 }
 
 void AuditBookings::booking(int month, long record,
-                            const books::JournalRecord& b) {
+                            const books::JournalRecord& b,
+                            const DeletedMonth* deletion) {
   if (!dates_ || dates_->month() != month) dates_.emplace(month, year_);
   books::CalendarDate date = dates_->dateOf(b.date);
   RecordWriter out(table_);
   out.number(month);
   out.number(record);
+  out.number(deletion ? deletion->entry : 0);
   out.date(date.year, date.month, date.day);
   out.booksText(b.date);
   out.booksText(b.receiptNo);
@@ -204,6 +232,13 @@ void AuditBookings::booking(int month, long record,
   out.decimal(auditAmount(b.vatAmount));
   out.booksKey(b.allocationKey);
   out.booksText(b.assignment);
+  if (deletion) {
+    writeLogDay(out, deletion->time);
+    out.text(deletion->keptFolder);
+  } else {
+    out.empty();
+    out.empty();
+  }
   out.end();
 }
 
@@ -333,8 +368,27 @@ AuditTable auditChangeLog(const std::vector<books::LogLine>& log) {
   return table;
 }
 
-AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log,
-                              int year) {
+std::vector<DeletedMonth> deletedMonthsOf(
+    const std::vector<books::LogLine>& log, int year) {
+  std::vector<DeletedMonth> out;
+  for (const books::LogLine& line : log) {
+    if (!line.entry || line.entry->event != "delete") continue;
+    const books::LogEntry& entry = *line.entry;
+    std::optional<int> month = fieldNumber(entry.value("month"));
+    if (fieldNumber(entry.value("year")) != year || !month || *month < 1 ||
+        *month > 12) {
+      continue;
+    }
+    out.push_back({entry.number, entry.time, *month,
+                   std::string(entry.value("kept").value_or("")),
+                   std::string(entry.value("sha256").value_or(""))});
+  }
+  return out;
+}
+
+AuditTable auditDeletedMonths(const std::vector<DeletedMonth>& deleted,
+                              int year,
+                              const std::map<long, long>& keptBookings) {
   AuditTable table;
   table.file = "geloeschte_monate.txt";
   table.name = "Geloeschte_Monate";
@@ -342,7 +396,8 @@ AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log,
       "Die Monatsdateien des Jahres " + std::to_string(year) +
       ", die nach dem Änderungsprotokoll gelöscht wurden: wann und in "
       "welchem Ordner neben dem Laufwerk die Datei aufbewahrt ist; ihre "
-      "Buchungen stehen nicht in der Tabelle Buchungen";
+      "Buchungen stehen in der Tabelle Buchungen, soweit die aufbewahrte "
+      "Datei zu lesen war";
   table.columns = {
       {"Eintrag", "Nummer des Eintrags im Änderungsprotokoll", T::kNumeric, 0,
        true},
@@ -355,21 +410,26 @@ AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log,
        T::kAlphaNumeric},
       {"Pruefsumme", "SHA-256 der Datei, wie sie gelöscht wurde",
        T::kAlphaNumeric},
+      {"Buchungen",
+       "wie viele ihrer Buchungen in der Tabelle Buchungen stehen; leer, "
+       "wo die aufbewahrte Datei nicht gelesen werden konnte",
+       T::kNumeric},
   };
   table.validFrom = dateText(year, 1, 1);
   table.validTo = dateText(year, 12, 31);
-  const std::string yearText = std::to_string(year);
-  for (const books::LogLine& line : log) {
-    if (!line.entry || line.entry->event != "delete") continue;
-    const books::LogEntry& entry = *line.entry;
-    std::optional<int> month = fieldNumber(entry.value("month"));
-    if (fieldNumber(entry.value("year")) != year || !month) continue;
+  for (const DeletedMonth& month : deleted) {
     RecordWriter out(table);
-    out.number(entry.number);
-    out.number(*month);
-    writeLogDate(out, entry.time);
-    out.text(entry.value("kept").value_or(""));
-    out.text(entry.value("sha256").value_or(""));
+    out.number(month.entry);
+    out.number(month.month);
+    writeLogDate(out, month.time);
+    out.text(month.keptFolder);
+    out.text(month.sha256);
+    if (auto kept = keptBookings.find(month.entry);
+        kept != keptBookings.end()) {
+      out.number(kept->second);
+    } else {
+      out.empty();
+    }
     out.end();
   }
   return table;

@@ -14,6 +14,7 @@
 // Pure: no I/O, nothing thrown.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,19 +64,40 @@ struct AuditTable {
   std::string missing;
 };
 
-/// The bookings of the year's month files, month by month in record
-/// order: month, record number, the date booked on (the day the date field
-/// names in that month of `year`, the month's last day when it names
-/// none), the date field as typed, receipt number, text, kind, gross
-/// amount, VAT key, its rate in that month, VAT amount, allocation key
-/// (cost centre) and assignment. Amounts have two decimals.
+/// A month file the change log says was taken off the drive: its delete
+/// entry's number and time ("2026-03-28T17:05:09"), the month, the folder
+/// it was kept in ("-" where the drive kept nothing) and the digest of the
+/// file as it was taken off.
+struct DeletedMonth {
+  long entry = 0;
+  std::string time;
+  int month = 1;
+  std::string keptFolder;
+  std::string sha256;
+};
+
+/// The month files the log says were deleted in books year `year`, in the
+/// log's order.
+std::vector<DeletedMonth> deletedMonthsOf(
+    const std::vector<books::LogLine>& log, int year);
+
+/// The bookings of the year's month files in record order: month, record
+/// number, the delete entry of a deleted month (0 for a month on the
+/// drive), the date booked on (the day the date field names in that month
+/// of `year`, the month's last day when it names none), the date field as
+/// typed, receipt number, text, kind, gross amount, VAT key, its rate in
+/// that month, VAT amount, allocation key (cost centre), assignment, and
+/// for a deleted month the day of its deletion and the folder it is kept
+/// in. Amounts have two decimals.
 class AuditBookings {
  public:
   /// Requires: 1 <= year <= 9999.
   AuditBookings(int year, const books::VatRates& rates);
 
-  /// Requires: 1 <= month <= 12, months in order.
-  void booking(int month, long record, const books::JournalRecord& booking);
+  /// A booking of the month file on the drive, or with `deletion` one of
+  /// a deleted month's file where it was kept. Requires: 1 <= month <= 12.
+  void booking(int month, long record, const books::JournalRecord& booking,
+               const DeletedMonth* deletion = nullptr);
   AuditTable finish();
 
  private:
@@ -101,11 +123,13 @@ AuditTable auditVatRates(const books::VatRates& rates);
 /// its text (as the fields) and its digest.
 AuditTable auditChangeLog(const std::vector<books::LogLine>& log);
 
-/// The months the change log says were deleted in books year `year`: the
-/// log entry's number, month, date and time of the deletion, the folder
-/// the month file was kept in ("-" where the drive kept nothing), and the
-/// digest of the file as it was taken off.
-AuditTable auditDeletedMonths(const std::vector<books::LogLine>& log, int year);
+/// The deleted months of `year`: the delete entry's number, month, date
+/// and time of the deletion, the kept folder, the file's digest, and how
+/// many of its bookings the bookings table holds: `keptBookings` by entry
+/// number, empty where the kept file was not read.
+AuditTable auditDeletedMonths(const std::vector<DeletedMonth>& deleted,
+                              int year,
+                              const std::map<long, long>& keptBookings = {});
 
 /// An amount as the data files write it: two decimals after a comma, a
 /// half cent away from zero ("1234,50", "-0,05").

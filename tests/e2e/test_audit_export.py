@@ -2,8 +2,9 @@
 standard's element structure (the checker of audit_index.py, xmllint's
 well-formedness and its validation against our own DTD written from the
 description); every data file reads back by index.xml alone, the
-bookings' sums per month those of `year`, the change log's chain and the
-month it names as deleted there; DataSupplier only with all three
+bookings' sums per month those of `year`, the change log's chain, the
+month it names as deleted with the bookings of its kept file (a kept file
+changed since is exported and told); DataSupplier only with all three
 settings. A DIR that is not empty, or one on drive A:, is refused with
 exit status 2 and nothing written; a wrong password makes no folder; the
 drive is never touched."""
@@ -27,17 +28,27 @@ MONTHS = (1, 2, 7, 12)
 BOOKINGS = 60
 
 
-def log_lines():
-    """A change log as the program writes it: a first entry, a deletion of
-    May in 2024, one of 2023, and a line a power cut left short."""
+KEPT = "2024-06-01_09-30-00"
+KEPT_BOOKINGS = 10
+
+
+def kept_may(k):
+    """The May file as month deletion kept it beside the drive."""
+    return os.path.join(k.env["XDG_DATA_HOME"], "kassabuch", "deleted", KEPT,
+                        "MAI")
+
+
+def log_lines(kept_digest):
+    """A change log as the program writes it: a first entry, the deletion
+    of May in 2024, one of June in 2023 that kept nothing, and a line a
+    power cut left short."""
     zeros = "0" * 64
-    kept = hashlib.sha256(b"the May file").hexdigest()
     bodies = [
         ("2024-01-02T08:00:00", "begin from=" + zeros),
-        ("2024-06-01T09:30:00", "delete month=05 year=2024 "
-         "kept=2024-06-01_09-30-00 sha256=" + kept),
+        ("2024-06-01T09:30:00", "delete month=05 year=2024 kept=%s sha256=%s"
+         % (KEPT, kept_digest)),
         ("2024-06-01T09:31:00", "delete month=06 year=2023 kept=- sha256="
-         + kept),
+         + kept_digest),
     ]
     lines, previous = [], zeros
     for number, (time, body) in enumerate(bodies, start=1):
@@ -54,8 +65,14 @@ def fill_drive(k):
                                month_file.clean_month(month, BOOKINGS),
                                centres=3, counted=True)
     month_file.write_centres(k.drive, ["WAREN", "BÜRO", "MIETE"])
+    os.makedirs(os.path.dirname(kept_may(k)))
+    month_file.write_month(os.path.dirname(kept_may(k)), "MAI",
+                           month_file.clean_month(5, KEPT_BOOKINGS),
+                           centres=3, counted=True)
+    with open(kept_may(k), "rb") as f:
+        k.log = log_lines(hashlib.sha256(f.read()).hexdigest())
     with open(os.path.join(k.drive, "PROTOKOL"), "wb") as f:
-        f.write("".join(line + "\r\n" for line in log_lines()).encode())
+        f.write("".join(line + "\r\n" for line in k.log).encode())
 
 
 def export(k, folder, *args, password=kb.PASSWORD):
@@ -89,9 +106,18 @@ def index_is_valid(folder):
 def bookings_sum_as_the_year(k, tables):
     table, bookings = tables["Buchungen"]
     assert table.encoding == "cp1252" and table.decimal == ","
-    assert len(bookings) == BOOKINGS * len(MONTHS)
+    assert len(bookings) == BOOKINGS * len(MONTHS) + KEPT_BOOKINGS
+    # May was deleted: its bookings come from the kept file, named so.
+    kept = [b for b in bookings if b["Loeschung"] != 0]
+    assert len(kept) == KEPT_BOOKINGS
+    for b in kept:
+        assert (b["Monat"], b["Loeschung"]) == (5, 2), b
+        assert str(b["Geloescht_am"]) == "2024-06-01", b
+        assert b["Aufbewahrt_in"] == KEPT, b
+    on_drive = [b for b in bookings if b["Loeschung"] == 0]
+    assert all(b["Geloescht_am"] is None for b in on_drive)
     for month, (receipts, spent) in enumerate(year_months(k), start=1):
-        own = [b for b in bookings if b["Monat"] == month]
+        own = [b for b in on_drive if b["Monat"] == month]
         assert len(own) == (BOOKINGS if month in MONTHS else 0), month
         assert sum(b["Betrag"] for b in own if b["Art"] == "E") == receipts
         assert sum(b["Betrag"] for b in own if b["Art"] != "E") == spent
@@ -103,8 +129,8 @@ def bookings_sum_as_the_year(k, tables):
     assert [b["Satz"] for b in bookings[:3]] == [2, 3, 4]
 
 
-def log_and_deletions_read_back(tables):
-    lines = log_lines()
+def log_and_deletions_read_back(k, tables):
+    lines = k.log
     _, log = tables["Aenderungsprotokoll"]
     assert [r["Zeile"] for r in log] == [1, 2, 3, 4]
     for line, record in zip(lines, log):
@@ -119,8 +145,8 @@ def log_and_deletions_read_back(tables):
     (month,) = deleted
     assert (month["Eintrag"], month["Monat"]) == (2, 5)
     assert month["Geloescht_am"].isoformat() == "2024-06-01"
-    assert (month["Uhrzeit"], month["Aufbewahrt_in"]) == (
-        "09:30:00", "2024-06-01_09-30-00")
+    assert (month["Uhrzeit"], month["Aufbewahrt_in"]) == ("09:30:00", KEPT)
+    assert month["Buchungen"] == KEPT_BOOKINGS
 
 
 def centres_and_rates_read_back(tables):
@@ -169,6 +195,7 @@ def full_export(k):
     folder = os.path.join(k.root, "export", "2024")
     result = export(k, folder)
     assert result.returncode == 0, result.stderr
+    assert result.stderr == b"", result.stderr
     index_is_valid(folder)
     checker_refuses_what_breaks_the_structure(folder)
     root, tables = audit_index.read_tables(folder)
@@ -180,7 +207,7 @@ def full_export(k):
     assert sorted(os.listdir(folder)) == sorted(
         ["index.xml"] + [t.file for t, _ in tables.values()])
     bookings_sum_as_the_year(k, tables)
-    log_and_deletions_read_back(tables)
+    log_and_deletions_read_back(k, tables)
     centres_and_rates_read_back(tables)
 
 
@@ -216,9 +243,30 @@ def supplier_only_with_all_three(k):
     root, tables = audit_index.read_tables(folder)
     assert root.find("DataSupplier") is None
     # The deletion of 2023, and the dates of the month files in 2023.
-    assert [d["Monat"] for d in tables["Geloeschte_Monate"][1]] == [6]
+    assert [(d["Monat"], d["Buchungen"])
+            for d in tables["Geloeschte_Monate"][1]] == [(6, None)]
     assert tables["Buchungen"][1][0]["Datum"].year == 2023
     k.write_settings(settings)
+
+
+def kept_file_changed_is_told(k):
+    """A kept file that differs from the digest the log recorded is still
+    exported, and said to differ."""
+    with open(kept_may(k), "r+b") as f:
+        f.seek(128 + 8)
+        f.write(b"X")
+    folder = os.path.join(k.root, "changed")
+    result = export(k, folder)
+    assert result.returncode == 0, result.stderr
+    assert b"MAI (month 5), deleted (2024-06-01T09:30:00): the file kept " \
+        b"in 2024-06-01_09-30-00 is not the one the change log recorded" \
+        in result.stderr, result.stderr
+    os.remove(kept_may(k))
+    result = export(k, os.path.join(k.root, "gone"))
+    assert result.returncode == 0, result.stderr
+    assert b"its bookings are not in the export" in result.stderr
+    _, tables = audit_index.read_tables(os.path.join(k.root, "gone"))
+    assert tables["Geloeschte_Monate"][1][0]["Buchungen"] is None
 
 
 def main(binary):
@@ -228,6 +276,7 @@ def main(binary):
         full_export(k)
         folders_refused(k)
         supplier_only_with_all_three(k)
+        kept_file_changed_is_told(k)
 
 
 if __name__ == "__main__":

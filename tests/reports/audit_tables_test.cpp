@@ -55,7 +55,7 @@ TEST(AuditBookings, OneRecordPerBookingInWindows1252) {
                    fixture::record({"29", "1", "Kasse", "E", 107, "1", 7}));
   reports::AuditTable table = bookings.finish();
   EXPECT_EQ("buchungen.txt", table.file);
-  EXPECT_EQ(13u, table.columns.size());
+  EXPECT_EQ(16u, table.columns.size());
   EXPECT_EQ("01.01.2024", table.validFrom);
   EXPECT_EQ("31.12.2024", table.validTo);
   EXPECT_TRUE(table.missing.empty()) << table.missing;
@@ -67,27 +67,40 @@ TEST(AuditBookings, OneRecordPerBookingInWindows1252) {
   // the assignment lose their filling blanks.
   const std::vector<std::string> expected = {
       // \374 is the u umlaut.
-      "3;2;28.03.2024;\"28.02.\";\"\374bern\";\"\374bertrag - Disk\";\"E\";"
-      "1500,50;\"0\";0,0;0,00;\"*\";\"\"",
-      "3;3;01.03.2024;\"1\";\"12\";\"Kassa; \"\"Bar\"\"\";\"E\";119,99;\"2\";"
-      "16,0;20,00;\"\";\"G\"",
-      "3;4;02.03.2024;\"02.03.\";\"A-7\";\"B\xFCromaterial\";\"A\";12,35;"
-      "\"2\";16,0;2,06;\"1\";\"W\"",
-      "3;5;03.03.2024;\"3\";\"13\";\"Storno\";\"E\";-50,00;\"1\";5,0;-4,55;"
-      "\"\";\"\"",
+      "3;2;0;28.03.2024;\"28.02.\";\"\374bern\";\"\374bertrag - Disk\";\"E\";"
+      "1500,50;\"0\";0,0;0,00;\"*\";\"\";;",
+      "3;3;0;01.03.2024;\"1\";\"12\";\"Kassa; \"\"Bar\"\"\";\"E\";119,99;\"2\";"
+      "16,0;20,00;\"\";\"G\";;",
+      "3;4;0;02.03.2024;\"02.03.\";\"A-7\";\"B\xFCromaterial\";\"A\";12,35;"
+      "\"2\";16,0;2,06;\"1\";\"W\";;",
+      "3;5;0;03.03.2024;\"3\";\"13\";\"Storno\";\"E\";-50,00;\"1\";5,0;-4,55;"
+      "\"\";\"\";;",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(expected[i], rows[i]);
   }
   EXPECT_EQ(
-      "3;7;20.03.2024;\"20\";\"\";\"Porto h\xE4ndisch\";\"A\";7,50;"
-      "\"\";0,0;1,23;\"*\";\"\"",
+      "3;7;0;20.03.2024;\"20\";\"\";\"Porto h\xE4ndisch\";\"A\";7,50;"
+      "\"\";0,0;1,23;\"*\";\"\";;",
       rows[5]);
   EXPECT_EQ(
-      "2;2;29.02.2024;\"29\";\"1\";\"Kasse\";\"E\";107,00;\"1\";7,0;"
-      "7,00;\"\";\"\"",
+      "2;2;0;29.02.2024;\"29\";\"1\";\"Kasse\";\"E\";107,00;\"1\";7,0;"
+      "7,00;\"\";\"\";;",
       rows[8]);
+}
+
+TEST(AuditBookings, DeletedMonthNamesItsDeletionAndFolder) {
+  books::VatRates delivered;
+  reports::AuditBookings bookings(2024, delivered);
+  reports::DeletedMonth may{7, "2024-06-01T09:30:00", 5, "2024-06-01_09-30-00",
+                            ""};
+  bookings.booking(5, 2, fixture::record({"3", "1", "Mai", "E", 1, "0", 0}),
+                   &may);
+  EXPECT_EQ(
+      "5;2;7;03.05.2024;\"3\";\"1\";\"Mai\";\"E\";1,00;\"0\";0,0;0,00;\"\";"
+      "\"\";01.06.2024;\"2024-06-01_09-30-00\"\r\n",
+      bookings.finish().data);
 }
 
 TEST(AuditBookings, CharacterWindows1252LacksIsNamedOnce) {
@@ -179,14 +192,16 @@ TEST(AuditChangeLog, EveryLineWithItsDigests) {
 }
 
 TEST(AuditDeletedMonths, OnlyTheDeletionsOfTheYear) {
-  reports::AuditTable table = reports::auditDeletedMonths(sampleLog(), 2024);
+  reports::AuditTable table = reports::auditDeletedMonths(
+      reports::deletedMonthsOf(sampleLog(), 2024), 2024, {{1, 17}});
   EXPECT_EQ(
       std::vector<std::string>{
           "1;3;31.12.2024;\"10:00:01\";\"2024-12-31_10-00-00\";\"" +
-          books::digestText(books::sha256(std::string_view("MÄRZ"))) + "\""},
+          books::digestText(books::sha256(std::string_view("MÄRZ"))) +
+          "\";17"},
       records(table.data));
-  EXPECT_EQ(1, reports::auditDeletedMonths(sampleLog(), 2023).records);
-  EXPECT_EQ(0, reports::auditDeletedMonths(sampleLog(), 2022).records);
+  EXPECT_EQ(1u, reports::deletedMonthsOf(sampleLog(), 2023).size());
+  EXPECT_EQ(0u, reports::deletedMonthsOf(sampleLog(), 2022).size());
 }
 
 TEST(AuditIndex, SupplierOnlyWithAllThreeAndTextsEscaped) {
