@@ -197,8 +197,7 @@ TEST(AuditDeletedMonths, OnlyTheDeletionsOfTheYear) {
   EXPECT_EQ(
       std::vector<std::string>{
           "1;3;31.12.2024;\"10:00:01\";\"2024-12-31_10-00-00\";\"" +
-          books::digestText(books::sha256(std::string_view("MÄRZ"))) +
-          "\";17"},
+          books::digestText(books::sha256(std::string_view("MÄRZ"))) + "\";17"},
       records(table.data));
   EXPECT_EQ(1u, reports::deletedMonthsOf(sampleLog(), 2023).size());
   EXPECT_EQ(0u, reports::deletedMonthsOf(sampleLog(), 2022).size());
