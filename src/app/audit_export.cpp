@@ -17,7 +17,7 @@
 #include "app/report_diskette.h"
 #include "app/settings_places.h"
 #include "app/whole_file.h"
-#include "base/cp437.h"
+#include "base/device_error.h"
 #include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
