@@ -47,11 +47,19 @@ _kassabuch() {
   case $command in
     "")
       words="--config --set-password --help --version"
-      words+=" render export vat print check year"
+      words+=" render export vat print check year audit-export"
       ;;
     render)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
+      ;;
+    audit-export)
+      if [[ $cur == -* ]]; then
+        words="--year --config --help"
+      else
+        COMPREPLY=($(compgen -d -- "$cur"))
+        return
+      fi
       ;;
     export) words="--month --year --format --bom --output --config --help" ;;
     vat) words="--month --format --config --help" ;;

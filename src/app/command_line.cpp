@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/audit_export.h"
 #include "app/render_command.h"
 #include "app/report_commands.h"
 #include "app/year_end_commands.h"
@@ -69,6 +70,12 @@ const std::vector<CommandSpec>& commands() {
          "a workbook or a DATEV batch"},
         kOpening},
        runYearCommand},
+      {"audit-export",
+       "DIR",
+       "the year's books for a tax audit, with an index.xml",
+       {{kYearOption, "YYYY",
+         "the year the month files hold (default: books_year)"}},
+       runAuditExportCommand},
   };
   return kCommands;
 }

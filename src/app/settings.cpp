@@ -22,6 +22,9 @@ constexpr std::string_view kHashKey = "password_hash";
 constexpr std::string_view kVatRatesKey = "vat_rates";
 constexpr std::string_view kBooksYearKey = "books_year";
 constexpr std::string_view kOpeningCashKey = "opening_cash";
+constexpr std::string_view kSupplierNameKey = "audit_supplier_name";
+constexpr std::string_view kSupplierLocationKey = "audit_supplier_location";
+constexpr std::string_view kSupplierCommentKey = "audit_supplier_comment";
 constexpr int kLastYear = 9999;
 // 7000 counts of one second each already make a two-hour pause.
 constexpr long kLargestPauseCount = 1'000'000;
@@ -228,6 +231,15 @@ Status takeBooksYear(std::string_view value, Settings& settings) {
   return {};
 }
 
+// The audit_supplier_ text that `key` names; nullptr for another key.
+std::string* supplierText(std::string_view key, Settings& settings) {
+  reports::DataSupplier& supplier = settings.auditSupplier;
+  return key == kSupplierNameKey       ? &supplier.name
+         : key == kSupplierLocationKey ? &supplier.location
+         : key == kSupplierCommentKey  ? &supplier.comment
+                                       : nullptr;
+}
+
 // `value` as the setting `key` names.
 Status takeSetting(std::string_view key, std::string_view value,
                    ParsedSettings& parsed) {
@@ -267,6 +279,13 @@ Status takeSetting(std::string_view key, std::string_view value,
     return takeBooksYear(value, parsed.settings);
   } else if (isDatevKey(key)) {
     return takeDatevSetting(key, value, parsed.settings.datev);
+  } else if (std::string* text = supplierText(key, parsed.settings)) {
+    // It goes into index.xml, where a control character is no text.
+    if (printableText(value) != value) {
+      return refused(std::string(key) +
+                     " must be UTF-8 text without control characters");
+    }
+    *text = std::string(value);
   } else {
     return refused("unknown key \"" + printableText(key) + "\"");
   }
@@ -404,6 +423,20 @@ std::string settingsText(const Settings& settings) {
   text += std::string(kOpeningCashKey) + " = " +
           books::exactAmount(settings.openingCash) + "\n";
   text += datevSettingsText(settings.datev);
+  const reports::DataSupplier& supplier = settings.auditSupplier;
+  if (supplier != reports::DataSupplier{}) {
+    text +=
+        "\n# Who hands over kassabuch audit-export; named in its index.xml "
+        "when all\n# three are set.\n";
+    for (const auto& [key, value] :
+         {std::pair{kSupplierNameKey, &supplier.name},
+          std::pair{kSupplierLocationKey, &supplier.location},
+          std::pair{kSupplierCommentKey, &supplier.comment}}) {
+      if (!value->empty()) {
+        text += std::string(key) + " = " + quotedWhereNeeded(*value) + "\n";
+      }
+    }
+  }
   return text;
 }
 

@@ -4,8 +4,10 @@
 // "|command" or "pdf:DIR"), pause_count_us (microseconds per pause count),
 // password_hash (an Argon2id string), vat_rates (the VAT keys' rates by
 // period, books/vat_rates.h), books_year (the year drive A: holds),
-// opening_cash (the cash brought into the year, an amount) and the datev_
-// keys of datev_settings.h. A missing key takes its delivered value; an
+// opening_cash (the cash brought into the year, an amount), the datev_
+// keys of datev_settings.h and audit_supplier_name, audit_supplier_location
+// and audit_supplier_comment (who hands over the audit export: UTF-8 text
+// without control characters). A missing key takes its delivered value; an
 // unknown key or a malformed line is an error that names the line.
 // Nothing here touches a file: settings_file.h reads and writes the file,
 // settings_places.h says where it and the delivered paths are.
@@ -17,6 +19,7 @@
 
 #include "app/status.h"
 #include "books/vat_rates.h"
+#include "reports/audit_index.h"
 #include "reports/datev_batch.h"
 
 namespace app {
@@ -36,6 +39,8 @@ struct Settings {
   double openingCash = 0;
   /// The DATEV batch's numbers and accounts (the datev_ keys).
   reports::DatevSettings datev{};
+  /// The audit_supplier_ keys; empty texts where not set.
+  reports::DataSupplier auditSupplier{};
   bool operator==(const Settings&) const = default;
 };
 

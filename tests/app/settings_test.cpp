@@ -20,6 +20,12 @@ app::Settings withRates(const char* text) {
   return settings;
 }
 
+app::Settings withSupplier(reports::DataSupplier supplier) {
+  app::Settings settings = kDelivered;
+  settings.auditSupplier = std::move(supplier);
+  return settings;
+}
+
 app::Settings withBooksYear(int year) {
   app::Settings settings = kDelivered;
   settings.booksYear = year;
@@ -151,6 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
                   kDelivered},
         ParseCase{"BooksYearZero", "books_year = 0\n",
                   "line 1: books_year must be a year from 1 to 9999",
+                  kDelivered},
+        ParseCase{"AuditSupplierTexts",
+                  "audit_supplier_name = Müller & Söhne\n"
+                  "audit_supplier_location = \"Hauptstr. 1 #2, Wien\"\n"
+                  "audit_supplier_comment = <UID> ATU123\n",
+                  "",
+                  withSupplier({"Müller & Söhne", "Hauptstr. 1 #2, Wien",
+                                "<UID> ATU123"})},
+        // A control character is no XML text: index.xml would not parse.
+        ParseCase{"AuditSupplierWithAControlCharacter",
+                  "audit_supplier_comment = \"a\\x01b\"\n",
+                  "line 1: audit_supplier_comment must be UTF-8 text without "
+                  "control characters",
+                  kDelivered},
+        ParseCase{"AuditSupplierThatIsNoUtf8",
+                  "audit_supplier_name = M\xfcller\n",
+                  "line 1: audit_supplier_name must be UTF-8 text without "
+                  "control characters",
                   kDelivered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -173,6 +197,16 @@ TEST(SettingsText, ReadsBackAsTheSameSettings) {
     ASSERT_TRUE(parsed.ok()) << parsed.status().message();
     EXPECT_EQ(settings, parsed->settings);
   }
+  // Only the supplier texts that are set are written, quoted where needed.
+  app::Settings supplied = withSupplier({"Kasse #1", "", " Wien "});
+  supplied.passwordHash = KB_HASH;
+  std::string suppliedText = app::settingsText(supplied);
+  EXPECT_EQ(std::string::npos, suppliedText.find("audit_supplier_location"));
+  app::Outcome<app::ParsedSettings> reread =
+      app::parseSettings(suppliedText, kDelivered);
+  ASSERT_TRUE(reread.ok()) << reread.status().message();
+  EXPECT_EQ(supplied, reread->settings);
+
   app::Settings dated = withRates("7 19 0; 2020-07-01 5.5 16 0");
   dated.booksYear = 2020;
   dated.passwordHash = KB_HASH;

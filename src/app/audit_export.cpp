@@ -1,0 +1,330 @@
+#include "app/audit_export.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_output.h"
+#include "app/report_diskette.h"
+#include "app/settings_places.h"
+#include "app/whole_file.h"
+#include "base/device_error.h"
+#include "books/change_log.h"
+#include "books/cost_centre_table.h"
+#include "books/month_journal.h"
+#include "diskette/host_calls.h"
+#include "diskette/host_diskette.h"
+#include "reports/audit_index.h"
+#include "reports/audit_tables.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kCommand = "audit-export";
+constexpr std::string_view kIndexFile = "index.xml";
+
+Status refusedFolder(const std::string& folder, std::string_view why) {
+  return Status::failure(kExitWrongUse, std::string(kCommand) + ": " + folder +
+                                            " " + std::string(why));
+}
+
+// The real path of `path`, or of the nearest folder above it that exists,
+// with what lies below that folder appended.
+std::string resolved(std::string path) {
+  std::string below;
+  for (;;) {
+    char real[PATH_MAX];
+    if (realpath(path.empty() ? "." : path.c_str(), real) != nullptr) {
+      return std::string(real) + below;
+    }
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "./" + path + below;
+    below = path.substr(slash) + below;
+    path = path.substr(0, slash);
+    if (path.empty()) return below;
+  }
+}
+
+// A folder the export may go into: missing (it is made), or an empty
+// folder, not on drive A:. Whether it is missing in `missing`.
+Status usableFolder(const std::string& folder, const Settings& settings,
+                    bool& missing) {
+  std::string drive = resolved(settings.driveA);
+  std::string target = resolved(folder);
+  if (target == drive || target.starts_with(drive + "/")) {
+    return refusedFolder(folder,
+                         "lies on drive A:, where the export writes nothing");
+  }
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0) {
+    if (errno != ENOENT) return refusedFolder(folder, strerror(errno));
+    missing = true;
+    return {};
+  }
+  missing = false;
+  if (!S_ISDIR(status.st_mode)) return refusedFolder(folder, "is no folder");
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(folder.c_str()),
+                                              closedir);
+  if (!entries) return refusedFolder(folder, strerror(errno));
+  while (const dirent* entry = readdir(entries.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      return refusedFolder(folder,
+                           "is not empty; the export goes into a new or "
+                           "empty folder");
+    }
+  }
+  return {};
+}
+
+// All that the drive holds of the cost centres; missing files leave what
+// they would have given empty.
+books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette) {
+  books::CostCentreTable centres;
+  auto load = [&diskette](auto step) {
+    try {
+      step();
+    } catch (const base::DeviceError& error) {
+      diskette.closeAllFiles();
+      if (error.code() != base::kFileNotFound) throw;
+    }
+  };
+  load([&] { centres.loadCount(diskette); });
+  load([&] { centres.loadHeadingsByCount(diskette); });
+  load([&] { centres.loadShortNamesByCount(diskette); });
+  return centres;
+}
+
+// The bookings of every month file on the drive into `bookings`; a
+// damaged one is no export, found before anything is written.
+Status bookingsOnDrive(ReportContext& context, reports::AuditBookings& bookings,
+                       int& monthFiles) {
+  books::JournalRecord booking;
+  for (int month = 1; month <= 12; ++month) {
+    std::optional<books::MonthJournal> journal =
+        openMonth(context.diskette, books::monthNameOf(month));
+    if (!journal) continue;
+    ++monthFiles;
+    long last = 0;
+    try {
+      last = journal->lastBooking();
+    } catch (const base::DeviceError& error) {
+      if (error.code() != base::kDamagedMonthFile) throw;
+      context.diskette.closeAllFiles();
+      return noReport("the journal of " + monthText(month) +
+                      " on drive A: is damaged (" + error.what() +
+                      "); 'kassabuch check --month " + std::to_string(month) +
+                      "' tells more");
+    }
+    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+      journal->readBooking(r, booking);
+      bookings.booking(month, r, booking);
+    }
+    journal->close();
+  }
+  return {};
+}
+
+// Where the screen program keeps the files it deletes; nullopt when the
+// environment names no home.
+std::optional<std::string> keptRoot() {
+  Outcome<SettingsPlaces> places = deliveredPlaces(processEnvironment());
+  if (!places.ok()) return std::nullopt;
+  return places->deletedMonths;
+}
+
+// The bookings of a deleted month as its file was kept: below `root` in
+// the folder the log names, only read. Nullopt when there is no such file.
+// The file's digest is held against the log's.
+std::optional<std::vector<books::JournalRecord>> keptMonth(
+    ReportContext& context, const std::string& root,
+    const reports::DeletedMonth& deleted) {
+  diskette::HostDiskette drive(root + "/" + deleted.keptFolder);
+  ReportDiskette kept(drive);
+  std::string_view name = books::monthNameOf(deleted.month);
+  std::optional<books::MonthJournal> journal = openMonth(kept, name);
+  if (!journal) return std::nullopt;
+  std::vector<books::JournalRecord> bookings;
+  for (long r = books::kFirstBookingRecord, last = journal->lastBooking();
+       r <= last; ++r) {
+    bookings.push_back(journal->readBooking(r));
+  }
+  journal->close();
+  std::optional<books::Digest> digest =
+      books::fileDigest(kept, books::journalFileName(name));
+  if (!digest || books::digestText(*digest) != deleted.sha256) {
+    context.err << "kassabuch: " << monthText(deleted.month) << ", deleted ("
+                << deleted.time << "): the file kept in " << deleted.keptFolder
+                << " is not the one the change log recorded\n";
+  }
+  return bookings;
+}
+
+// The bookings of the months deleted in `year`, read where they were kept,
+// into `bookings`; by delete entry, how many. A kept file that is missing
+// or cannot be read is told, and its month is only in the deleted months.
+std::map<long, long> keptBookings(
+    ReportContext& context, const std::vector<reports::DeletedMonth>& deleted,
+    reports::AuditBookings& bookings) {
+  std::map<long, long> counts;
+  std::optional<std::string> root = keptRoot();
+  for (const reports::DeletedMonth& month : deleted) {
+    const std::string& folder = month.keptFolder;
+    // The log names a folder below the root, never a path.
+    if (folder == "-" || folder.empty() || folder.starts_with('.') ||
+        folder.find('/') != std::string::npos) {
+      continue;
+    }
+    std::string why = "no home to find it in";
+    std::optional<std::vector<books::JournalRecord>> kept;
+    if (root) {
+      try {
+        kept = keptMonth(context, *root, month);
+        why = "it is not there";
+      } catch (const base::DeviceError& error) {
+        // The folder stands in for the drive here: a missing one is what
+        // the drive calls not ready.
+        why = error.code() == base::kDriveNotReady
+                  ? "the folder " + *root + "/" + folder + " is not there"
+                  : error.what();
+      }
+    }
+    if (!kept) {
+      context.err << "kassabuch: " << monthText(month.month) << ", deleted ("
+                  << month.time << "): no kept file in " << folder << " ("
+                  << why << "); its bookings are not in the export\n";
+      continue;
+    }
+    long record = books::kFirstBookingRecord;
+    for (const books::JournalRecord& booking : *kept) {
+      bookings.booking(month.month, record++, booking, &month);
+    }
+    counts[month.entry] = static_cast<long>(kept->size());
+  }
+  return counts;
+}
+
+struct AuditRequest {
+  std::string folder;
+  int year = 2000;
+};
+
+Outcome<AuditRequest> auditRequest(const ReportContext& context,
+                                   const CommandArguments& arguments) {
+  Outcome<CommandOptions> options = readOptions(kCommand, arguments);
+  if (!options.ok()) return options.status();
+  const std::vector<std::string>& words = options->words;
+  if (words.empty() || words[0].empty()) {
+    return Status::wrongUse(std::string(kCommand) + ": DIR is needed");
+  }
+  if (words.size() > 1) {
+    return Status::wrongUse(std::string(kCommand) + ": unexpected " + words[1]);
+  }
+  std::optional<int> year = wholeNumber(
+      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
+      9999);
+  if (!year) {
+    return Status::wrongUse(std::string(kCommand) + ": --year takes 1 to 9999");
+  }
+  return AuditRequest{words[0], *year};
+}
+
+// The export's tables, read whole from the drive and the kept folders.
+Outcome<std::vector<reports::AuditTable>> readTables(ReportContext& context,
+                                                     int year) {
+  int monthFiles = 0;
+  reports::AuditBookings bookings(year, context.settings.vatRates);
+  Status onDrive = bookingsOnDrive(context, bookings, monthFiles);
+  if (!onDrive.ok()) return onDrive;
+  std::vector<books::LogLine> log = books::readChangeLog(context.diskette);
+  if (monthFiles == 0 && log.empty()) {
+    return noReport("no month journal and no change log on drive A:");
+  }
+  std::vector<reports::DeletedMonth> deleted =
+      reports::deletedMonthsOf(log, year);
+  std::map<long, long> kept = keptBookings(context, deleted, bookings);
+  std::vector<reports::AuditTable> tables;
+  tables.push_back(bookings.finish());
+  tables.push_back(reports::auditDeletedMonths(deleted, year, kept));
+  tables.push_back(reports::auditCostCentres(centresOnDrive(context.diskette)));
+  tables.push_back(reports::auditVatRates(context.settings.vatRates));
+  tables.push_back(reports::auditChangeLog(log));
+  return tables;
+}
+
+Status writeFile(const std::string& folder, std::string_view name,
+                 const std::string& bytes) {
+  std::string path = folder + "/" + std::string(name);
+  Status written = writeWholeFile(path, bytes, FileMode::kShared);
+  if (written.ok()) return written;
+  return Status::failure(kExitFailure,
+                         "cannot write " + path + ": " + written.message());
+}
+
+// The data files, then index.xml: a folder without index.xml is an export
+// cut off.
+Status writeExport(ReportContext& context, const AuditRequest& request,
+                   bool missing) {
+  Outcome<std::vector<reports::AuditTable>> tables =
+      readTables(context, request.year);
+  if (!tables.ok()) return tables.status();
+  if (missing) {
+    diskette::DirectoriesMade made = diskette::makeDirectories(
+        diskette::systemHostCalls(), request.folder, 0777);
+    if (!made.ok()) {
+      return Status::failure(kExitFailure, "cannot make " + made.failedAt +
+                                               ": " + strerror(made.error));
+    }
+  }
+  for (const reports::AuditTable& table : *tables) {
+    if (!table.missing.empty()) {
+      context.err << "kassabuch: " << table.file << ": Windows-1252 has no "
+                  << table.missing << "; written as ?\n";
+    }
+    Status written = writeFile(request.folder, table.file, table.data);
+    if (!written.ok()) return written;
+  }
+  std::string media = "Kassabuch " + std::to_string(request.year);
+  Status index = writeFile(
+      request.folder, kIndexFile,
+      reports::auditIndexXml(*tables, media, context.settings.auditSupplier));
+  if (!index.ok()) return index;
+  context.out << request.folder << ": " << kIndexFile << " and "
+              << tables->size() << " data files of " << request.year << " ("
+              << tables->front().records << " bookings)\n";
+  context.out.flush();
+  return {};
+}
+
+Status auditCommand(ReportContext& context, const CommandArguments& arguments) {
+  Outcome<AuditRequest> request = auditRequest(context, arguments);
+  if (!request.ok()) return request.status();
+  bool missing = false;
+  Status usable = usableFolder(request->folder, context.settings, missing);
+  if (!usable.ok()) return usable;
+  return withAccess(context,
+                    [&] { return writeExport(context, *request, missing); });
+}
+
+}  // namespace
+
+int exportForAudit(ReportContext& context, const CommandArguments& arguments) {
+  return tellWithOutput(context.out, context.err,
+                        auditCommand(context, arguments));
+}
+
+int runAuditExportCommand(const Settings& settings,
+                          const CommandArguments& arguments) {
+  return runReport(settings, arguments, exportForAudit, false);
+}
+
+}  // namespace app
