@@ -23,7 +23,8 @@ class RecordWriter {
   void decimal(const std::string& text) { field(text); }
   void empty() { field({}); }
   void date(int year, int month, int day) {
-    char text[16];
+    // Room for any int, so that no field can be cut.
+    char text[40];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
     field(text);
   }
