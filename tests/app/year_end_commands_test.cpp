@@ -12,6 +12,11 @@ namespace {
 
 using namespace base::literals;
 
+// What check says last on a drive the program wrote no change log on.
+constexpr const char* kNoLog =
+    "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die Dateien "
+    "sind nur in sich geprüft.\n";
+
 std::string monthFile(const std::vector<books::JournalRecord>& bookings) {
   return fixture::monthFile(bookings, fixture::countedHeader(bookings));
 }
@@ -51,14 +56,19 @@ struct YearEnd : support::ReportRig {
 TEST_F(YearEnd, CleanDriveSaysInOneLineWhatWasChecked) {
   auto before = diskette.files;
   EXPECT_EQ(0, run(app::checkBooks, {})) << err.str();
-  EXPECT_EQ("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts gefunden.\n",
-            out.str());
+  EXPECT_EQ(
+      std::string("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts "
+                  "gefunden.\n") +
+          kNoLog,
+      out.str());
   EXPECT_EQ("", err.str());
   EXPECT_EQ(before, diskette.files);
 
   out.str("");
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "3"}));
-  EXPECT_EQ("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n", out.str());
+  EXPECT_EQ(std::string("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n") +
+                kNoLog,
+            out.str());
 }
 
 TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {
@@ -74,7 +84,8 @@ TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {
       "APRIL, Satz 4: Den USt-Schlüssel „5“ gibt es nicht (0 bis 3, leer bei "
       "händischer Umsatzsteuer).\n"
       "Geprüft: 11 Monatsdateien mit 23 Buchungen (keine Datei für JUNI); 3 "
-      "Befunde.\n",
+      "Befunde.\n" +
+          std::string(kNoLog),
       out.str());
 }
 
@@ -87,7 +98,8 @@ TEST_F(YearEnd, CashRunsOnFromTheMonthsBefore) {
   EXPECT_EQ(
       "MÄRZ, Satz 2: Der Kassastand steht nach dieser Buchung unter null "
       "(-130,--).\n"
-      "Geprüft: MÄRZ mit 2 Buchungen; 1 Befund.\n",
+      "Geprüft: MÄRZ mit 2 Buchungen; 1 Befund.\n" +
+          std::string(kNoLog),
       out.str());
   out.str("");
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"}));
@@ -147,7 +159,8 @@ TEST_F(YearEnd, UnreadableCountFileIsAFinding) {
   EXPECT_EQ(
       "AUFZÄHL: Die Zahl der Kostenstellen ist nicht lesbar; die "
       "Kostenstellen der Ausgaben sind nicht geprüft.\n"
-      "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n",
+      "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n" +
+          std::string(kNoLog),
       out.str());
 }
 
