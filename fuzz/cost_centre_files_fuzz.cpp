@@ -7,10 +7,14 @@
 #include <string>
 
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "books/cost_centre_table.h"
 #include "support/memory_diskette.h"
 
 namespace {
+
+// The saves stamp their log entries with this time.
+constexpr base::LocalTime kNow{2026, 3, 28, 17, 5, 9};
 
 using books::CostCentreTable;
 
@@ -76,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   // What was read loads back unchanged after a save.
   support::MemoryDiskette fresh;
-  table.saveCount(fresh);
-  table.saveHeadings(fresh);
-  table.saveShortNames(fresh);
+  table.saveCount(fresh, kNow);
+  table.saveHeadings(fresh, kNow);
+  table.saveShortNames(fresh, kNow);
   CostCentreTable back;
   back.loadCount(fresh);
   check(back.centreCount == table.centreCount);

@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "base/number_text.h"
+#include "books/change_log.h"
 
 namespace books {
 using namespace base::literals;
@@ -43,6 +44,16 @@ std::optional<double> countItem(diskette::DataDiskette &diskette) {
 // A count from outside the 16 places (a table member anybody may set)
 // never reaches beyond them.
 int placesOf(int count) { return std::clamp(count, 0, kMaxCentres); }
+
+/// Opens `name` as output `fileNumber` and writes `lines`; the caller
+/// closes it.
+void writeLines(diskette::DataDiskette &diskette, int fileNumber,
+                std::string_view name, const std::vector<std::string> &lines) {
+  diskette.openSequential(fileNumber, 'O', name);
+  for (const std::string &line : lines) {
+    diskette.writeTextLine(fileNumber, line);
+  }
+}
 
 void throwDamagedCount(const char *why) {
   throw base::DeviceError(base::ErrorCode::kDamagedCountFile, why);
@@ -114,42 +125,68 @@ void CostCentreTable::loadShortNamesToEnd(diskette::DataDiskette &diskette) {
   centres_ = centres;
 }
 
-void CostCentreTable::saveCount(diskette::DataDiskette &diskette) const {
-  diskette.openSequential(kFile, 'O', countFileName());
-  diskette.writeTextLine(kFile, base::numberItem(centreCount));
-  diskette.closeFile(kFile);
+std::vector<std::string> CostCentreTable::countLines() const {
+  return {base::numberItem(centreCount)};
 }
 
-void CostCentreTable::saveHeadings(diskette::DataDiskette &diskette) const {
-  diskette.openSequential(kFile, 'O', headingFileName());
+std::vector<std::string> CostCentreTable::headingLines() const {
+  std::vector<std::string> lines;
   for (int n = 1; n <= placesOf(centreCount); ++n) {
-    for (const std::string &text : centre(n).headingLine) {
-      diskette.writeTextLine(kFile, text);
-    }
+    for (const std::string &text : centre(n).headingLine) lines.push_back(text);
   }
+  return lines;
+}
+
+std::vector<std::string> CostCentreTable::shortNameLines() const {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= placesOf(centreCount); ++n) {
+    lines.push_back(centre(n).shortName);
+  }
+  return lines;
+}
+
+void CostCentreTable::saveCount(diskette::DataDiskette &diskette,
+                                const base::LocalTime &now) const {
+  const std::vector<std::string> lines = countLines();
+  ChangeLog(diskette).append(now,
+                             centresEntry({{"count", linesDigest(lines)}}));
+  writeLines(diskette, kFile, countFileName(), lines);
   diskette.closeFile(kFile);
 }
 
-void CostCentreTable::saveCountAndHeadings(
-    diskette::DataDiskette &diskette) const {
+void CostCentreTable::saveHeadings(diskette::DataDiskette &diskette,
+                                   const base::LocalTime &now) const {
+  const std::vector<std::string> lines = headingLines();
+  ChangeLog(diskette).append(now,
+                             centresEntry({{"headings", linesDigest(lines)}}));
+  writeLines(diskette, kFile, headingFileName(), lines);
+  diskette.closeFile(kFile);
+}
+
+void CostCentreTable::saveCountAndHeadings(diskette::DataDiskette &diskette,
+                                           const base::LocalTime &now) const {
   constexpr int kHeadingFile = kFile + 1;
-  diskette.openSequential(kHeadingFile, 'O', headingFileName());
-  for (int n = 1; n <= placesOf(centreCount); ++n) {
-    for (const std::string &text : centre(n).headingLine) {
-      diskette.writeTextLine(kHeadingFile, text);
-    }
-  }
-  diskette.openSequential(kFile, 'O', countFileName());
-  diskette.writeTextLine(kFile, base::numberItem(centreCount));
+  const std::vector<std::string> count = countLines();
+  const std::vector<std::string> headings = headingLines();
+  ChangeLog(diskette).append(
+      now, centresEntry({{"count", linesDigest(count)},
+                         {"headings", linesDigest(headings)}}));
+  writeLines(diskette, kHeadingFile, headingFileName(), headings);
+  writeLines(diskette, kFile, countFileName(), count);
   diskette.closeTogether({kHeadingFile, kFile});
 }
 
-void CostCentreTable::saveShortNames(diskette::DataDiskette &diskette) const {
-  diskette.openSequential(kFile, 'O', shortNameFileName());
-  for (int n = 1; n <= placesOf(centreCount); ++n) {
-    diskette.writeTextLine(kFile, centre(n).shortName);
-  }
+void CostCentreTable::saveShortNames(diskette::DataDiskette &diskette,
+                                     const base::LocalTime &now) const {
+  logShortNames(diskette, now);
+  writeLines(diskette, kFile, shortNameFileName(), shortNameLines());
   diskette.closeFile(kFile);
+}
+
+void CostCentreTable::logShortNames(diskette::DataDiskette &diskette,
+                                    const base::LocalTime &now) const {
+  ChangeLog(diskette).append(
+      now, centresEntry({{"shortnames", linesDigest(shortNameLines())}}));
 }
 
 }  // namespace books

@@ -8,13 +8,16 @@
 // writes it whole and closes it; failures throw DeviceError (53 for a
 // missing file, which the callers' error trap turns into "no cost centres").
 // Entries a file does not cover keep their in-memory values. Readers never
-// store beyond the 16 places, whatever the file holds.
+// store beyond the 16 places, whatever the file holds. Every save is in
+// the change log before it takes place.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/local_time.h"
 #include "diskette/data_diskette.h"
 
 namespace books {
@@ -56,14 +59,32 @@ class CostCentreTable {
   /// Reads up to 16 lines; centres beyond the last line keep their names.
   void loadShortNamesToEnd(diskette::DataDiskette& diskette);
 
-  void saveCount(diskette::DataDiskette& diskette) const;
-  void saveHeadings(diskette::DataDiskette& diskette) const;
+  /// The lines each file gets from the saves below, without the CR LF
+  /// that writeTextLine adds: what the change log's digests are taken
+  /// over, so that the digest and the file cannot differ.
+  std::vector<std::string> countLines() const;
+  std::vector<std::string> headingLines() const;
+  std::vector<std::string> shortNameLines() const;
+
+  // Each save first appends its entry to the change log (books::ChangeLog,
+  // stamped `now`), on the disk before the new file takes its place.
+  void saveCount(diskette::DataDiskette& diskette,
+                 const base::LocalTime& now) const;
+  void saveHeadings(diskette::DataDiskette& diskette,
+                    const base::LocalTime& now) const;
   /// The count and the heading lines as one save (files 2 and 3, closed
   /// together): whenever the save is cut off, every reader, whether it
   /// goes by the count or reads the headings to their end, finds the old
-  /// pair or the new one.
-  void saveCountAndHeadings(diskette::DataDiskette& diskette) const;
-  void saveShortNames(diskette::DataDiskette& diskette) const;
+  /// pair or the new one. One log entry names both.
+  void saveCountAndHeadings(diskette::DataDiskette& diskette,
+                            const base::LocalTime& now) const;
+  void saveShortNames(diskette::DataDiskette& diskette,
+                      const base::LocalTime& now) const;
+  /// The log entry of saveShortNames alone, for a caller that writes
+  /// "A:KURZ" itself from shortNameLines' lines; it must come before that
+  /// file is closed.
+  void logShortNames(diskette::DataDiskette& diskette,
+                     const base::LocalTime& now) const;
 
  private:
   std::array<CostCentre, kMaxCentres> centres_;

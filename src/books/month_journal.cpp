@@ -179,6 +179,12 @@ JournalRecord decodeBooking(const diskette::Record &record) {
 
 std::string_view monthNameOf(int month) { return kMonthNames[month - 1]; }
 
+int monthNumberOf(std::string_view monthName) {
+  int month = 1;
+  while (month < 12 && monthNameOf(month) != monthName) ++month;
+  return month;
+}
+
 std::string journalFileName(std::string_view monthName) {
   return "A:" + std::string(monthName);
 }

@@ -138,6 +138,9 @@ void decodeBooking(const diskette::Record& record, JournalRecord& booking);
 /// The German name of month 1 to 12 in code page 437 ("MÄRZ"): the name
 /// of its file on the diskette. Requires: 1 <= month <= 12.
 std::string_view monthNameOf(int month);
+/// The number 1 to 12 of the month named `monthName` (monthNameOf's
+/// inverse). Requires: monthName is one of monthNameOf's.
+int monthNumberOf(std::string_view monthName);
 
 /// "A:" followed by the month name.
 std::string journalFileName(std::string_view monthName);

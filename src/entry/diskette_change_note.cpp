@@ -10,7 +10,8 @@ namespace entry {
 
 namespace {
 
-constexpr std::string_view kForm = "kassabuch diskette change 1";
+constexpr std::string_view kFormFirst = "kassabuch diskette change 1";
+constexpr std::string_view kForm = "kassabuch diskette change 2";
 constexpr std::string_view kNamePrefix = "diskette-change-";
 
 void putLine(std::string &out, std::string_view line) {
@@ -105,15 +106,19 @@ bool readCentre(NoteReader &reader, books::CostCentre &centre) {
 }  // namespace
 
 std::string disketteChangeNoteName(std::string_view monthName) {
-  int month = 1;
-  while (month < 12 && books::monthNameOf(month) != monthName) ++month;
+  const int month = books::monthNumberOf(monthName);
   return std::string(kNamePrefix) + (month < 10 ? "0" : "") +
          std::to_string(month);
 }
 
 std::string encodeDisketteChangeNote(const DisketteChangeNote &note) {
   std::string out;
-  putLine(out, kForm);
+  if (note.logDigest) {
+    putLine(out, kForm);
+    putLine(out, books::digestText(*note.logDigest));
+  } else {
+    putLine(out, kFormFirst);
+  }
   putText(out, note.monthName);
   putNumber(out, note.totals.receipts);
   putNumber(out, note.totals.expenditures);
@@ -132,7 +137,14 @@ std::optional<DisketteChangeNote> decodeDisketteChangeNote(
     std::string_view bytes) {
   NoteReader reader(bytes);
   DisketteChangeNote note;
-  if (reader.line() != kForm) return std::nullopt;
+  const std::optional<std::string_view> form = reader.line();
+  if (form == kForm) {
+    std::optional<std::string_view> digest = reader.line();
+    if (digest) note.logDigest = books::digestFromText(*digest);
+    if (!note.logDigest) return std::nullopt;
+  } else if (form != kFormFirst) {
+    return std::nullopt;
+  }
   std::optional<std::string> month = reader.text();
   std::optional<double> receipts = reader.number();
   std::optional<double> expenditures = reader.number();

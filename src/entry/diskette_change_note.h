@@ -4,7 +4,9 @@
 // is finished by the next entry of the month. Its bytes are lines ending
 // in LF:
 //
-//   kassabuch diskette change 1        the form and its version
+//   kassabuch diskette change 2        the form and its version
+//   3f5a...                             the digest of the change's entry in
+//                                       the full diskette's log (64 hex)
 //   4:M\x8ERZ                           the month name, code page 437
 //   1000                                totalReceipts
 //   450                                 totalExpenditures
@@ -15,13 +17,16 @@
 //
 // A text line is its length in bytes, ":" and the bytes as they are (a
 // heading may hold any byte but the line end of its file); numbers are the
-// shortest decimal that reads back as the same double. Pure functions.
+// shortest decimal that reads back as the same double. A note of version
+// 1, written before the diskettes kept a change log, has no digest line
+// and reads with none. Pure functions.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/vat.h"
 
@@ -36,6 +41,10 @@ struct DisketteChangeNote {
   std::string date;
   /// The count and cost centres 1 to count are what the change copies.
   books::CostCentreTable centres;
+  /// The digest of the change's entry in the full diskette's log, which
+  /// the fresh diskette's log takes over from; nullopt in a note of
+  /// version 1 (encoded as such).
+  std::optional<books::Digest> logDigest;
 };
 
 /// The note's name: one a month, so that two changes cut short in two

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "books/booking_kinds.h"
+#include "books/change_log.h"
 #include "books/month_journal.h"
 #include "entry/diskette_change_note.h"
 #include "ui/error_trap.h"
@@ -79,6 +81,19 @@ bool waitForFreshDiskette(ui::RunState &state) {
   }
 }
 
+/// The carry-over's date as a value of the log's line, which allows no
+/// blank and only printable ASCII: the date field's bytes without their
+/// trailing blanks, any other byte as "?", and "-" for a date never typed
+/// (entry accepts an empty one).
+std::string loggedDate(std::string_view date) {
+  std::string text(date.substr(0, books::layout::kDateLength));
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (char &c : text) {
+    if (c <= ' ' || c > '~') c = '?';
+  }
+  return text.empty() ? "-" : text;
+}
+
 diskette::Record carryOverRecord(const DisketteChangeNote &note) {
   return books::encodeBooking(
       books::carryOverBooking(note.date, note.totals.balance()));
@@ -103,25 +118,53 @@ void keepWhatLiesBeyond(diskette::DataDiskette &diskette,
 /// one save, so a failure leaves the month file as it was (or none), never
 /// a header of 3 over an empty record.
 void writeNewMonthFile(diskette::DataDiskette &diskette,
-                       const DisketteChangeNote &note) {
+                       const DisketteChangeNote &note,
+                       const base::LocalTime &now) {
   keepWhatLiesBeyond(diskette, note.monthName);
   books::JournalHeader header;
   header.nextRecord = books::kCarryOverRecord + 1;
   header.totalReceipts = note.totals.receipts;
   header.totalExpenditures = note.totals.expenditures;
   header.centreCount = static_cast<std::int16_t>(note.centres.centreCount);
+  const diskette::Record carryOver = carryOverRecord(note);
+  books::ChangeLog(diskette).append(
+      now, books::carryEntry(books::monthNumberOf(note.monthName), carryOver,
+                             header));
   diskette.saveRecords(books::journalFileName(note.monthName),
-                       {books::encodeHeader(header), carryOverRecord(note)});
+                       {books::encodeHeader(header), carryOver});
 }
 
-/// What the change puts on the fresh diskette. The cost-centre files come
-/// first: a failure among them leaves the new diskette without a month
-/// file, which a second attempt simply writes.
+/// Whether the log's last begin or continue entry takes over from `from`:
+/// a change finished a second time after a failure must not chain the
+/// fresh diskette to the full one twice.
+bool continuesFrom(diskette::DataDiskette &diskette,
+                   const books::Digest &from) {
+  const std::vector<books::LogLine> lines = books::readChangeLog(diskette);
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!line->entry) continue;
+    const books::LogEntry &entry = *line->entry;
+    if (entry.event != "begin" && entry.event != "continue") continue;
+    return entry.value("from") == books::digestText(from);
+  }
+  return false;
+}
+
+/// What the change puts on the fresh diskette, each with its log entry
+/// first. The log takes over from the full diskette's before anything is
+/// written, so that its first entry names where it came from. The
+/// cost-centre files come next: a failure among them leaves the new
+/// diskette without a month file, which a second attempt simply writes.
 void writeFreshDiskette(diskette::DataDiskette &diskette,
-                        const DisketteChangeNote &note) {
-  note.centres.saveShortNames(diskette);
-  note.centres.saveCountAndHeadings(diskette);
-  writeNewMonthFile(diskette, note);
+                        const DisketteChangeNote &note,
+                        const base::LocalTime &now) {
+  // A note of the first version names no log: the fresh diskette's log
+  // then begins as on any drive without one.
+  if (note.logDigest && !continuesFrom(diskette, *note.logDigest)) {
+    books::ChangeLog(diskette).continueFrom(now, *note.logDigest);
+  }
+  note.centres.saveShortNames(diskette, now);
+  note.centres.saveCountAndHeadings(diskette, now);
+  writeNewMonthFile(diskette, note, now);
 }
 
 enum class ChangeOnDrive {
@@ -163,11 +206,19 @@ ChangeOnDrive changeOnDrive(diskette::DataDiskette &diskette,
 void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   loadHeadings(state);
   state.diskette.closeAllFiles();
+  // The full diskette's log ends with the change; the note hands its
+  // digest to the fresh diskette's log.
+  const books::Digest changeDigest =
+      books::ChangeLog(state.diskette)
+          .append(state.console.backend().now(),
+                  books::changeEntry(books::monthNumberOf(state.monthName),
+                                     carryOver.totals,
+                                     loggedDate(carryOver.date)));
   // On the disk beside the drive before the fresh diskette is looked at:
   // from here on a run cut off by a kill or a power cut is finished by
   // the next entry of the month on that diskette.
   const DisketteChangeNote note{state.monthName, carryOver.totals,
-                                carryOver.date, state.centres};
+                                carryOver.date, state.centres, changeDigest};
   const std::string noteName = disketteChangeNoteName(state.monthName);
   state.diskette.writeNote(noteName, encodeDisketteChangeNote(note));
   drawChangeRequest(state.console);
@@ -175,7 +226,7 @@ void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
     state.diskette.removeNote(noteName);
     return;
   }
-  writeFreshDiskette(state.diskette, note);
+  writeFreshDiskette(state.diskette, note, state.console.backend().now());
   state.diskette.removeNote(noteName);
 }
 
@@ -188,7 +239,7 @@ bool finishCutShortChange(ui::RunState &state) {
   if (!note || note->monthName != state.monthName) return false;
   switch (changeOnDrive(state.diskette, *note)) {
     case ChangeOnDrive::kUnfinished:
-      writeFreshDiskette(state.diskette, *note);
+      writeFreshDiskette(state.diskette, *note, state.console.backend().now());
       state.diskette.removeNote(noteName);
       return true;
     case ChangeOnDrive::kFinished:

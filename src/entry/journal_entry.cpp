@@ -5,6 +5,7 @@
 
 #include "base/device_error.h"
 #include "books/amount_input.h"
+#include "books/change_log.h"
 #include "books/month_journal.h"
 #include "books/vat.h"
 #include "entry/diskette_continuation.h"
@@ -29,9 +30,8 @@ void loadCentres(ui::RunState &state) {
 
 /// The rates of the month being booked, in the year drive A: holds.
 books::KeyRates monthRates(const ui::RunState &state) {
-  int month = 1;
-  while (month < 12 && books::monthNameOf(month) != state.monthName) ++month;
-  return state.vatRates.ratesFor(state.booksYear, month);
+  return state.vatRates.ratesFor(state.booksYear,
+                                 books::monthNumberOf(state.monthName));
 }
 
 /// The fields until the booking is confirmed; false when the operator
@@ -89,15 +89,25 @@ void clearAfterStoring(screen::Console &console, ui::BookingDraft &draft) {
   console.writeAt(kAmountRow, kVatAmountColumn, std::string(18, ' '));
 }
 
-/// The booking in record `record`, then the header counting it, each on
-/// the disk before the dialogue goes on.
+/// The log's entry for the booking, then the booking in record `record`,
+/// then the header counting it, each on the disk before the next: a cut
+/// between them leaves a logged change that never reached the file, which
+/// the log's readers take for unfinished, never a booking the log missed.
 void storeBooking(ui::RunState &state, books::MonthJournal &journal,
                   long record, books::RunningTotals &totals) {
-  books::JournalRecord booking = bookingOf(state.draft);
+  const books::JournalRecord booking = bookingOf(state.draft);
+  books::RunningTotals after = totals;
+  after.add(booking.kind, booking.amount);
+  const books::JournalHeader header =
+      headerOf(record + 1, after, state.centres.centreCount);
+  books::ChangeLog(state.diskette)
+      .append(state.console.backend().now(),
+              books::bookingEntry(books::monthNumberOf(state.monthName), record,
+                                  books::encodeBooking(booking), header));
   journal.writeBooking(record, booking);
   journal.flushToDisk();
-  totals.add(booking.kind, booking.amount);
-  journal.writeHeader(headerOf(record + 1, totals, state.centres.centreCount));
+  totals = after;
+  journal.writeHeader(header);
   journal.flushToDisk();
   clearAfterStoring(state.console, state.draft);
 }

@@ -1,9 +1,12 @@
 #include "menu/month_deletion.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/cp437.h"
+#include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "ui/month_prompt.h"
@@ -57,6 +60,16 @@ void drawWarning(ui::RunState &state) {
   ui::setColor(console, ui::kTextColor);
 }
 
+/// The folder is made first so that the entry names the one the deletion
+/// then keeps the file in ("-" on a drive that keeps nothing).
+void logDeletion(ui::RunState &state, const books::Digest &digest) {
+  const std::string folder = state.diskette.prepareKeptFolder();
+  books::ChangeLog(state.diskette)
+      .append(state.console.backend().now(),
+              books::deleteEntry(books::monthNumberOf(state.monthName),
+                                 state.booksYear, folder, digest));
+}
+
 }  // namespace
 
 void deleteMonth(ui::RunState &state) {
@@ -67,12 +80,18 @@ void deleteMonth(ui::RunState &state) {
   console.setCursor(19, 14);
   if (console.readLine(kQuestion) != kDeleteAnswer) return;
   state.errorContext = ui::ErrorContext::kMonthDeletion;
+  const std::string fileName = books::journalFileName(state.monthName);
+  // A missing file logs nothing: the deletion below fails with 53 as it
+  // always did.
+  if (std::optional<books::Digest> digest =
+          books::fileDigest(state.diskette, fileName)) {
+    logDeletion(state, *digest);
+  }
   // Kept with the cost-centre files of the day, which its distribution
   // needs, so a month deleted by mistake or needed later comes back whole.
   state.diskette.deleteKeeping(
-      books::journalFileName(state.monthName),
-      {books::countFileName(), books::headingFileName(),
-       books::shortNameFileName()});
+      fileName, {books::countFileName(), books::headingFileName(),
+                 books::shortNameFileName()});
 }
 
 }  // namespace menu

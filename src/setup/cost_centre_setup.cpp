@@ -170,7 +170,8 @@ int runPage(ui::RunState &state, int pageNumber, bool &endMark) {
 
 /// The count and the headings change together; see saveCountAndHeadings.
 void saveCentres(ui::RunState &state) {
-  state.centres.saveCountAndHeadings(state.diskette);
+  state.centres.saveCountAndHeadings(state.diskette,
+                                     state.console.backend().now());
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ void enterShortNames(ui::RunState &state) {
     askShortName(state.console, centre);
     diskette.writeTextLine(books::kCentreFileNumber, centre.shortName);
   }
+  // The new names take their place at the close, so their entry comes
+  // now, once every name is known.
+  state.centres.logShortNames(diskette, state.console.backend().now());
   diskette.closeFile(books::kCentreFileNumber);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer.h"
 #include "screen/console.h"
@@ -23,6 +24,9 @@
 #include "ui/run_state.h"
 
 namespace {
+
+// The saves stamp their log entries with this time.
+constexpr base::LocalTime kNow{2026, 3, 28, 17, 5, 9};
 using books::CostCentreTable;
 
 constexpr const char *kCountFile = "AUFZÄHL";
@@ -62,7 +66,7 @@ TEST(CostCentreCountFile, HoldsTheCountAsANumberItem) {
     support::MemoryDiskette diskette;
     CostCentreTable table;
     table.centreCount = c.count;
-    table.saveCount(diskette);
+    table.saveCount(diskette, kNow);
     EXPECT_EQ(c.bytes, diskette.file(kCountFile));
     CostCentreTable loaded;
     loaded.centreCount = 9;
@@ -75,9 +79,9 @@ TEST(CostCentreCountFile, HoldsTheCountAsANumberItem) {
 TEST(CostCentreFiles, NoCentresSaveEmptyFilesAndLoadAsNone) {
   support::MemoryDiskette diskette;
   CostCentreTable table = filledTable(0);
-  table.saveCount(diskette);
-  table.saveHeadings(diskette);
-  table.saveShortNames(diskette);
+  table.saveCount(diskette, kNow);
+  table.saveHeadings(diskette, kNow);
+  table.saveShortNames(diskette, kNow);
   EXPECT_EQ("", diskette.file("AUFTEIL"));
   EXPECT_EQ("", diskette.file("KURZ"));
   CostCentreTable loaded = filledTable(7);
@@ -89,8 +93,8 @@ TEST(CostCentreFiles, NoCentresSaveEmptyFilesAndLoadAsNone) {
 TEST(CostCentreFiles, SixteenCentresRoundTripLineByLine) {
   support::MemoryDiskette diskette;
   const CostCentreTable table = filledTable(16);
-  table.saveHeadings(diskette);
-  table.saveShortNames(diskette);
+  table.saveHeadings(diskette, kNow);
+  table.saveShortNames(diskette, kNow);
   const std::string headings = *diskette.file("AUFTEIL");
   EXPECT_EQ(lines({"H1-1", "H1-2", "H1-3", "H2-1"}), headings.substr(0, 24));
   EXPECT_EQ(48, std::count(headings.begin(), headings.end(), '\n'));
@@ -117,8 +121,8 @@ TEST(CostCentreFiles, TextsComeBackAsTypedButForLeadingBlanks) {
   table.centre(3).headingLine = {"", "B\x81ro", " "};
   table.centre(1).shortName = "M,P";
   table.centre(2).shortName = "   \"W";
-  table.saveHeadings(diskette);
-  table.saveShortNames(diskette);
+  table.saveHeadings(diskette, kNow);
+  table.saveShortNames(diskette, kNow);
   EXPECT_EQ(lines({"Miete, Pacht", "", "", "\"Werbung", "  Inserate",
                    "a\"b,c\"", "", "B\x81ro", " "}),
             diskette.file("AUFTEIL"));
@@ -159,7 +163,7 @@ TEST(CostCentreFiles, EndOfFileByteAndLoneLineFeedsAreAccepted) {
 TEST(CostCentreOddFiles, MoreThanSixteenTriplesLoadSixteen) {
   support::MemoryDiskette diskette;
   const CostCentreTable big = filledTable(16);
-  big.saveHeadings(diskette);
+  big.saveHeadings(diskette, kNow);
   diskette.files["AUFTEIL"] += lines({"x", "y", "z", "u"});
   diskette.setFile("KURZ", std::string(*diskette.file("AUFTEIL")));
   CostCentreTable table;
@@ -212,7 +216,7 @@ TEST(CostCentreOddFiles, CountsBeyondTheTableNeverReachPastIt) {
     table.centreCount = count;
     table.loadHeadingsByCount(diskette);
     table.loadShortNamesByCount(diskette);
-    table.saveShortNames(diskette);
+    table.saveShortNames(diskette, kNow);
     const std::string saved = *diskette.file("KURZ");
     EXPECT_EQ(count < 0 ? 0 : 16, std::count(saved.begin(), saved.end(), '\n'));
     diskette.setFile("KURZ", many);
@@ -290,10 +294,10 @@ TEST(CostCentreFiles, MissingFilesAreFileNotFound) {
 
 TEST(CostCentreFiles, BrokenOffSaveLeavesTheOldFile) {
   support::MemoryDiskette diskette;
-  filledTable(2).saveHeadings(diskette);
+  filledTable(2).saveHeadings(diskette, kNow);
   const std::string old = *diskette.file("AUFTEIL");
   diskette.failAt(3, base::ErrorCode::kDriveNotReady);
-  EXPECT_THROW(filledTable(5).saveHeadings(diskette), base::DeviceError);
+  EXPECT_THROW(filledTable(5).saveHeadings(diskette, kNow), base::DeviceError);
   diskette.abandonAllFiles();
   EXPECT_EQ(old, diskette.file("AUFTEIL"));
 }
@@ -316,10 +320,12 @@ TEST(CostCentreFilesOnOldDiskette, LoadAndSaveUnderTheOldNames) {
     EXPECT_EQ("Miete, Pacht", table.centre(1).headingLine[0]);
     EXPECT_EQ("Porto", table.centre(2).headingLine[1]);
     EXPECT_EQ("B\x81RO", table.centre(2).shortName);
-    table.saveCount(diskette);
+    table.saveCount(diskette, kNow);
   }
   EXPECT_EQ(" 2 \r\n", drive.get("aufz\x84hl"));
-  EXPECT_EQ(3, std::distance(fs::directory_iterator(drive.path()),
+  // The three files and the change log, which the save began.
+  EXPECT_FALSE(drive.get("PROTOKOL").empty());
+  EXPECT_EQ(4, std::distance(fs::directory_iterator(drive.path()),
                              fs::directory_iterator()));
 }
 
@@ -340,7 +346,7 @@ TEST(CostCentreFilesAtAPowerCut, EveryReaderFindsTheOldCentresOrTheNew) {
   fresh.centre(1).headingLine[0] = "Neu";
   {
     diskette::HostDiskette diskette(drive.string());
-    old.saveCountAndHeadings(diskette);
+    old.saveCountAndHeadings(diskette, kNow);
   }
   support::StagedHostCalls host;
   std::vector<fs::path> cuts;
@@ -350,7 +356,7 @@ TEST(CostCentreFilesAtAPowerCut, EveryReaderFindsTheOldCentresOrTheNew) {
   };
   {
     diskette::HostDiskette diskette(drive.string(), host);
-    fresh.saveCountAndHeadings(diskette);
+    fresh.saveCountAndHeadings(diskette, kNow);
   }
   host.before = nullptr;
   cuts.push_back(drive);

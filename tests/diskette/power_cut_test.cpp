@@ -14,6 +14,7 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "diskette/host_diskette.h"
@@ -22,6 +23,9 @@
 #include "support/temp_directory.h"
 
 namespace {
+
+// The saves stamp their log entries with this time.
+constexpr base::LocalTime kNow{2026, 3, 28, 17, 5, 9};
 namespace fs = std::filesystem;
 using namespace base::literals;
 using support::fileAt;
@@ -101,9 +105,9 @@ class CostCentreSavePowerCut : public testing::Test {
     table.centreCount = 3;
     table.centre(3).headingLine = {"Lager", "Regale", ""};
     table.centre(3).shortName = "LAGER";
-    table.saveCountAndHeadings(disk);
+    table.saveCountAndHeadings(disk, kNow);
     host_->confirm("pair");
-    table.saveShortNames(disk);
+    table.saveShortNames(disk, kNow);
     host_->confirm("short names");
     new_ = viewOf(root_.path());
     ASSERT_EQ(3, new_.count);

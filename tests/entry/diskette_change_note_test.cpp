@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "books/change_log.h"
 #include "books/month_journal.h"
 #include "diskette/drive_notes.h"
 
@@ -37,6 +38,7 @@ void expectSameNote(const DisketteChangeNote& want,
   EXPECT_EQ(want.totals.receipts, got.totals.receipts);
   EXPECT_EQ(want.totals.expenditures, got.totals.expenditures);
   EXPECT_EQ(want.date, got.date);
+  EXPECT_EQ(want.logDigest, got.logDigest);
   ASSERT_EQ(want.centres.centreCount, got.centres.centreCount);
   for (int n = 1; n <= want.centres.centreCount; ++n) {
     SCOPED_TRACE(n);
@@ -58,6 +60,33 @@ TEST(DisketteChangeNote, BytesAreTheFormsLines) {
       "5:Miete\n5:Pacht\n0:\n4:B\x81ro\n"
       "3:a:b\n0:\n3:3:x\n4:Auto\n",
       encodeDisketteChangeNote(marchNote()));
+}
+
+// The full diskette's log digest comes in a second version of the form,
+// on the line after it; the rest is the first version's.
+TEST(DisketteChangeNote, ALogDigestMakesTheSecondVersion) {
+  DisketteChangeNote note = marchNote();
+  books::Digest digest{};
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    digest[i] = static_cast<std::uint8_t>(0xF0 + i);
+  }
+  note.logDigest = digest;
+  const std::string first = encodeDisketteChangeNote(marchNote());
+  const std::string second = encodeDisketteChangeNote(note);
+  EXPECT_EQ("kassabuch diskette change 2\n"
+            "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"
+            "000102030405060708090a0b0c0d0e0f\n" +
+                first.substr(first.find('\n') + 1),
+            second);
+  std::optional<DisketteChangeNote> read = decodeDisketteChangeNote(second);
+  ASSERT_TRUE(read);
+  expectSameNote(note, *read);
+
+  // A note a run of the program before the log left behind.
+  read = decodeDisketteChangeNote(first);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->logDigest);
+  expectSameNote(marchNote(), *read);
 }
 
 TEST(DisketteChangeNote, EveryValueReadsBackExactly) {
@@ -82,12 +111,16 @@ TEST(DisketteChangeNote, EveryValueReadsBackExactly) {
 }
 
 TEST(DisketteChangeNote, ANoteCutShortOrOfAnotherFormIsNone) {
-  const std::string whole = encodeDisketteChangeNote(marchNote());
-  for (std::size_t size = 0; size < whole.size(); ++size) {
-    SCOPED_TRACE(size);
-    EXPECT_FALSE(decodeDisketteChangeNote(whole.substr(0, size)));
+  DisketteChangeNote withDigest = marchNote();
+  withDigest.logDigest = books::sha256("log");
+  for (const DisketteChangeNote& note : {marchNote(), withDigest}) {
+    const std::string whole = encodeDisketteChangeNote(note);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+      SCOPED_TRACE(size);
+      EXPECT_FALSE(decodeDisketteChangeNote(whole.substr(0, size)));
+    }
+    EXPECT_FALSE(decodeDisketteChangeNote(whole + "\n"));
   }
-  EXPECT_FALSE(decodeDisketteChangeNote(whole + "\n"));
   const std::string front =
       "kassabuch diskette change 1\n4:M\x8ERZ\n1000\n450.5\n6:28.03.\n";
   for (const char* count : {"17", "-1", "1.5", "nan", ""}) {
@@ -95,8 +128,11 @@ TEST(DisketteChangeNote, ANoteCutShortOrOfAnotherFormIsNone) {
     EXPECT_FALSE(decodeDisketteChangeNote(front + count + "\n"));
   }
   EXPECT_TRUE(decodeDisketteChangeNote(front + "0\n"));
+  // The second version without its digest line, and a version to come.
   EXPECT_FALSE(decodeDisketteChangeNote(
       "kassabuch diskette change 2\n4:M\x8ERZ\n1000\n450.5\n6:28.03.\n0\n"));
+  EXPECT_FALSE(decodeDisketteChangeNote(
+      "kassabuch diskette change 3\n4:M\x8ERZ\n1000\n450.5\n6:28.03.\n0\n"));
   EXPECT_FALSE(decodeDisketteChangeNote(
       "kassabuch diskette change 1\n4:M\x8ERZ\ninf\n450.5\n6:28.03.\n0\n"));
 }

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "entry/journal_entry.h"
+#include "entry/diskette_change_note.h"
 #include "support/entry_test_support.h"
+#include "support/logged_entries.h"
 #include "support/month_file.h"
 
 namespace {
@@ -33,6 +36,27 @@ std::string monthFileOf(long nextRecord, double receipts, double expenditures,
       fixture::record({"1", "", "Miete", "E", 1, "", 0}));
   bookings.back().date = fixture::field(lastDate, books::layout::kDateLength);
   return fixture::monthFile(bookings, header);
+}
+
+const std::string kLog = "PROTOKOL";
+
+/// The files of the books, without the change log.
+Files booksOf(Files files) {
+  files.erase(kLog);
+  return files;
+}
+
+std::vector<books::LogEntry> entriesOf(const Files& files) {
+  auto log = files.find(kLog);
+  return support::entriesIn(log == files.end() ? "" : log->second);
+}
+
+/// The digest of the last entry in the log of the diskette `files`.
+std::string lastDigestOf(const Files& files) {
+  support::MemoryDiskette disk;
+  disk.files = files;
+  std::optional<books::Digest> digest = books::ChangeLog(disk).lastDigest();
+  return digest ? books::digestText(*digest) : "no log";
 }
 
 books::JournalHeader headerIn(const std::string& file) {
@@ -126,7 +150,7 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
   const int operations = changeCutAt({});
   const Files done = drive.files;
   EXPECT_TRUE(drive.notes.empty());
-  EXPECT_EQ(4u, done.size());
+  EXPECT_EQ(4u, booksOf(done).size());
   lines({"3"});
   keys.mark("plain");
   lines({"E"});
@@ -144,7 +168,7 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
                  ", replacement " + std::to_string(cut.replacement));
     drive.notes.clear();
     changeCutAt(cut);
-    EXPECT_EQ(full, removed.at(0));
+    EXPECT_EQ(full, booksOf(removed.at(0)));
     EXPECT_EQ(1u, drive.notes.size());
     const bool unfinished = drive.file("MÄRZ") != done.at(kMonth);
     const std::string shot = "again " + std::to_string(cut.operation) + " " +
@@ -153,8 +177,22 @@ TEST_F(CutChange, ChangeCutAtAnyStepIsFinishedByTheNextEntryOfTheMonth) {
     keys.mark(shot);
     lines({"E"});
     runAfresh();
-    EXPECT_EQ(done, drive.files);
+    EXPECT_EQ(booksOf(done), booksOf(drive.files));
     EXPECT_TRUE(drive.notes.empty());
+    // However often the change was begun on it, the fresh diskette's log
+    // takes over from the full one once, at its beginning, and ends in the
+    // carry-over the month file holds.
+    const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ("begin", fresh.front().event);
+    EXPECT_EQ(lastDigestOf(removed.at(0)),
+              support::valueOf(fresh.front(), "from"));
+    EXPECT_EQ(1, std::count_if(fresh.begin(), fresh.end(), [](const auto& e) {
+                return e.event == "begin" || e.event == "continue";
+              }));
+    EXPECT_EQ("carry", fresh.back().event);
+    EXPECT_EQ(support::digestOf(recordBytes(2)),
+              support::valueOf(fresh.back(), "sha256"));
     const screen::VirtualScreen& s = keys.shots.at(shot);
     for (int r = 1; r <= 25; ++r) {
       if (r != 24) {
@@ -190,7 +228,7 @@ TEST_F(CutChange, FullDisketteBackInTheDriveIsLeftAsItIs) {
   };
   lines({"3", ""});
   runAfresh();
-  EXPECT_EQ(full, removed.at(0));
+  EXPECT_EQ(full, booksOf(removed.at(0)));
   EXPECT_EQ(1u, notesAtTheChange);
   EXPECT_EQ(3, header().nextRecord);
   EXPECT_DOUBLE_EQ(500, booking(2).amount);
@@ -253,7 +291,7 @@ TEST_F(Continuation, LastRecordTakenThenMonthGoesOnOnTheFreshDiskette) {
   EXPECT_EQ(" 3 \r\n", drive.files.at("AUFZ\x8EHL"));
   EXPECT_EQ("B\x81ro\r\nAuto\r\nLager\r\n", drive.files.at("KURZ"));
   EXPECT_EQ(headings, drive.files.at("AUFTEIL"));
-  EXPECT_EQ(4u, drive.files.size());
+  EXPECT_EQ(4u, booksOf(drive.files).size());
 
   const auto& s = keys.shots.at("change");
   const std::string blank(80, ' ');
@@ -323,7 +361,11 @@ TEST_F(Continuation, UnchangedDisketteIsRefusedAndELeaves) {
   keys.mark("refused");
   lines({"", "E"});
   run();
-  EXPECT_EQ(before, drive.files);
+  EXPECT_EQ(before, booksOf(drive.files));
+  // The change was logged before the operator was asked for the fresh
+  // diskette, and stays logged: the books of this one did not change.
+  EXPECT_EQ((std::vector<std::string>{"begin", "change"}),
+            support::loggedEvents(support::loggedEntries(drive)));
   EXPECT_EQ(2, resets);
   // Nothing is left to finish.
   EXPECT_TRUE(drive.notes.empty());
@@ -347,7 +389,7 @@ TEST_F(Continuation, DisketteWithBookingsOfTheMonthRefusedUntilChanged) {
   ASSERT_EQ(2u, removed.size());
   EXPECT_EQ(otherYear, removed[1]);
   EXPECT_EQ(3, header().nextRecord);
-  EXPECT_EQ(4u, drive.files.size());
+  EXPECT_EQ(4u, booksOf(drive.files).size());
 }
 
 // A fresh diskette whose month file counted no booking but held records
@@ -421,4 +463,97 @@ TEST_F(Continuation, BrokenOffSaveNeverCountsAMissingCarryOver) {
   EXPECT_EQ(std::string("übertrag - Disk"_cp), booking(2).text);
 }
 
+// The full diskette's log ends in the change, whose digest the note hands
+// over; the fresh diskette's log begins by naming it, then logs the
+// cost-centre files and the carry-over before each is written.
+TEST_F(Continuation, TheChangeIsLoggedOnBothDiskettesAndTheFreshLogTakesOver) {
+  setCentres({"Büro", "Auto", "Lager"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200.5, "30.03.");
+  changeDisketteAt({{1, Files{}}});
+  std::string noteDigest = "no note";
+  auto putIn = drive.onReset;
+  drive.onReset = [&, putIn] {
+    std::optional<entry::DisketteChangeNote> note =
+        entry::decodeDisketteChangeNote(drive.notes.at("diskette-change-03"));
+    if (note && note->logDigest) {
+      noteDigest = books::digestText(*note->logDigest);
+    }
+    putIn();
+  };
+  lines({"3", ""});
+  run();
+
+  const std::vector<books::LogEntry> full = entriesOf(removed.at(0));
+  ASSERT_EQ((std::vector<std::string>{"begin", "change"}),
+            support::loggedEvents(full));
+  EXPECT_EQ("03", support::valueOf(full[1], "month"));
+  EXPECT_EQ("700", support::valueOf(full[1], "receipts"));
+  EXPECT_EQ("200.5", support::valueOf(full[1], "expenditures"));
+  EXPECT_EQ("30.03.", support::valueOf(full[1], "date"));
+  EXPECT_EQ(lastDigestOf(removed.at(0)), noteDigest);
+
+  const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "centres", "carry"}),
+            support::loggedEvents(fresh));
+  EXPECT_EQ(noteDigest, support::valueOf(fresh[0], "from"));
+  EXPECT_EQ(support::digestOf(drive.files.at("KURZ")),
+            support::valueOf(fresh[1], "shortnames"));
+  EXPECT_EQ(support::digestOf(drive.files.at("AUFZ\x8EHL")),
+            support::valueOf(fresh[2], "count"));
+  EXPECT_EQ(support::digestOf(drive.files.at("AUFTEIL")),
+            support::valueOf(fresh[2], "headings"));
+  const books::LogEntry& carry = fresh[3];
+  EXPECT_EQ("03", support::valueOf(carry, "month"));
+  EXPECT_EQ("2", support::valueOf(carry, "record"));
+  EXPECT_EQ(support::digestOf(recordBytes(2)),
+            support::valueOf(carry, "sha256"));
+  EXPECT_EQ("3", support::valueOf(carry, "next"));
+  EXPECT_EQ("700", support::valueOf(carry, "receipts"));
+  EXPECT_EQ("200.5", support::valueOf(carry, "expenditures"));
+}
+
+// A fresh diskette that has a log of its own goes on with it: a continue
+// entry takes over from the full diskette.
+TEST_F(Continuation, AFreshDisketteWithALogContinuesIt) {
+  setCentres({"Büro"});
+  drive.files[kMonth] = monthFileOf(6396, 700, 200, "30.03.");
+  support::MemoryDiskette other;
+  books::ChangeLog(other).append(
+      base::LocalTime{2025, 12, 1, 9, 0, 0},
+      books::centresEntry({{"shortnames", books::linesDigest({})}}));
+  const std::string otherLog = other.files.at(kLog);
+  changeDisketteAt({{1, Files{{kLog, otherLog}}}});
+  lines({"3", ""});
+  run();
+  const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "continue",
+                                      "centres", "centres", "carry"}),
+            support::loggedEvents(fresh));
+  EXPECT_EQ(lastDigestOf(removed.at(0)),
+            support::valueOf(fresh[2], "from"));
+  EXPECT_EQ(0u, drive.files.at(kLog).rfind(otherLog, 0));
+}
+
+// A change cut short by a program of the time before the log: its note
+// names no log, and the fresh diskette's log begins as on any drive
+// without one.
+TEST_F(CutChange, ANoteOfTheFirstVersionBeginsTheFreshLogFromNothing) {
+  changeCutAt({0, 1});
+  drive.files.erase(kLog);
+  std::string& bytes = drive.notes.at("diskette-change-03");
+  std::optional<entry::DisketteChangeNote> note =
+      entry::decodeDisketteChangeNote(bytes);
+  ASSERT_TRUE(note);
+  note->logDigest.reset();
+  bytes = entry::encodeDisketteChangeNote(*note);
+  lines({"3", "E"});
+  runAfresh();
+  const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "centres", "carry"}),
+            support::loggedEvents(fresh));
+  EXPECT_EQ(std::string(64, '0'), support::valueOf(fresh[0], "from"));
+  EXPECT_EQ(3, header().nextRecord);
+}
+
 }  // namespace
+

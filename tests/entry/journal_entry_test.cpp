@@ -10,6 +10,7 @@
 #include "base/device_error.h"
 #include "books/vat_rates.h"
 #include "support/entry_test_support.h"
+#include "support/logged_entries.h"
 #include "support/month_file.h"
 
 namespace {
@@ -382,6 +383,74 @@ TEST_F(JournalEntry, BytesBeyondTheCountedBookingsAreKeptBeforeTheFirstWrite) {
       EXPECT_EQ(c.file.substr(128), monthFile().substr(128));
     }
   }
+}
+
+// Each stored booking is one log entry naming the record's bytes as the
+// file then holds them and the header written after it; the header write
+// at the end of the dialogue changes no totals and logs nothing.
+TEST_F(JournalEntry, EachBookingIsLoggedWithItsRecordAndTheNewHeader) {
+  setCentres({"Büro", "Auto", "Lager"});
+  lines({"3"});
+  lines({"15", "12", "110", "1", "", "E", "Miete", "G", "J"});
+  lines({"", "13", "120,5", "2", "", "A", "Benzin", "", "2", "J"});
+  lines({"E"});
+  run();
+
+  const std::vector<books::LogEntry> entries = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "booking", "booking"}),
+            support::loggedEvents(entries));
+  struct Logged {
+    long record;
+    const char* receipts;
+    const char* expenditures;
+  };
+  const Logged logged[] = {{2, "110", "0"}, {3, "110", "120.5"}};
+  for (std::size_t n = 0; n < std::size(logged); ++n) {
+    SCOPED_TRACE(n);
+    const books::LogEntry& entry = entries[n + 1];
+    const Logged& want = logged[n];
+    EXPECT_EQ("2026-03-31T18:05:12", entry.time);
+    EXPECT_EQ("03", support::valueOf(entry, "month"));
+    EXPECT_EQ(std::to_string(want.record), support::valueOf(entry, "record"));
+    EXPECT_EQ(support::digestOf(recordBytes(want.record)),
+              support::valueOf(entry, "sha256"));
+    EXPECT_EQ(std::to_string(want.record + 1), support::valueOf(entry, "next"));
+    EXPECT_EQ(want.receipts, support::valueOf(entry, "receipts"));
+    EXPECT_EQ(want.expenditures, support::valueOf(entry, "expenditures"));
+  }
+}
+
+// The entry must be on the drive before the record is written: a power cut
+// between the two leaves a logged booking that never reached the file
+// (unfinished), never a booking that the log does not know (tampering).
+TEST_F(JournalEntry, TheBookingIsLoggedBeforeItsRecordIsWritten) {
+  setCentres({"Büro"});
+  std::vector<std::string> loggedRecords;
+  drive.beforeWriteRecord = [&](long record) {
+    if (record == books::kHeaderRecord) return;
+    const std::vector<books::LogEntry> entries =
+        support::loggedEntries(drive);
+    loggedRecords.push_back(
+        entries.empty() ? "" : support::valueOf(entries.back(), "record"));
+  };
+  lines({"3"});
+  lines({"15", "1", "10", "1", "", "E", "Losung", "", "J"});
+  lines({"", "2", "20", "1", "", "E", "Losung", "", "J", "E"});
+  run();
+  EXPECT_EQ((std::vector<std::string>{"2", "3"}), loggedRecords);
+}
+
+// Looking at a month and leaving it, or finding the month file as it was,
+// changes no books: there is no log afterwards either.
+TEST_F(JournalEntry, ADialogueThatBooksNothingLogsNothing) {
+  setCentres({"Büro"});
+  lines({"3", "E"});
+  run();
+  drive.setFile("APRIL", fixture::monthFile({fixture::record(
+                             {"1", "1", "Losung", "E", 10, "0", 0})}));
+  lines({"4", "E"});
+  run();
+  EXPECT_FALSE(drive.file("PROTOKOL"));
 }
 
 // Germany lowered its rates from 1 July to 31 December 2020: each month is

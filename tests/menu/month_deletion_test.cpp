@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "diskette/host_diskette.h"
 #include "support/dialogue_rig.h"
+#include "support/logged_entries.h"
 #include "support/memory_diskette.h"
+#include "support/month_file.h"
 #include "support/scripted_backend.h"
+#include "support/temp_directory.h"
 #include "ui/error_trap.h"
 
 namespace {
+namespace fs = std::filesystem;
 using namespace base::literals;
 
 struct DeletionFixture : support::DialogueRig {
@@ -144,6 +151,72 @@ TEST(MonthDeletion, DeletedMonthIsKeptWithTheCostCentreFiles) {
             f.diskette.kept[0]);
   EXPECT_EQ(" 1 \r\n", f.diskette.file("AUFZÄHL"));
   EXPECT_TRUE(f.diskette.file("APRIL").has_value());
+}
+
+// The entry is written before the file goes and names the folder the
+// month is then kept in: here a folder of the same second stands there
+// already, so the deletion's is the second of that second.
+TEST(MonthDeletion, DeletionIsLoggedWithTheFileDigestAndItsKeptFolder) {
+  support::TempDirectory root("kassabuch-deletion-log");
+  fs::create_directories(root.path() / "A");
+  fs::create_directories(root.path() / "kept/2026-03-31_17-05-09");
+  const std::string march = fixture::monthFile(fixture::marchBookings());
+  root.put("A/MÄRZ", march);
+  diskette::HostDiskette drive((root.path() / "A").string());
+  drive.keepDeletedFilesIn((root.path() / "kept").string(), [] {
+    return base::LocalTime{2026, 3, 31, 17, 5, 9};
+  });
+  support::DialogueRig rig;
+  ui::RunState state{rig.console, rig.printer, drive};
+  state.booksYear = 2025;
+  rig.backend.line("3").line("JA");
+  menu::deleteMonth(state);
+
+  const std::vector<books::LogEntry> entries = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "delete"}),
+            support::loggedEvents(entries));
+  const books::LogEntry &deletion = entries[1];
+  EXPECT_EQ("2026-03-31T18:05:12", deletion.time);
+  EXPECT_EQ("03", support::valueOf(deletion, "month"));
+  EXPECT_EQ("2025", support::valueOf(deletion, "year"));
+  EXPECT_EQ("2026-03-31_17-05-09_2", support::valueOf(deletion, "kept"));
+  EXPECT_EQ(support::digestOf(march), support::valueOf(deletion, "sha256"));
+  EXPECT_FALSE(fs::exists(root.path() / "A/MÄRZ"));
+  EXPECT_EQ(march, root.get("kept/2026-03-31_17-05-09_2/MÄRZ"));
+}
+
+TEST(MonthDeletion, ADriveThatKeepsNothingNamesNoFolder) {
+  support::TempDirectory root("kassabuch-deletion-log");
+  const std::string march = fixture::monthFile(fixture::marchBookings());
+  root.put("MÄRZ", march);
+  diskette::HostDiskette drive(root.string());
+  support::DialogueRig rig;
+  ui::RunState state{rig.console, rig.printer, drive};
+  rig.backend.line("3").line("JA");
+  menu::deleteMonth(state);
+  const std::vector<books::LogEntry> entries = support::loggedEntries(drive);
+  ASSERT_EQ((std::vector<std::string>{"begin", "delete"}),
+            support::loggedEvents(entries));
+  EXPECT_EQ("-", support::valueOf(entries[1], "kept"));
+  EXPECT_EQ(support::digestOf(march), support::valueOf(entries[1], "sha256"));
+}
+
+// A month not deleted, because the answer was not "JA" or there is no such
+// file, leaves no entry.
+TEST(MonthDeletion, NoDeletionNoEntry) {
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "missing file" : "answer NEIN");
+    DeletionFixture f;
+    if (missing) f.diskette.files.erase("M\x8ERZ");
+    f.backend.line("3").line(missing ? "JA" : "NEIN");
+    try {
+      menu::deleteMonth(f.state);
+      EXPECT_FALSE(missing);
+    } catch (const base::DeviceError &error) {
+      EXPECT_EQ(base::ErrorCode::kFileNotFound, error.code());
+    }
+    EXPECT_FALSE(f.diskette.file("PROTOKOL"));
+  }
 }
 
 }  // namespace

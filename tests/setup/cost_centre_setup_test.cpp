@@ -9,14 +9,20 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/local_time.h"
+#include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "setup/short_name_entry.h"
 #include "support/dialogue_rig.h"
+#include "support/logged_entries.h"
 #include "support/memory_diskette.h"
 #include "support/scripted_backend.h"
 #include "ui/error_trap.h"
 
 namespace {
+
+// The saves stamp their log entries with this time.
+constexpr base::LocalTime kNow{2026, 3, 28, 17, 5, 9};
 using namespace base::literals;
 
 constexpr const char *kDots = "..............";
@@ -187,13 +193,16 @@ TEST(CostCentreSetup, SavingWithoutChangesWritesTheSameBytes) {
     f.lines(c.answers);
     f.lines(std::vector<std::string>(c.loaded, ""));  // short names kept
     setup::setUpCostCentres(f.state);
+    // The saves are in the log even so.
+    EXPECT_EQ(1u, f.diskette.files.erase("PROTOKOL"));
     EXPECT_EQ(before, f.diskette.files);
     EXPECT_EQ(c.loaded, f.state.centres.centreCount);
     EXPECT_EQ(0u, f.backend.keysLeft());
   }
 }
 
-// Notes every open and close of a sequential file on the way to the drive.
+// Notes every open and close of a sequential file on the way to the drive
+// (the change log reads the files it names as record files).
 class OpenCloseLog : public diskette::DataDiskette {
  public:
   explicit OpenCloseLog(diskette::DataDiskette &drive) : drive_(drive) {}
@@ -205,11 +214,13 @@ class OpenCloseLog : public diskette::DataDiskette {
     drive_.openSequential(n, mode, name);
   }
   void closeFile(int n) override {
-    log.push_back("close " + names_[n]);
+    if (!names_[n].empty()) log.push_back("close " + names_[n]);
+    names_[n].clear();
     drive_.closeFile(n);
   }
   void openRecordFile(int n, std::string_view name,
                       diskette::RecordAccess access) override {
+    names_[n].clear();
     drive_.openRecordFile(n, name, access);
   }
   std::string readTextLine(int n) override { return drive_.readTextLine(n); }
@@ -321,13 +332,52 @@ TEST(CostCentreSetup, CutOffAnywhereEveryReaderFindsTheSameCostCentres) {
     reader.loadCount(f.diskette);
     EXPECT_EQ(saved ? 2 : 1, reader.centreCount);
     // The next change of the drive puts the saved pair in place.
-    books::CostCentreTable{}.saveShortNames(f.diskette);
+    books::CostCentreTable{}.saveShortNames(f.diskette, kNow);
     EXPECT_EQ(std::nullopt, f.diskette.file(record.c_str()));
     EXPECT_EQ(saved ? " 2 \r\n" : " 1 \r\n", f.diskette.file("AUFZÄHL"));
     std::vector<std::string> headings = headingLines(1);
     if (saved) headings.insert(headings.end(), {"Werbung", "Inserate", ""});
     EXPECT_EQ(crlfLines(headings), f.diskette.file("AUFTEIL"));
   }
+}
+
+// Each save is logged before its files take their places (the short names
+// only once the last one is typed, when the file is closed), naming the
+// digests of the bytes the files then hold.
+TEST(CostCentreSetup, BothSavesAreLoggedBeforeTheirFilesTakeTheirPlaces) {
+  SetupFixture f;
+  f.setFiles(1);
+  std::vector<std::string> loggedBefore;
+  f.diskette.onReplace = [&](const std::string &name) {
+    const std::vector<books::LogEntry> entries =
+        support::entriesIn(f.diskette.file("PROTOKOL").value_or(""));
+    std::string keys = name + ":";
+    if (!entries.empty()) {
+      for (const auto &[key, value] : entries.back().fields) keys += " " + key;
+    }
+    loggedBefore.push_back(keys);
+  };
+  f.lines({"Werbung", "Inserate", "", "*", "J", "J", "", "WERB"});
+  setup::setUpCostCentres(f.state);
+  EXPECT_EQ((std::vector<std::string>{
+                "KOSTEN.NEU: count headings", "AUFTEIL: count headings",
+                "AUFZ\x8EHL: count headings", "KURZ: shortnames"}),
+            loggedBefore);
+
+  const std::vector<books::LogEntry> entries =
+      support::loggedEntries(f.diskette);
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "centres"}),
+            support::loggedEvents(entries));
+  EXPECT_EQ("2026-03-31T18:05:12", entries[1].time);
+  EXPECT_EQ(support::digestOf(" 2 \r\n"),
+            support::valueOf(entries[1], "count"));
+  std::vector<std::string> headings = headingLines(1);
+  headings.insert(headings.end(), {"Werbung", "Inserate", ""});
+  EXPECT_EQ(support::digestOf(crlfLines(headings)),
+            support::valueOf(entries[1], "headings"));
+  EXPECT_EQ(support::digestOf("K1\r\nWERB\r\n"),
+            support::valueOf(entries[2], "shortnames"));
+  EXPECT_EQ("K1\r\nWERB\r\n", f.file("KURZ"));
 }
 
 TEST(CostCentreSetup, AnythingButYesToTheSaveQuestionWritesNothing) {
