@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/change_log_lines.h"
 #include "app/command_output.h"
 #include "app/datev_export.h"
 #include "app/datev_settings.h"
+#include "app/log_verification.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/booking_dates.h"
@@ -89,36 +89,6 @@ struct CheckedMonths {
   long findings = 0;
 };
 
-// The last record of a file measured so that a reader may take it: the
-// counted bookings, or the whole records of a file that ends before them.
-long lastRecordToRead(const books::MonthExtent& extent) {
-  switch (extent.fault) {
-    case books::MonthFault::kNone:
-      return extent.lastBooking;
-    case books::MonthFault::kBookingsCutShort:
-      return extent.wholeRecords();
-    default:
-      return books::kHeaderRecord;
-  }
-}
-
-// Hands the month in `journal`, which it closes, to `log` (where it wants
-// it) and to `check` (where there is one): each record is read once.
-void readJournal(int month, books::MonthJournal& journal,
-                 reports::MonthCheck* check, reports::LogCheck& log) {
-  const books::MonthExtent extent = journal.measure();
-  const long last = check ? check->header(extent) : lastRecordToRead(extent);
-  const bool logged = log.wants(month);
-  if (logged) log.beginMonth(month, extent);
-  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-    const diskette::Record bytes = journal.readRecord(r);
-    if (check) check->booking(r, bytes);
-    if (logged) log.record(r, bytes);
-  }
-  if (logged) log.endMonth();
-  journal.close();
-}
-
 std::string monthLocation(int month, long record) {
   std::string where = monthName(month);
   if (record != 0) where += ", Satz " + std::to_string(record);
@@ -175,35 +145,6 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
          (findings == 1 ? " Befund." : " Befunde.");
 }
 
-// The cost-centre files as they stand, for the log's check.
-void handCentreFiles(diskette::DataDiskette& diskette, reports::LogCheck& log) {
-  const std::pair<reports::CentreFile, std::string_view> files[] = {
-      {reports::CentreFile::kCount, books::countFileName()},
-      {reports::CentreFile::kHeadings, books::headingFileName()},
-      {reports::CentreFile::kShortNames, books::shortNameFileName()}};
-  for (const auto& [file, name] : files) {
-    log.centreFile(file, books::fileDigest(diskette, name));
-  }
-}
-
-// The log read after the files, then the months it asks for again.
-reports::LogVerdict verifyLog(diskette::DataDiskette& diskette,
-                              reports::LogCheck& log) {
-  readLogInto(diskette, log);
-  for (int month : log.monthsToReadAgain()) {
-    if (std::optional<books::MonthJournal> journal =
-            openMonth(diskette, books::monthNameOf(month))) {
-      readJournal(month, *journal, nullptr, log);
-    }
-    if (log.wantsFileDigest(month)) {
-      std::optional<books::Digest> digest = books::fileDigest(
-          diskette, books::journalFileName(books::monthNameOf(month)));
-      if (digest) log.monthFileDigest(month, *digest);
-    }
-  }
-  return log.finish();
-}
-
 std::string findingLocation(const reports::LogFinding& f) {
   return f.month == 0 ? f.file : monthLocation(f.month, f.record);
 }
@@ -248,7 +189,7 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
                       : noJournal(shown);
   }
   if (shown == 0) handCentreFiles(context.diskette, log);
-  const reports::LogVerdict verdict = verifyLog(context.diskette, log);
+  const reports::LogVerdict verdict = finishLogCheck(context.diskette, log);
   for (const reports::LogFinding& f : verdict.findings) {
     context.out << findingLocation(f) << ": " << f.text << '\n';
   }
