@@ -1,5 +1,6 @@
 #include "reports/log_check.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -253,11 +254,11 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
   }
   const long logged = state.lastBooking();
   if (!seen) {
-    if (logged >= books::kFirstBookingRecord) {
-      add(0, "Die Monatsdatei fehlt; nach " + entry +
-                 " zählt sie Buchungen bis Satz " + std::to_string(logged) +
-                 ".");
-    }
+    add(0, "Die Monatsdatei fehlt; nach " + entry +
+               (logged >= books::kFirstBookingRecord
+                    ? " zählt sie Buchungen bis Satz " + std::to_string(logged)
+                    : std::string(" ist sie da, noch ohne Buchung")) +
+               ".");
     return found;
   }
   const long counted = seen->extent.lastBooking;
@@ -337,6 +338,11 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
                "dazwischen."});
     }
   }
+  // The month's own first, then the header, then the records in order.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const LogFinding& a, const LogFinding& b) {
+                     return a.record < b.record;
+                   });
   for (LogFinding& f : found) verdict.findings.push_back(std::move(f));
 }
 

@@ -154,6 +154,7 @@ void LogReplay::follow(const books::LogEntry& entry,
   const bool numberFollows = entry.number == expected;
   const bool chains = entry.previous == (last_ ? lastDigest_ : kNoDigest);
   const std::string name = entryName(entry.number);
+  chainBroken_ = !numberFollows || !chains;
   if (tornLine_ != 0) {
     if (numberFollows && chains) {
       notes_.push_back(
@@ -334,10 +335,13 @@ void LogReplay::booking(const books::LogEntry& entry, bool carry) {
     m->kind = LoggedMonth::Kind::kBooked;
     m->records.clear();
   } else if (!booked) {
-    // A booking into a month the log has no file of begins one, as
-    // journal entry does.
+    // A booking into a month the log has no file of: journal entry made
+    // the file, empty, before the entry.
     m = &replaceMonth(*month);
     m->kind = LoggedMonth::Kind::kBooked;
+    LoggedMonth empty = *m;
+    empty.entry = entry.number;
+    monthsBefore_[i] = std::move(empty);
   } else if (lastEvent_[i] == Event::kBooking && *record == m->lastBooking() &&
              *record >= m->baseNext && !m->records.empty()) {
     // The booking before never reached the header, and journal entry
@@ -350,17 +354,30 @@ void LogReplay::booking(const books::LogEntry& entry, bool carry) {
     monthsBefore_[i].reset();
   }
   if (!again && *record != m->next) {
-    findings_.push_back({*month, entryName(entry.number) + " bucht in Satz " +
-                                     std::to_string(*record) +
-                                     ", nach den Einträgen davor ist aber Satz " +
-                                     std::to_string(m->next) + " der nächste."});
-    if (*record < m->baseNext) {
-      m->baseNext = *record;
-      m->baseEntry = 0;
+    // Journal entry books only into the header's next record: the entries
+    // are not the program's, or not in its order (which the chain tells
+    // already, where it broke here).
+    if (!chainBroken_) {
+      findings_.push_back(
+          {*month, entryName(entry.number) + " bucht in Satz " +
+                       std::to_string(*record) +
+                       ", nach den Einträgen davor ist aber Satz " +
+                       std::to_string(m->next) + " der nächste."});
     }
-    m->records.resize(static_cast<std::size_t>(*record - m->baseNext));
     headerBefore_[i].reset();
     monthsBefore_[i].reset();
+    lastEvent_[i] = Event::kNone;
+    if (*record < m->next) {
+      // An earlier record: it stands where it says, the header stays the
+      // one of the entries after it.
+      if (*record >= m->baseNext) {
+        m->records[static_cast<std::size_t>(*record - m->baseNext)] = {
+            *digest, entry.number};
+      }
+      return;
+    }
+    // Records skipped: nothing to compare them with.
+    m->records.resize(static_cast<std::size_t>(*record - m->baseNext));
   }
   m->records.push_back({*digest, entry.number});
   m->next = *next;

@@ -143,6 +143,8 @@ class LogReplay {
   books::Digest lastDigest_{};
   /// The line number of a line that is no entry, not yet followed by one.
   long tornLine_ = 0;
+  /// The entry being applied broke the chain (which is told already).
+  bool chainBroken_ = false;
   std::vector<ReplayMessage> findings_;
   std::vector<ReplayMessage> notes_;
 };
