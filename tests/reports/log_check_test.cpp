@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/log_verification.h"
+#include "app/report_access.h"
 #include "base/cp437.h"
 #include "books/change_log.h"
 #include "books/cost_centre_table.h"
@@ -313,6 +314,142 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
     }
     EXPECT_EQ("", listed(verdict.notes));
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct Unfinished {
+  const char* name;
+  std::function<void(LoggedDrive&)> leave;
+  /// Where check puts its note, "" for none.
+  const char* noted;
+};
+
+// What a power cut leaves between an entry and its change, or in the
+// middle of an append, reads as no change made outside the program.
+TEST(LogCheckPowerCut, AChangeThatNeverReachedItsFileIsANoteOnly) {
+  const Unfinished cases[] = {
+      {"a booking logged, nothing written",
+       [](LoggedDrive& d) { d.book(2, receipt("7", 5), 0); }, "FEBRUAR"},
+      {"a booking's record written, its header not",
+       [](LoggedDrive& d) { d.book(2, receipt("7", 5), 1); }, "FEBRUAR"},
+      {"a first booking logged into a month made empty",
+       [](LoggedDrive& d) { d.book(4, receipt("7", 5), 0); }, "APRIL"},
+      {"a booking cut off and then stored again",
+       [](LoggedDrive& d) {
+         d.book(2, receipt("7", 5), 1);
+         d.book(2, receipt("7", 6));
+       },
+       ""},
+      {"a deletion logged, the file still there",
+       [](LoggedDrive& d) { d.deleteMonth(2, false); }, "FEBRUAR"},
+      {"a cost-centre save logged, the files not yet replaced",
+       [](LoggedDrive& d) {
+         books::CostCentreTable centres;
+         centres.loadCount(d.diskette);
+         centres.loadShortNamesByCount(d.diskette);
+         books::ChangeLog(d.diskette)
+             .append(d.now(),
+                     books::centresEntry(
+                         {{"shortnames", books::sha256("ANDERS\r\n")}}));
+       },
+       "KURZ"},
+      {"a month made empty by journal entry, nothing booked",
+       [](LoggedDrive& d) {
+         books::MonthJournal::openForEntry(d.diskette, books::monthNameOf(6))
+             .close();
+       },
+       ""},
+      {"the last line cut short",
+       [](LoggedDrive& d) { d.log() += "9 2026-03-28T17:30:00 book"; },
+       "PROTOKOL"},
+      {"a line cut short, the next entry on a line of its own",
+       [](LoggedDrive& d) {
+         d.log() += "9 2026-03-28T17:30:00 book";
+         d.book(2, receipt("7", 5));
+       },
+       "PROTOKOL"},
+  };
+  for (const Unfinished& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedDrive drive;
+    c.leave(drive);
+    reports::LogVerdict verdict = drive.verify();
+    EXPECT_EQ("", listed(verdict.findings));
+    std::vector<std::string> noted;
+    if (*c.noted) noted.push_back(c.noted);
+    EXPECT_EQ(noted, places(verdict.notes)) << listed(verdict.notes);
+  }
+}
+
+TEST(LogCheckPowerCut, ATornLineInTheMiddleThatTheNextEntryDoesNotFollowBreaksTheChain) {
+  LoggedDrive drive;
+  std::vector<std::string> lines = drive.logLines();
+  // Entry 4 named another entry before it than the one there now.
+  lines[3].replace(lines[3].size() - 64, 64, std::string(64, 'a'));
+  lines.insert(lines.begin() + 3, "4 2026-03-28T17:02:09 booking mon");
+  drive.setLog(lines);
+  reports::LogVerdict verdict = drive.verify();
+  ASSERT_EQ(std::vector<std::string>({"PROTOKOL", "PROTOKOL"}),
+            places(verdict.findings))
+      << listed(verdict.findings);
+  EXPECT_EQ(
+      "Zeile 4 des Protokolls ist kein Eintrag, und Eintrag Nr. 4 danach "
+      "schließt nicht an den Eintrag davor an: die Kette bricht ab Zeile 4.",
+      verdict.findings[0].text);
+}
+
+// The log read before the files was not yet there: the files are read
+// once more for the digest its first entry took over January's bookings.
+TEST(LogCheck, ALogBegunWhileTheFilesWereReadIsCheckedAllTheSame) {
+  LoggedDrive drive;
+  for (bool tampered : {false, true}) {
+    SCOPED_TRACE(tampered);
+    if (tampered) {
+      drive.changeRecord(1, 2, [](books::JournalRecord& b) { b.text[0] = 'l'; });
+    }
+    reports::LogCheck check(std::nullopt);
+    for (int month = 1; month <= 12; ++month) {
+      if (std::optional<books::MonthJournal> journal = app::openMonth(
+              drive.diskette, books::monthNameOf(month))) {
+        app::readJournal(month, *journal, nullptr, check);
+      }
+    }
+    app::handCentreFiles(drive.diskette, check);
+    reports::LogVerdict verdict = app::finishLogCheck(drive.diskette, check);
+    EXPECT_EQ(tampered ? std::vector<std::string>{"JÄNNER"}
+                       : std::vector<std::string>{},
+              places(verdict.findings))
+        << listed(verdict.findings);
+  }
+}
+
+TEST(LogCheck, OnlyTheMonthAskedForAndTheChainAreChecked) {
+  LoggedDrive drive;
+  drive.changeRecord(2, 3, [](books::JournalRecord& b) { b.text[0] = 'w'; });
+  drive.diskette.setFile("KURZ", "ANDERS\r\n");
+  std::vector<std::string> lines = drive.logLines();
+  std::swap(lines[6], lines[7]);
+  drive.setLog(lines);
+  EXPECT_EQ(std::vector<std::string>({"PROTOKOL", "PROTOKOL", "FEBRUAR, Satz 3"}),
+            places(drive.verify(2).findings));
+  EXPECT_EQ(std::vector<std::string>({"PROTOKOL", "PROTOKOL"}),
+            places(drive.verify(1).findings));
+}
+
+TEST(LogCheck, ADriveWithoutAWholeEntryHasNoLog) {
+  LoggedDrive drive;
+  drive.log() = "1 2026-03-28T17:00:09 begin from=00";
+  reports::LogVerdict verdict = drive.verify();
+  EXPECT_FALSE(verdict.hasLog);
+  EXPECT_EQ("", listed(verdict.findings));
+  EXPECT_EQ(std::vector<std::string>{"PROTOKOL"}, places(verdict.notes));
+  drive.diskette.files.erase("PROTOKOL");
+  verdict = drive.verify();
+  EXPECT_FALSE(verdict.hasLog);
+  EXPECT_EQ("", listed(verdict.notes));
 }
 
 }  // namespace
