@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/report_commands.h"
+#include "books/change_log.h"
 #include "books/month_journal.h"
 #include "books/vat.h"
 #include "support/month_file.h"
@@ -162,6 +163,41 @@ TEST_F(YearEnd, UnreadableCountFileIsAFinding) {
       "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n" +
           std::string(kNoLog),
       out.str());
+}
+
+TEST_F(YearEnd, ALoggedDriveListsWhatTheLogFindsAndEndsWithItsLastDigest) {
+  // March's third booking stored by the program after the drive began its
+  // log, then changed by hand; the log's next append was cut short.
+  std::vector<books::JournalRecord> march = {receipt("2", 300),
+                                             expenditure("20", 200)};
+  march.push_back(receipt("25", 40));
+  books::ChangeLog(diskette).append(
+      {2026, 3, 28, 17, 5, 9},
+      books::bookingEntry(3, 4, books::encodeBooking(march.back()),
+                          fixture::countedHeader(march)));
+  const std::string last =
+      books::digestText(*books::ChangeLog(diskette).lastDigest());
+  march.back().text[0] = 'l';
+  setMonth(3, march);
+  diskette.files["PROTOKOL"] += "3 2026-03-28T17:06";
+  auto before = diskette.files;
+  EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {}));
+  EXPECT_EQ(
+      "MÄRZ, Satz 4: Die Buchung ist nicht mehr die, die Eintrag Nr. 2 "
+      "gebucht hat.\n"
+      "Hinweis, PROTOKOL: Die letzte Zeile des Protokolls (Zeile 3) ist kein "
+      "ganzer Eintrag; ein Stromausfall hat sie beim Schreiben "
+      "abgeschnitten.\n"
+      "Geprüft: 12 Monatsdateien mit 25 Buchungen; 1 Befund.\n"
+      "Letzter Protokolleintrag: Nr. 2 vom 28.03.2026, 17:05:09 Uhr, SHA-256 " +
+          last + "\n",
+      out.str());
+  EXPECT_EQ(before, diskette.files);
+
+  // Another month's findings wait for a check of that month.
+  out.str("");
+  EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"})) << out.str();
+  EXPECT_TRUE(out.str().starts_with("Hinweis, PROTOKOL: ")) << out.str();
 }
 
 TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {
