@@ -284,12 +284,13 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
     add(r, "Die Buchung steht in keinem Protokolleintrag.");
   }
   if (counted < logged) {
-    add(counted + 1, "Die Buchung fehlt: der Kopfsatz zählt Buchungen nur bis "
-                     "Satz " +
-                         std::to_string(counted) + ", nach " + entry +
-                         " sind es " + recordsText(std::max(counted + 1, 2L),
-                                                   logged) +
-                         " mehr.");
+    add(counted + 1,
+        "Die Buchung fehlt: der Kopfsatz zählt " +
+            (counted < books::kFirstBookingRecord
+                 ? std::string("keine Buchung")
+                 : "Buchungen nur bis Satz " + std::to_string(counted)) +
+            ", nach " + entry + " reichen sie bis Satz " +
+            std::to_string(logged) + ".");
   }
   const books::JournalHeader& header = seen->extent.header;
   if (header.totalReceipts != state.receipts) {
