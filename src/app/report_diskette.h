@@ -29,9 +29,9 @@
 // write-protected drive; kReadExisting throws 53. An attempt to write
 // (kReadWrite, mode 'O', writeRecord, saveRecords, appendToFile,
 // deleteFile, deleteKeeping, prepareKeptFolder) is a report breaking its
-// promise: std::logic_error, and nothing is touched. A file whose first record
-// changes at every look throws DeviceError kDriveInUse: another program keeps
-// writing it.
+// promise: std::logic_error, and nothing is touched. A file whose first
+// record changes at every look throws DeviceError kDriveInUse: another
+// program keeps writing it.
 #pragma once
 
 #include <array>

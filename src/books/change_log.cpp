@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <system_error>
 
 #include "base/device_error.h"
@@ -28,7 +27,13 @@ constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
 
 class Sha256 {
  public:
-  Sha256() { crypto_hash_sha256_init(&state_); }
+  Sha256() {
+    // The library asks to be set up once before its first use; later
+    // calls return at once.
+    static const int ready = sodium_init();
+    (void)ready;
+    crypto_hash_sha256_init(&state_);
+  }
   void add(std::string_view bytes) {
     crypto_hash_sha256_update(
         &state_, reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -121,16 +126,16 @@ LogEntry recordEntry(std::string event, int month, long record,
   return entry;
 }
 
-// The log file `name` open as kLogFileNumber while `read` runs, closed
-// again whatever happens; a missing file is nullopt (with kReadExisting)
-// or reads as empty (kReadOnly). The number is closed only once this
-// opened it: a caller's own file 3 is not ours to close.
+// What `read` makes of the file `name`, open as kLogFileNumber only to
+// read while it runs and closed again whatever happens; nullopt when the
+// file is missing. The number is closed only once this opened it: a
+// caller's own file 3 is not ours to close.
 template <typename Read>
 auto withFile(diskette::DataDiskette& diskette, std::string_view name,
-              diskette::RecordAccess access, Read read)
-    -> std::optional<decltype(read())> {
+              Read read) -> std::optional<decltype(read())> {
   try {
-    diskette.openRecordFile(kLogFileNumber, name, access);
+    diskette.openRecordFile(kLogFileNumber, name,
+                            diskette::RecordAccess::kReadExisting);
   } catch (const base::DeviceError& error) {
     if (error.code() == base::ErrorCode::kFileNotFound) return std::nullopt;
     throw;
@@ -188,7 +193,6 @@ LogEntry beginEntry(diskette::DataDiskette& diskette, const Digest& from) {
   for (int month = 1; month <= 12; ++month) {
     std::optional<std::string> state =
         withFile(diskette, journalFileName(monthNameOf(month)),
-                 diskette::RecordAccess::kReadExisting,
                  [&diskette] { return monthState(diskette); });
     if (state) addField(entry, "m" + monthText(month), *state);
   }
@@ -208,39 +212,42 @@ LogEntry beginEntry(diskette::DataDiskette& diskette, const Digest& from) {
 struct LogEnd {
   /// The last whole entry's number and digest; nullopt when there is none.
   std::optional<std::pair<long, Digest>> last;
-  /// Whether the log ends inside a line (an append cut short).
-  bool torn = false;
-  /// Whether the file is there.
-  bool exists = false;
+  /// What ends the log's last line where an append was cut short before
+  /// its LF: the next entry goes on a line of its own.
+  std::string_view lineEnd;
 };
 
-// The last whole entry in `tail`, the log's bytes from `tailStart` on.
-// Lines are told by LF; the piece after the last LF is no line yet. The
-// first piece of a tail that starts inside the log may be part of a line.
+// A line's text: its bytes up to the LF, without a CR before it.
+std::string_view lineText(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  return bytes;
+}
+
+// The last entry in `tail`, the log's bytes from some point on. Lines end
+// at LF; a last piece without one is a line too, an entry where its text
+// is whole. Where the tail starts inside the log, its first piece may be
+// part of a line and is not looked at.
 std::optional<std::pair<long, Digest>> lastEntryIn(std::string_view tail,
                                                    bool startsAtLine) {
-  std::size_t end = tail.rfind('\n');
-  while (end != std::string_view::npos) {
-    std::size_t before =
+  std::size_t end = tail.size();
+  for (;;) {
+    std::size_t lf =
         end == 0 ? std::string_view::npos : tail.rfind('\n', end - 1);
-    std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
-    if (before == std::string_view::npos && !startsAtLine) return std::nullopt;
-    std::string_view line = tail.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lf == std::string_view::npos && !startsAtLine) return std::nullopt;
+    std::size_t begin = lf == std::string_view::npos ? 0 : lf + 1;
+    std::string_view line = lineText(tail.substr(begin, end - begin));
     if (std::optional<LogEntry> entry = parseEntry(line)) {
       return std::make_pair(entry->number, entryDigest(line));
     }
-    end = before;
+    if (lf == std::string_view::npos) return std::nullopt;
+    end = lf;
   }
-  return std::nullopt;
 }
 
 LogEnd readLogEnd(diskette::DataDiskette& diskette) {
-  std::optional<LogEnd> end = withFile(
-      diskette, changeLogFileName(), diskette::RecordAccess::kReadExisting,
-      [&diskette] {
+  std::optional<LogEnd> end =
+      withFile(diskette, changeLogFileName(), [&diskette] {
         LogEnd found;
-        found.exists = true;
         const long fileBytes = diskette.byteCount(kLogFileNumber);
         if (fileBytes == 0) return found;
         long records = kTailRecords;
@@ -248,13 +255,52 @@ LogEnd readLogEnd(diskette::DataDiskette& diskette) {
           long fileRecords = (fileBytes + kRecordBytes - 1) / kRecordBytes;
           long from = std::max(0L, fileRecords - records) * kRecordBytes;
           std::string tail = bytesFrom(diskette, from, fileBytes);
-          found.torn = tail.back() != '\n';
+          if (tail.back() == '\r') found.lineEnd = "\n";
+          if (tail.back() != '\r' && tail.back() != '\n') {
+            found.lineEnd = kLineEnd;
+          }
           found.last = lastEntryIn(tail, from == 0);
           if (found.last || from == 0) return found;
           records *= 2;
         }
       });
   return end.value_or(LogEnd{});
+}
+
+// Appends `first` (and `second` where given) as the entries after `end`,
+// in one append; returns the last one's digest.
+Digest appendEntries(diskette::DataDiskette& diskette, const LogEnd& end,
+                     const base::LocalTime& now, LogEntry first,
+                     std::optional<LogEntry> second) {
+  const std::string time = base::timeText(now, 'T', ':');
+  long number = end.last ? end.last->first + 1 : 1;
+  Digest previous = end.last ? end.last->second : Digest{};
+  std::string bytes(end.lineEnd);
+  for (LogEntry* entry : {&first, second ? &*second : nullptr}) {
+    if (entry == nullptr) continue;
+    entry->number = number++;
+    entry->time = time;
+    entry->previous = previous;
+    std::string line = encodeEntry(*entry);
+    previous = entryDigest(line);
+    bytes += line;
+    bytes += kLineEnd;
+  }
+  diskette.appendToFile(changeLogFileName(), bytes);
+  return previous;
+}
+
+// The log's end, on a drive whose files are as a cut-off save of several
+// files leaves them once finished: a begin entry must name the files
+// readers find, and a commit record still on the drive is finished by the
+// drive's next change only. An empty append is that change (and leaves a
+// log without entries, as a missing one).
+LogEnd logEndForAppend(diskette::DataDiskette& diskette) {
+  LogEnd end = readLogEnd(diskette);
+  if (!end.last) {
+    diskette.appendToFile(changeLogFileName(), {});
+  }
+  return end;
 }
 
 }  // namespace
@@ -402,11 +448,9 @@ LogEntry changeEntry(int month, const RunningTotals& totals,
 
 std::optional<Digest> fileDigest(diskette::DataDiskette& diskette,
                                  std::string_view name) {
-  return withFile(
-      diskette, name, diskette::RecordAccess::kReadExisting, [&diskette] {
-        return sha256(
-            bytesFrom(diskette, 0, diskette.byteCount(kLogFileNumber)));
-      });
+  return withFile(diskette, name, [&diskette] {
+    return sha256(bytesFrom(diskette, 0, diskette.byteCount(kLogFileNumber)));
+  });
 }
 
 Digest linesDigest(const std::vector<std::string>& lines) {
@@ -417,47 +461,6 @@ Digest linesDigest(const std::vector<std::string>& lines) {
   }
   return hash.finish();
 }
-
-namespace {
-
-// Appends `first` (and `second` where given) as the entries after `end`,
-// in one append; returns the last one's digest.
-Digest appendEntries(diskette::DataDiskette& diskette, const LogEnd& end,
-                     const base::LocalTime& now, LogEntry first,
-                     std::optional<LogEntry> second) {
-  const std::string time = base::timeText(now, 'T', ':');
-  long number = end.last ? end.last->first + 1 : 1;
-  Digest previous = end.last ? end.last->second : Digest{};
-  // A line cut short keeps a line of its own, so the new entry is whole.
-  std::string bytes(end.torn ? kLineEnd : std::string_view());
-  for (LogEntry* entry : {&first, second ? &*second : nullptr}) {
-    if (entry == nullptr) continue;
-    entry->number = number++;
-    entry->time = time;
-    entry->previous = previous;
-    std::string line = encodeEntry(*entry);
-    previous = entryDigest(line);
-    bytes += line;
-    bytes += kLineEnd;
-  }
-  diskette.appendToFile(changeLogFileName(), bytes);
-  return previous;
-}
-
-// The log's end, on a drive whose files are as a cut-off save of several
-// files leaves them once finished: a begin entry must name the files
-// readers find, and a commit record still on the drive is finished by the
-// drive's next change only. An empty append is that change (and leaves a
-// log without entries, as a missing one).
-LogEnd logEndForAppend(diskette::DataDiskette& diskette) {
-  LogEnd end = readLogEnd(diskette);
-  if (!end.last) {
-    diskette.appendToFile(changeLogFileName(), {});
-  }
-  return end;
-}
-
-}  // namespace
 
 Digest ChangeLog::append(const base::LocalTime& now, LogEntry entry) {
   LogEnd end = logEndForAppend(*diskette_);
@@ -486,30 +489,20 @@ std::optional<Digest> ChangeLog::lastDigest() {
 }
 
 std::vector<LogLine> readChangeLog(diskette::DataDiskette& diskette) {
-  std::optional<std::string> bytes = withFile(
-      diskette, changeLogFileName(), diskette::RecordAccess::kReadExisting,
-      [&diskette] {
+  std::optional<std::string> bytes =
+      withFile(diskette, changeLogFileName(), [&diskette] {
         return bytesFrom(diskette, 0, diskette.byteCount(kLogFileNumber));
       });
   std::vector<LogLine> lines;
   if (!bytes) return lines;
   std::string_view rest = *bytes;
   while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
+    std::size_t lf = std::min(rest.find('\n'), rest.size());
     LogLine line;
-    if (end == std::string_view::npos) {
-      // Cut short by a power cut: no entry, even where its bytes would
-      // read as one.
-      line.text = rest;
-      rest = {};
-    } else {
-      std::string_view text = rest.substr(0, end);
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      line.text = text;
-      line.entry = parseEntry(text);
-      rest.remove_prefix(end + 1);
-    }
+    line.text = lineText(rest.substr(0, lf));
+    line.entry = parseEntry(line.text);
     lines.push_back(std::move(line));
+    rest.remove_prefix(std::min(lf + 1, rest.size()));
   }
   return lines;
 }

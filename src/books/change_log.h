@@ -47,6 +47,8 @@
 // unfinished change, not a change made outside the program. A line cut
 // short by a power cut during its append is no entry; the next entry
 // goes on a line of its own and chains to the entry before the cut one.
+// A line cut off only in its CR LF is whole: it is an entry, and the next
+// append ends its line first.
 #pragma once
 
 #include <array>

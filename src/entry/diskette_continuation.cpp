@@ -210,10 +210,10 @@ void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   // digest to the fresh diskette's log.
   const books::Digest changeDigest =
       books::ChangeLog(state.diskette)
-          .append(state.console.backend().now(),
-                  books::changeEntry(books::monthNumberOf(state.monthName),
-                                     carryOver.totals,
-                                     loggedDate(carryOver.date)));
+          .append(
+              state.console.backend().now(),
+              books::changeEntry(books::monthNumberOf(state.monthName),
+                                 carryOver.totals, loggedDate(carryOver.date)));
   // On the disk beside the drive before the fresh diskette is looked at:
   // from here on a run cut off by a kill or a power cut is finished by
   // the next entry of the month on that diskette.

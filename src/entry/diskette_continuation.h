@@ -5,6 +5,12 @@
 // with its header (the month's totals so far, next record 3) and, as
 // record 2, the balance carried over as a receipt "übertrag - Disk".
 //
+// The change log (books/change_log.h) goes with it: the full diskette's
+// log ends in a change entry, whose digest the note carries, and the fresh
+// diskette's log takes over from that digest before anything is written
+// there; the cost-centre files and the new month file are logged as they
+// are saved.
+//
 // A diskette whose month file already holds bookings (the full one itself,
 // when the operator did not change it, or any other) is never rewritten:
 // the operator is told and asked again, and "E" leaves with nothing

@@ -54,6 +54,8 @@ TEST_F(ReportDisketteTest, RefusesEveryWriteAndTouchesNothing) {
       {"delete", [](auto& v) { v.deleteFile(kMarch); }},
       {"delete keeping", [](auto& v) { v.deleteKeeping(kMarch, {}); }},
       {"keep a copy", [](auto& v) { v.keepCopy(kMarch); }},
+      {"append", [](auto& v) { v.appendToFile("A:PROTOKOL", "x"); }},
+      {"prepare a deletion's folder", [](auto& v) { v.prepareKeptFolder(); }},
       {"write a note", [](auto& v) { v.writeNote("diskette-change-03", "x"); }},
       {"remove a note", [](auto& v) { v.removeNote("diskette-change-03"); }},
   };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
 using base::fixedText;
@@ -59,6 +61,37 @@ TEST(NumberText, SinglePrecisionKeepsSevenDigits) {
   EXPECT_EQ(" .3333333", numberTextSingle(1.0f / 3));
   EXPECT_EQ("-1234568", numberTextSingle(-1234567.8f));
   EXPECT_EQ(" 16", numberTextSingle(16.0f));
+}
+
+// The change log's amounts: read back by another program, so exact, and
+// without the exponent the shortest form would take for 1000000.
+TEST(ShortestDecimal, ReadsBackExactlyAndNeverWithAnExponent) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {1000.5, "1000.5"},
+      {-3.25, "-3.25"},
+      {0.1, "0.1"},
+      {1e6, "1000000"},
+      {1234.56, "1234.56"},
+      {1e-7, "0.0000001"},
+      {1e21, "1000000000000000000000"},
+      {0.1 + 0.2, "0.30000000000000004"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    const std::string written = base::shortestDecimal(value);
+    EXPECT_EQ(text, written);
+    double back = 1;
+    std::from_chars(written.data(), written.data() + written.size(), back);
+    EXPECT_EQ(std::signbit(value), std::signbit(back));
+    EXPECT_DOUBLE_EQ(value, back);
+  }
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::string written = base::shortestDecimal(tiny);
+  double back = 0;
+  std::from_chars(written.data(), written.data() + written.size(), back);
+  EXPECT_EQ(tiny, back);
 }
 
 TEST(NumberText, OutputItemEndsInOneBlank) {

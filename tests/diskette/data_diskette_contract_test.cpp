@@ -316,6 +316,7 @@ TYPED_TEST(DataDisketteContract, AWholeRecordIsReadAndFinishedByTheNextChange) {
       {"deletion", [](auto& disk) { disk.deleteFile("A:JUNI"); }},
       {"deletion keeping",
        [](auto& disk) { disk.deleteKeeping("A:JUNI", {}); }},
+      {"append", [](auto& disk) { disk.appendToFile("A:PROTOKOL", "x"); }},
   };
   auto& disk = this->disk();
   for (const auto& [what, change] : changes) {
@@ -342,6 +343,21 @@ TYPED_TEST(DataDisketteContract, AWholeRecordIsReadAndFinishedByTheNextChange) {
     EXPECT_EQ(std::nullopt, this->drive.get("KOSTEN.NEU"));
     this->drive.remove("KURZ");
   }
+}
+
+TYPED_TEST(DataDisketteContract, AppendAddsAtTheEndAndMakesAMissingFile) {
+  auto& disk = this->disk();
+  disk.appendToFile("A:PROTOKOL", "one\r\n");
+  disk.appendToFile("A:PROTOKOL", "");
+  disk.appendToFile("A:PROTOKOL", "two\r\n");
+  EXPECT_EQ("one\r\ntwo\r\n", this->drive.get("PROTOKOL"));
+  // Read as a record file while it grows, as the change log reads it.
+  disk.openRecordFile(3, "A:PROTOKOL", RecordAccess::kReadExisting);
+  EXPECT_EQ(10, disk.byteCount(3));
+  disk.closeAllFiles();
+  EXPECT_EQ(64, codeOf([&] { disk.appendToFile("PROTOKOL", "x"); }));
+  this->drive.takeOutDiskette();
+  EXPECT_EQ(71, codeOf([&] { disk.appendToFile("A:PROTOKOL", "x"); }));
 }
 
 // A record cut short while it was written saved nothing: readers find the

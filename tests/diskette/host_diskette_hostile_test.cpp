@@ -483,4 +483,47 @@ TEST_F(KeptDeletion, AFailedDeletionKeepsTheMonthOnTheDriveAndNoFolder) {
   }
 }
 
+// The change log names a deletion's folder before the month leaves.
+TEST_F(KeptDeletion, APreparedFolderIsTheOneTheNextDeletionKeepsIn) {
+  const std::string folder = disk_.prepareKeptFolder();
+  EXPECT_EQ("2026-03-31_17-05-09", folder);
+  EXPECT_TRUE(fs::is_directory(kept_ / folder));
+  // A second later, still the folder named.
+  now_.second = 10;
+  deleteMarch();
+  EXPECT_EQ((std::set<std::string>{"MÄRZ", "AUFZÄHL", "KURZ"}), keptIn(folder));
+  EXPECT_FALSE(fs::exists(kept_ / "2026-03-31_17-05-10"));
+
+  // Used once: the next deletion makes its own.
+  put("MÄRZ", std::string(128, 'n'));
+  deleteMarch();
+  EXPECT_EQ(std::string(128, 'n'), keptFile("2026-03-31_17-05-10", "MÄRZ"));
+
+  HostDiskette keepsNothing(drive());
+  EXPECT_EQ("", keepsNothing.prepareKeptFolder());
+}
+
+TEST_F(KeptDeletion, AFailedDeletionTakesThePreparedFolderBack) {
+  // A cost centre's copy refused, the month's move refused.
+  for (Step step : {Step::kWrite, Step::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    const std::string folder = disk_.prepareKeptFolder();
+    host_.failNext(step, EROFS);
+    EXPECT_EQ(70, failureOf([&] { deleteMarch(); }).code);
+    EXPECT_EQ(std::string(256, 'm'), get("MÄRZ"));
+    EXPECT_FALSE(fs::exists(kept_ / folder));
+  }
+  // A month that is not there.
+  const std::string folder = disk_.prepareKeptFolder();
+  EXPECT_EQ(53, failureOf([&] { disk_.deleteKeeping("A:MAI", {}); }).code);
+  EXPECT_FALSE(fs::exists(kept_ / folder));
+  // Prepared twice, the first goes.
+  const std::string first = disk_.prepareKeptFolder();
+  now_.second = 11;
+  const std::string second = disk_.prepareKeptFolder();
+  EXPECT_FALSE(fs::exists(kept_ / first));
+  deleteMarch();
+  EXPECT_EQ(std::string(256, 'm'), keptFile(second, "MÄRZ"));
+}
+
 }  // namespace

@@ -86,3 +86,42 @@ TEST(MemoryDiskette, AWriteIsOnTheDiskOnlyOnceItsFileIsFlushed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryDiskette, AnAppendIsOnTheDiskWhenItReturns) {
+  support::MemoryDiskette disk;
+  disk.openRecordFile(3, "A:PROTOKOL", diskette::RecordAccess::kReadWrite);
+  diskette::Record record;
+  record.fill('r');
+  disk.writeRecord(3, 1, record);
+  disk.closeAllFiles();
+  EXPECT_EQ(2u, disk.powerCutStates("PROTOKOL").size());
+  // Its sync takes along what was written to the file before.
+  disk.appendToFile("A:PROTOKOL", "line\r\n");
+  EXPECT_EQ(std::vector<std::optional<std::string>>{std::string(128, 'r') +
+                                                    "line\r\n"},
+            disk.powerCutStates("PROTOKOL"));
+  disk.writeProtected = true;
+  EXPECT_THROW(disk.appendToFile("A:PROTOKOL", "x"), base::DeviceError);
+}
+
+TEST(MemoryDiskette, APreparedFolderNamesTheNextDeletion) {
+  support::MemoryDiskette disk;
+  disk.setFile("MÄRZ", "m");
+  const std::string folder = disk.prepareKeptFolder();
+  EXPECT_THROW(disk.deleteKeeping("A:MAI", {}), base::DeviceError);
+  EXPECT_TRUE(disk.keptNames.empty());
+  // Taken back by the failure: the deletion after it has a folder of its
+  // own.
+  disk.deleteKeeping("A:MÄRZ"_cp, {});
+  ASSERT_EQ(1u, disk.keptNames.size());
+  EXPECT_NE(folder, disk.keptNames[0]);
+  disk.setFile("MÄRZ", "n");
+  const std::string next = disk.prepareKeptFolder();
+  disk.deleteKeeping("A:MÄRZ"_cp, {});
+  EXPECT_EQ(next, disk.keptNames.back());
+  EXPECT_EQ("n", disk.kept.back().at("M\x8ERZ"));
+}
+
+}  // namespace

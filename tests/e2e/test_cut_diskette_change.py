@@ -5,7 +5,8 @@ is moved into place holding only the empty month file that the look for
 bookings leaves, and the program is killed with SIGKILL. Started again,
 journal entry of May writes the carry-over and the cost centres from the
 note, says so on row 24 and drops the note; the full directory is left
-as it was."""
+as it was but for its change log, which ends in the change, and the fresh
+diskette's log begins by naming that entry."""
 
 import os
 import signal
@@ -13,6 +14,7 @@ import sys
 import time
 
 import kb
+import log_entries
 import month_file
 
 NOTES = os.path.join("kassabuch", "notes")
@@ -99,9 +101,22 @@ def main(binary):
         expected = dict(centres)
         expected["MAI"] = month_file.header(3, 1000, 400, centres=1) + carried
         fresh = files_of(k.drive)
+        fresh.pop("PROTOKOL")
         assert fresh == expected, {n: d[:160] for n, d in fresh.items()}
-        assert files_of(full) == full_files
+        full_now = files_of(full)
+        full_now.pop("PROTOKOL")
+        assert full_now == full_files
         assert os.listdir(notes) == []
+
+        full_log = log_entries.lines(full)
+        assert log_entries.entry(full_log[-1])[0] == "change", full_log
+        fresh_log = log_entries.lines(k.drive)
+        event, values = log_entries.entry(fresh_log[0])
+        assert event == "begin", fresh_log
+        assert values["from"] == log_entries.digest(full_log[-1]), fresh_log
+        event, values = log_entries.entry(fresh_log[-1])
+        assert event == "carry", fresh_log
+        assert values["sha256"] == log_entries.sha256(carried), fresh_log
 
 
 if __name__ == "__main__":

@@ -130,11 +130,11 @@ def planted_temporary_links(k, outside):
     k.wait_for(kb.MENU)
     for name, shot in outside.items():
         assert snapshot(k.path(name)) == shot, name
-    assert sorted(os.listdir(k.drive)) == ["AUFTEIL", "AUFZÄHL", "KURZ"], \
-        os.listdir(k.drive)
+    assert sorted(os.listdir(k.drive)) == ["AUFTEIL", "AUFZÄHL", "KURZ",
+                                           "PROTOKOL"], os.listdir(k.drive)
     with open(os.path.join(k.drive, "AUFZÄHL"), "rb") as f:
         assert f.read() == b" 1 \r\n"
-    for name in ("AUFTEIL", "AUFZÄHL", "KURZ"):
+    for name in ("AUFTEIL", "AUFZÄHL", "KURZ", "PROTOKOL"):
         mode = stat.S_IMODE(os.stat(os.path.join(k.drive, name)).st_mode)
         assert mode == 0o600, (name, oct(mode))
 

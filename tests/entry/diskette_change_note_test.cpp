@@ -73,11 +73,12 @@ TEST(DisketteChangeNote, ALogDigestMakesTheSecondVersion) {
   note.logDigest = digest;
   const std::string first = encodeDisketteChangeNote(marchNote());
   const std::string second = encodeDisketteChangeNote(note);
-  EXPECT_EQ("kassabuch diskette change 2\n"
-            "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"
-            "000102030405060708090a0b0c0d0e0f\n" +
-                first.substr(first.find('\n') + 1),
-            second);
+  EXPECT_EQ(
+      "kassabuch diskette change 2\n"
+      "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"
+      "000102030405060708090a0b0c0d0e0f\n" +
+          first.substr(first.find('\n') + 1),
+      second);
   std::optional<DisketteChangeNote> read = decodeDisketteChangeNote(second);
   ASSERT_TRUE(read);
   expectSameNote(note, *read);

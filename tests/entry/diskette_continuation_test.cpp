@@ -8,8 +8,8 @@
 
 #include "base/cp437.h"
 #include "base/device_error.h"
-#include "entry/journal_entry.h"
 #include "entry/diskette_change_note.h"
+#include "entry/journal_entry.h"
 #include "support/entry_test_support.h"
 #include "support/logged_entries.h"
 #include "support/month_file.h"
@@ -526,11 +526,10 @@ TEST_F(Continuation, AFreshDisketteWithALogContinuesIt) {
   lines({"3", ""});
   run();
   const std::vector<books::LogEntry> fresh = support::loggedEntries(drive);
-  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "continue",
-                                      "centres", "centres", "carry"}),
+  ASSERT_EQ((std::vector<std::string>{"begin", "centres", "continue", "centres",
+                                      "centres", "carry"}),
             support::loggedEvents(fresh));
-  EXPECT_EQ(lastDigestOf(removed.at(0)),
-            support::valueOf(fresh[2], "from"));
+  EXPECT_EQ(lastDigestOf(removed.at(0)), support::valueOf(fresh[2], "from"));
   EXPECT_EQ(0u, drive.files.at(kLog).rfind(otherLog, 0));
 }
 
@@ -556,4 +555,3 @@ TEST_F(CutChange, ANoteOfTheFirstVersionBeginsTheFreshLogFromNothing) {
 }
 
 }  // namespace
-

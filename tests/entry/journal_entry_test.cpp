@@ -428,8 +428,7 @@ TEST_F(JournalEntry, TheBookingIsLoggedBeforeItsRecordIsWritten) {
   std::vector<std::string> loggedRecords;
   drive.beforeWriteRecord = [&](long record) {
     if (record == books::kHeaderRecord) return;
-    const std::vector<books::LogEntry> entries =
-        support::loggedEntries(drive);
+    const std::vector<books::LogEntry> entries = support::loggedEntries(drive);
     loggedRecords.push_back(
         entries.empty() ? "" : support::valueOf(entries.back(), "record"));
   };

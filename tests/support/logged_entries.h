@@ -33,7 +33,8 @@ inline std::vector<books::LogEntry> entriesIn(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find("\r\n");
     EXPECT_NE(std::string_view::npos, end) << "a line cut short";
-    std::optional<books::LogEntry> entry = books::parseEntry(bytes.substr(0, end));
+    std::optional<books::LogEntry> entry =
+        books::parseEntry(bytes.substr(0, end));
     EXPECT_TRUE(entry) << "no entry: " << bytes.substr(0, end);
     if (entry) entries.push_back(*entry);
     if (end == std::string_view::npos) break;
@@ -56,8 +57,7 @@ inline std::string digestOf(std::string_view bytes) {
 }
 
 /// The value of `key` in `entry`, "" when it has none.
-inline std::string valueOf(const books::LogEntry& entry,
-                           std::string_view key) {
+inline std::string valueOf(const books::LogEntry& entry, std::string_view key) {
   return std::string(entry.value(key).value_or(""));
 }
 
