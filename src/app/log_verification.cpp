@@ -13,8 +13,9 @@ namespace {
 
 constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
 
-// Calls `each(line, ended)` for the log's lines until it returns false.
-// The log is open as books::kLogFileNumber meanwhile.
+// Calls `each(line)` for the log's lines until it returns false, a last
+// piece without a line end among them. The log is open as
+// books::kLogFileNumber meanwhile.
 template <typename Each>
 void forEachLine(diskette::DataDiskette& diskette, Each each) {
   try {
@@ -38,13 +39,14 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
                                         std::string_view::npos;) {
         line.append(piece.substr(0, end));
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        more = each(std::string_view(line), true);
+        more = each(std::string_view(line));
         line.clear();
         piece.remove_prefix(end + 1);
       }
       line.append(piece);
     }
-    if (more && !line.empty()) each(std::string_view(line), false);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (more && !line.empty()) each(std::string_view(line));
     diskette.closeFile(books::kLogFileNumber);
   } catch (const base::DeviceError&) {
     diskette.closeFile(books::kLogFileNumber);
@@ -56,8 +58,8 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
 
 std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
   std::optional<std::string> first;
-  forEachLine(diskette, [&first](std::string_view line, bool ended) {
-    if (ended) first = std::string(line);
+  forEachLine(diskette, [&first](std::string_view line) {
+    first = std::string(line);
     return false;
   });
   return first;
@@ -103,8 +105,8 @@ void handCentreFiles(diskette::DataDiskette& diskette, reports::LogCheck& log) {
 
 reports::LogVerdict finishLogCheck(diskette::DataDiskette& diskette,
                                    reports::LogCheck& log) {
-  forEachLine(diskette, [&log](std::string_view line, bool ended) {
-    log.logLine(line, ended);
+  forEachLine(diskette, [&log](std::string_view line) {
+    log.logLine(line);
     return true;
   });
   for (int month : log.monthsToReadAgain()) {

@@ -2,7 +2,7 @@
 // reports::LogCheck as they are read, the log read after them a record at
 // a time (a year's log is never held whole), and the months the log asks
 // for again. Lines of the log end in LF (a CR before it is not part of
-// the line); a last piece without one is a line cut short. Every failure
+// the line); a last piece without one is a line too. Every failure
 // of the drive throws base::DeviceError; nothing is written.
 #pragma once
 
@@ -16,8 +16,8 @@
 
 namespace app {
 
-/// The log's first line, where it has a whole one; nullopt otherwise (no
-/// log, or one whose first append was cut short). Read before the files.
+/// The log's first line; nullopt when there is no log or an empty one.
+/// Read before the files.
 std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette);
 
 /// Hands the month in `journal` (open, measured by nobody yet), which it

@@ -174,9 +174,7 @@ void LogCheck::centreFile(CentreFile file,
   state_->centres[i] = digest;
 }
 
-void LogCheck::logLine(std::string_view line, bool ended) {
-  state_->replay.line(line, ended);
-}
+void LogCheck::logLine(std::string_view line) { state_->replay.line(line); }
 
 void LogCheck::State::endLog() {
   if (logRead) return;

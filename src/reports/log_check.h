@@ -95,9 +95,10 @@ class LogCheck {
   /// missing. Each file once, before the log.
   void centreFile(CentreFile file, std::optional<books::Digest> digest);
 
-  /// One line of the log without its CR LF, in order; `ended` false for
-  /// a last line without its line end (an append cut short).
-  void logLine(std::string_view line, bool ended = true);
+  /// One line of the log without its CR LF, in order; a last piece
+  /// without a line end is a line too (the text of an entry whose append
+  /// was cut off only in its line end is whole).
+  void logLine(std::string_view line);
 
   /// The months whose records must be handed over again, now that the log
   /// says what it expects of them: the log's first entry was not yet there

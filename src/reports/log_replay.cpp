@@ -132,10 +132,9 @@ std::string LogReplay::lastChange(int month) const {
   return "der letzte Eintrag";
 }
 
-void LogReplay::line(std::string_view text, bool ended) {
+void LogReplay::line(std::string_view text) {
   ++lines_;
-  std::optional<books::LogEntry> entry;
-  if (ended) entry = books::parseEntry(text);
+  std::optional<books::LogEntry> entry = books::parseEntry(text);
   if (!entry) {
     // Only the first of several such lines in a row is told: the chain
     // goes on from the entry before them all.

@@ -76,10 +76,9 @@ struct LoggedFile {
 
 class LogReplay {
  public:
-  /// One line of the log without its CR LF, in order; `ended` false for
-  /// a last line without its line end, which is no entry whatever it
-  /// reads as (an append cut short).
-  void line(std::string_view text, bool ended = true);
+  /// One line of the log without its CR LF, in order (a last line whose
+  /// line end an append did not write is a line all the same).
+  void line(std::string_view text);
   /// Ends the log: a last line cut short is a note. Call once.
   void end();
 

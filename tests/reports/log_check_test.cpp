@@ -362,6 +362,8 @@ TEST(LogCheckPowerCut, AChangeThatNeverReachedItsFileIsANoteOnly) {
              .close();
        },
        ""},
+      {"the last entry without its line end",
+       [](LoggedDrive& d) { d.log().resize(d.log().size() - 2); }, ""},
       {"the last line cut short",
        [](LoggedDrive& d) { d.log() += "9 2026-03-28T17:30:00 book"; },
        "PROTOKOL"},
