@@ -152,8 +152,13 @@ void LogReplay::follow(const books::LogEntry& entry,
   const long expected = entries_ + 1;
   const bool numberFollows = entry.number == expected;
   const bool chains = entry.previous == (last_ ? lastDigest_ : kNoDigest);
-  const std::string name = entryName(entry.number);
   chainBroken_ = !numberFollows || !chains;
+  if (tornLine_ == 0 && !chainBroken_) [[likely]] {
+    entries_ = entry.number;
+    lastDigest_ = digest;
+    return;
+  }
+  const std::string name = entryName(entry.number);
   if (tornLine_ != 0) {
     if (numberFollows && chains) {
       notes_.push_back(
