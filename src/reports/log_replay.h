@@ -17,7 +17,7 @@
 
 namespace reports {
 
-/// A finding or note of the log's own, numbered by the line it is about.
+/// A finding or note about the log itself or one of its entries.
 struct ReplayMessage {
   /// 1 to 12 where it is about a month, else 0.
   int month = 0;
