@@ -54,6 +54,14 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
   }
 }
 
+// "2026-03-28T17:05:09" as "28.03.2026, 17:05:09 Uhr"; another text as
+// it is.
+std::string entryTime(const std::string& time) {
+  if (time.size() != 19 || time[10] != 'T') return time;
+  return time.substr(8, 2) + "." + time.substr(5, 2) + "." +
+         time.substr(0, 4) + ", " + time.substr(11) + " Uhr";
+}
+
 }  // namespace
 
 std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
@@ -135,6 +143,17 @@ reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
   }
   if (shown == 0) handCentreFiles(diskette, log);
   return finishLogCheck(diskette, log);
+}
+
+std::string lastEntryLine(const reports::LogVerdict& verdict) {
+  if (!verdict.hasLog) {
+    return "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "
+           "Dateien sind nur in sich geprüft.";
+  }
+  return "Letzter Protokolleintrag: Nr. " +
+         std::to_string(verdict.lastNumber) + " vom " +
+         entryTime(verdict.lastTime) + ", SHA-256 " +
+         books::digestText(verdict.lastDigest);
 }
 
 }  // namespace app

@@ -40,4 +40,8 @@ reports::LogVerdict finishLogCheck(diskette::DataDiskette& diskette,
 reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
                                     int shown = 0);
 
+/// check's last line: the log's last entry with its time and digest, or
+/// that the drive has no change log.
+std::string lastEntryLine(const reports::LogVerdict& verdict);
+
 }  // namespace app

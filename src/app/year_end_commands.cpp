@@ -149,25 +149,6 @@ std::string findingLocation(const reports::LogFinding& f) {
   return f.month == 0 ? f.file : monthLocation(f.month, f.record);
 }
 
-// "2026-03-28T17:05:09" as "28.03.2026, 17:05:09 Uhr"; another text as
-// it is.
-std::string entryTime(const std::string& time) {
-  if (time.size() != 19 || time[10] != 'T') return time;
-  return time.substr(8, 2) + "." + time.substr(5, 2) + "." +
-         time.substr(0, 4) + ", " + time.substr(11) + " Uhr";
-}
-
-std::string logLine(const reports::LogVerdict& verdict) {
-  if (!verdict.hasLog) {
-    return "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "
-           "Dateien sind nur in sich geprüft.";
-  }
-  return "Letzter Protokolleintrag: Nr. " +
-         std::to_string(verdict.lastNumber) + " vom " +
-         entryTime(verdict.lastTime) + ", SHA-256 " +
-         books::digestText(verdict.lastDigest);
-}
-
 // The check of the months up to `shown` (all when 0), listing the
 // findings of `shown`, then of the books against their change log. The
 // files are read before the log, which holds the entry of every change
@@ -199,7 +180,7 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
   }
   findings += months.findings + static_cast<long>(verdict.findings.size());
   context.out << checkedLine(months, findings) << '\n'
-              << logLine(verdict) << '\n';
+              << lastEntryLine(verdict) << '\n';
   context.out.flush();
   // The findings are listed already; the exit status only says there are.
   return findings == 0 ? Status() : Status::exitWith(kExitFindings);
