@@ -32,11 +32,12 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
     for (long r = 1; more && (r - 1) * kRecordBytes < bytes; ++r) {
       const diskette::Record record =
           diskette.readRecord(books::kLogFileNumber, r);
-      std::string_view piece(reinterpret_cast<const char*>(record.data()),
-                             static_cast<std::size_t>(std::min(
-                                 kRecordBytes, bytes - (r - 1) * kRecordBytes)));
-      for (std::size_t end; more && (end = piece.find('\n')) !=
-                                        std::string_view::npos;) {
+      std::string_view piece(
+          reinterpret_cast<const char*>(record.data()),
+          static_cast<std::size_t>(
+              std::min(kRecordBytes, bytes - (r - 1) * kRecordBytes)));
+      for (std::size_t end;
+           more && (end = piece.find('\n')) != std::string_view::npos;) {
         line.append(piece.substr(0, end));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         more = each(std::string_view(line));
@@ -58,8 +59,8 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
 // it is.
 std::string entryTime(const std::string& time) {
   if (time.size() != 19 || time[10] != 'T') return time;
-  return time.substr(8, 2) + "." + time.substr(5, 2) + "." +
-         time.substr(0, 4) + ", " + time.substr(11) + " Uhr";
+  return time.substr(8, 2) + "." + time.substr(5, 2) + "." + time.substr(0, 4) +
+         ", " + time.substr(11) + " Uhr";
 }
 
 }  // namespace
@@ -150,9 +151,8 @@ std::string lastEntryLine(const reports::LogVerdict& verdict) {
     return "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "
            "Dateien sind nur in sich geprüft.";
   }
-  return "Letzter Protokolleintrag: Nr. " +
-         std::to_string(verdict.lastNumber) + " vom " +
-         entryTime(verdict.lastTime) + ", SHA-256 " +
+  return "Letzter Protokolleintrag: Nr. " + std::to_string(verdict.lastNumber) +
+         " vom " + entryTime(verdict.lastTime) + ", SHA-256 " +
          books::digestText(verdict.lastDigest);
 }
 

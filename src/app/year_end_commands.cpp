@@ -175,8 +175,7 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
     context.out << findingLocation(f) << ": " << f.text << '\n';
   }
   for (const reports::LogFinding& f : verdict.notes) {
-    context.out << "Hinweis, " << findingLocation(f) << ": " << f.text
-                << '\n';
+    context.out << "Hinweis, " << findingLocation(f) << ": " << f.text << '\n';
   }
   findings += months.findings + static_cast<long>(verdict.findings.size());
   context.out << checkedLine(months, findings) << '\n'

@@ -33,9 +33,9 @@ std::string centreFileName(int file) {
 std::string amount(double value) { return base::formatAmount(value).text; }
 
 std::string recordsText(long first, long last) {
-  return first == last ? "Satz " + std::to_string(first)
-                       : "Satz " + std::to_string(first) + " bis " +
-                             std::to_string(last);
+  return first == last
+             ? "Satz " + std::to_string(first)
+             : "Satz " + std::to_string(first) + " bis " + std::to_string(last);
 }
 
 // What a month file holds, as far as the log check looks at it.
@@ -127,7 +127,8 @@ void LogCheck::beginMonth(int month, const books::MonthExtent& extent) {
   seen.extent = extent;
   if (!s.logRead) {
     seen.prefixEnd = s.plannedPrefix[month - 1];
-    seen.individualFrom = std::max(seen.prefixEnd + 1, books::kFirstBookingRecord);
+    seen.individualFrom =
+        std::max(seen.prefixEnd + 1, books::kFirstBookingRecord);
   } else {
     // A second look: every record alone, and the base that the state
     // after the last entry or the one before it asks for.
@@ -140,8 +141,8 @@ void LogCheck::beginMonth(int month, const books::MonthExtent& extent) {
     seen.individualFrom = books::kFirstBookingRecord;
   }
   if (seen.prefixEnd >= books::kFirstBookingRecord) {
-    seen.prefixBytes.reserve(
-        static_cast<std::size_t>(seen.prefixEnd - 1) * diskette::kRecordSize);
+    seen.prefixBytes.reserve(static_cast<std::size_t>(seen.prefixEnd - 1) *
+                             diskette::kRecordSize);
   }
   s.months[month - 1] = std::move(seen);
 }
@@ -273,8 +274,8 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
         state.records[static_cast<std::size_t>(r - state.baseNext)];
     const books::Digest* digest = seen->digestOf(r);
     if (booked.entry != 0 && digest && *digest != booked.digest) {
-      add(r, "Die Buchung ist nicht mehr die, die " +
-                 entryName(booked.entry) + " gebucht hat.");
+      add(r, "Die Buchung ist nicht mehr die, die " + entryName(booked.entry) +
+                 " gebucht hat.");
     }
   }
   for (long r = std::max(logged + 1, books::kFirstBookingRecord); r <= counted;
@@ -314,7 +315,9 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
   if (found.empty()) {
     if (file && now.kind == LoggedMonth::Kind::kDeleted) {
       verdict.notes.push_back(
-          {month, {}, 0,
+          {month,
+           {},
+           0,
            "Die Löschung mit " + entryName(now.entry) +
                " hat die Datei nicht erreicht, sie steht noch unverändert "
                "da: ein Stromausfall kam dazwischen."});
@@ -330,7 +333,9 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
     if (beforeFound.size() < found.size()) {
       found = std::move(beforeFound);
       verdict.notes.push_back(
-          {month, {}, 0,
+          {month,
+           {},
+           0,
            entryName(now.entry) + " ist das letzte für diesen Monat, aber " +
                replay.lastChange(month) +
                " hat die Datei nicht erreicht: ein Stromausfall kam "

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <utility>
 
-
 namespace reports {
 namespace {
 
@@ -107,8 +106,8 @@ std::optional<LoggedMonth> LogReplay::monthBefore(int month) const {
   const std::optional<Header>& header = headerBefore_[month - 1];
   if (!header) return monthsBefore_[month - 1];
   LoggedMonth before = months_[month - 1];
-  before.records.resize(static_cast<std::size_t>(
-      std::max(0L, header->next - before.baseNext)));
+  before.records.resize(
+      static_cast<std::size_t>(std::max(0L, header->next - before.baseNext)));
   before.next = header->next;
   before.receipts = header->receipts;
   before.expenditures = header->expenditures;
@@ -178,8 +177,8 @@ void LogReplay::follow(const books::LogEntry& entry,
   } else if (!numberFollows || !chains) {
     std::string why;
     if (!numberFollows) {
-      why = "er trägt die Nummer " + std::to_string(entry.number) +
-            " statt " + std::to_string(expected);
+      why = "er trägt die Nummer " + std::to_string(entry.number) + " statt " +
+            std::to_string(expected);
     }
     if (!chains) {
       if (!why.empty()) why += ", und ";
@@ -202,8 +201,9 @@ void LogReplay::end() {
                              ") ist kein ganzer Eintrag; ein Stromausfall hat "
                              "sie beim Schreiben abgeschnitten."});
   } else {
-    findings_.push_back({0, "Die Zeilen ab " + lineName(tornLine_) +
-                                " am Ende des Protokolls sind keine Einträge."});
+    findings_.push_back(
+        {0, "Die Zeilen ab " + lineName(tornLine_) +
+                " am Ende des Protokolls sind keine Einträge."});
   }
   tornLine_ = 0;
 }
@@ -211,9 +211,10 @@ void LogReplay::end() {
 void LogReplay::apply(const books::LogEntry& entry) {
   if (!last_ && entry.number == 1 && entry.event != "begin") {
     findings_.push_back(
-        {0, "Das Protokoll beginnt nicht mit dem Stand der Dateien "
-            "(„begin“), sondern mit " +
-                entryName(entry.number) + "."});
+        {0,
+         "Das Protokoll beginnt nicht mit dem Stand der Dateien "
+         "(„begin“), sondern mit " +
+             entryName(entry.number) + "."});
   }
   if (entry.event == "begin") {
     begin(entry);
@@ -250,8 +251,9 @@ void LogReplay::apply(const books::LogEntry& entry) {
 
 void LogReplay::wrongEntry(const books::LogEntry& entry,
                            std::string_view what) {
-  findings_.push_back({0, entryName(entry.number) + " ist keiner, wie ihn das "
-                                                    "Programm schreibt: „" +
+  findings_.push_back({0, entryName(entry.number) +
+                              " ist keiner, wie ihn das "
+                              "Programm schreibt: „" +
                               std::string(what) + "=“ fehlt oder ist falsch."});
 }
 
@@ -264,9 +266,10 @@ void LogReplay::begin(const books::LogEntry& entry) {
       books::digestFromText(entry.value("from").value_or(""));
   if (!from) return wrongEntry(entry, "from");
   if (*from != kNoDigest) {
-    notes_.push_back({0, "Das Protokoll setzt das einer vollen Diskette "
-                         "fort, deren letzter Eintrag den SHA-256 " +
-                             books::digestText(*from) + " hat."});
+    notes_.push_back({0,
+                      "Das Protokoll setzt das einer vollen Diskette "
+                      "fort, deren letzter Eintrag den SHA-256 " +
+                          books::digestText(*from) + " hat."});
   }
   for (const auto& [key, value] : entry.fields) {
     if (key == "from") continue;
@@ -278,8 +281,8 @@ void LogReplay::begin(const books::LogEntry& entry) {
       lastEvent_[*month - 1] = Event::kBegin;
       m.entry = entry.number;
       if (value.starts_with(kWholeFile)) {
-        std::optional<books::Digest> digest =
-            books::digestFromText(std::string_view(value).substr(kWholeFile.size()));
+        std::optional<books::Digest> digest = books::digestFromText(
+            std::string_view(value).substr(kWholeFile.size()));
         if (!digest) return wrongEntry(entry, key);
         m.kind = LoggedMonth::Kind::kWhole;
         m.fileDigest = *digest;

@@ -57,19 +57,18 @@ struct YearEnd : support::ReportRig {
 TEST_F(YearEnd, CleanDriveSaysInOneLineWhatWasChecked) {
   auto before = diskette.files;
   EXPECT_EQ(0, run(app::checkBooks, {})) << err.str();
-  EXPECT_EQ(
-      std::string("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts "
-                  "gefunden.\n") +
-          kNoLog,
-      out.str());
+  EXPECT_EQ(std::string("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts "
+                        "gefunden.\n") +
+                kNoLog,
+            out.str());
   EXPECT_EQ("", err.str());
   EXPECT_EQ(before, diskette.files);
 
   out.str("");
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "3"}));
-  EXPECT_EQ(std::string("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n") +
-                kNoLog,
-            out.str());
+  EXPECT_EQ(
+      std::string("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n") + kNoLog,
+      out.str());
 }
 
 TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {

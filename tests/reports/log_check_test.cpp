@@ -28,8 +28,8 @@ books::JournalRecord receipt(const char* day, double amount,
 }
 
 books::JournalRecord expenditure(const char* day, double amount) {
-  return fixture::record(
-      {day, "2", "Ware", "A", amount, "1", books::computeVat(amount, "1"), "1 "});
+  return fixture::record({day, "2", "Ware", "A", amount, "1",
+                          books::computeVat(amount, "1"), "1 "});
 }
 
 // "FEBRUAR, Satz 3", "FEBRUAR", "AUFTEIL": where check lists a finding.
@@ -48,7 +48,8 @@ std::vector<std::string> places(const std::vector<reports::LogFinding>& all) {
 
 std::string listed(const std::vector<reports::LogFinding>& all) {
   std::string out;
-  for (const reports::LogFinding& f : all) out += where(f) + ": " + f.text + "\n";
+  for (const reports::LogFinding& f : all)
+    out += where(f) + ": " + f.text + "\n";
   return out;
 }
 
@@ -79,7 +80,8 @@ struct LoggedDrive {
   base::LocalTime now() { return {2026, 3, 28, 17, minute_++, 9}; }
 
   void setMonth(int month, const std::vector<books::JournalRecord>& bookings) {
-    files(month) = fixture::monthFile(bookings, fixture::countedHeader(bookings));
+    files(month) =
+        fixture::monthFile(bookings, fixture::countedHeader(bookings));
   }
   std::string& files(int month) {
     return diskette.files[std::string(books::monthNameOf(month))];
@@ -120,7 +122,8 @@ struct LoggedDrive {
   void changeRecord(int month, long record,
                     const std::function<void(books::JournalRecord&)>& change) {
     std::string& bytes = files(month);
-    const auto at = static_cast<std::size_t>(record - 1) * diskette::kRecordSize;
+    const auto at =
+        static_cast<std::size_t>(record - 1) * diskette::kRecordSize;
     diskette::Record r;
     std::copy_n(bytes.begin() + static_cast<long>(at), r.size(), r.begin());
     books::JournalRecord booking = books::decodeBooking(r);
@@ -190,22 +193,20 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
   const Tampering cases[] = {
       {"a letter of a logged booking's text",
        [](LoggedDrive& d) {
-         d.changeRecord(
-             2, 3, [](books::JournalRecord& b) { b.text[0] = 'w'; });
+         d.changeRecord(2, 3, [](books::JournalRecord& b) { b.text[0] = 'w'; });
        },
        {"FEBRUAR, Satz 3"},
        "Die Buchung ist nicht mehr die, die Eintrag Nr. 3 gebucht hat."},
       {"a letter of a booking from before the log",
        [](LoggedDrive& d) {
-         d.changeRecord(
-             1, 3, [](books::JournalRecord& b) { b.text[1] = 'X'; });
+         d.changeRecord(1, 3, [](books::JournalRecord& b) { b.text[1] = 'X'; });
        },
        {"JÄNNER"},
        "Die Buchungen in Satz 2 bis 4 sind nicht mehr die, die Eintrag Nr. 1 "
        "bei Beginn des Protokolls vorfand."},
       {"an amount, the header made to agree",
        [](LoggedDrive& d) {
-                  auto b = d.bookingsOf(2);
+         auto b = d.bookingsOf(2);
          b[0].amount = 400;
          d.setMonth(2, b);
        },
@@ -214,7 +215,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "nennt (330,--)."},
       {"a record added, the header made to agree",
        [](LoggedDrive& d) {
-                  auto b = d.bookingsOf(2);
+         auto b = d.bookingsOf(2);
          b.push_back(expenditure("7", 10));
          d.setMonth(2, b);
        },
@@ -223,7 +224,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "nennt (120,--)."},
       {"a record removed, the header made to agree",
        [](LoggedDrive& d) {
-                  auto b = d.bookingsOf(2);
+         auto b = d.bookingsOf(2);
          b.erase(b.begin() + 1);
          d.setMonth(2, b);
        },
@@ -232,7 +233,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "nennt (120,--)."},
       {"the log shortened by its last entry",
        [](LoggedDrive& d) {
-                  auto lines = d.logLines();
+         auto lines = d.logLines();
          lines.pop_back();
          d.setLog(lines);
        },
@@ -241,7 +242,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "Satz 2."},
       {"the log shortened by a booking's entry and what came after it",
        [](LoggedDrive& d) {
-                  auto lines = d.logLines();
+         auto lines = d.logLines();
          lines.resize(5);
          d.setLog(lines);
        },
@@ -250,7 +251,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "nennt (340,--)."},
       {"two entries swapped",
        [](LoggedDrive& d) {
-                  auto lines = d.logLines();
+         auto lines = d.logLines();
          std::swap(lines[2], lines[3]);
          d.setLog(lines);
        },
@@ -260,7 +261,7 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "davor."},
       {"an entry changed",
        [](LoggedDrive& d) {
-                  auto lines = d.logLines();
+         auto lines = d.logLines();
          lines[3].replace(lines[3].find("receipts=330"), 12, "receipts=320");
          d.setLog(lines);
        },
@@ -270,14 +271,13 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
       {"a cost-centre heading saved by the program",
        [](LoggedDrive& d) {
          d.diskette.setFile(
-             "AUFTEIL", std::string("Waren\r\n\r\n\r\nBüro\r\nMieten\r\n\r\n"_cp));
+             "AUFTEIL",
+             std::string("Waren\r\n\r\n\r\nBüro\r\nMieten\r\n\r\n"_cp));
        },
        {"AUFTEIL"},
        "Die Datei ist nicht mehr die, die Eintrag Nr. 5 gespeichert hat."},
       {"a short name from before the log",
-       [](LoggedDrive& d) {
-         d.diskette.setFile("KURZ", "WAREN\r\nBURO\r\n");
-       },
+       [](LoggedDrive& d) { d.diskette.setFile("KURZ", "WAREN\r\nBURO\r\n"); },
        {"KURZ"},
        "Die Datei ist nicht mehr die, die Eintrag Nr. 1 bei Beginn des "
        "Protokolls vorfand."},
@@ -289,16 +289,13 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        "Die Monatsdatei fehlt; nach Eintrag Nr. 4 zählt sie Buchungen bis "
        "Satz 4."},
       {"a deleted month put back changed",
-       [](LoggedDrive& d) {
-         d.setMonth(3, {receipt("1", 11)});
-       },
+       [](LoggedDrive& d) { d.setMonth(3, {receipt("1", 11)}); },
        {"MÄRZ"},
        "Die Monatsdatei ist mit Eintrag Nr. 8 gelöscht, steht aber mit "
        "anderem Inhalt auf dem Laufwerk."},
       {"a month the log never named",
        [](LoggedDrive& d) {
-         d.setMonth(
-             5, {receipt("1", 11), receipt("2", 12)});
+         d.setMonth(5, {receipt("1", 11), receipt("2", 12)});
        },
        {"MAI, Satz 2", "MAI, Satz 3"},
        "Die Buchung steht in keinem Protokolleintrag."},
@@ -386,7 +383,8 @@ TEST(LogCheckPowerCut, AChangeThatNeverReachedItsFileIsANoteOnly) {
   }
 }
 
-TEST(LogCheckPowerCut, ATornLineInTheMiddleThatTheNextEntryDoesNotFollowBreaksTheChain) {
+TEST(LogCheckPowerCut,
+     ATornLineInTheMiddleThatTheNextEntryDoesNotFollowBreaksTheChain) {
   LoggedDrive drive;
   std::vector<std::string> lines = drive.logLines();
   // Entry 4 named another entry before it than the one there now.
@@ -410,12 +408,13 @@ TEST(LogCheck, ALogBegunWhileTheFilesWereReadIsCheckedAllTheSame) {
   for (bool tampered : {false, true}) {
     SCOPED_TRACE(tampered);
     if (tampered) {
-      drive.changeRecord(1, 2, [](books::JournalRecord& b) { b.text[0] = 'l'; });
+      drive.changeRecord(1, 2,
+                         [](books::JournalRecord& b) { b.text[0] = 'l'; });
     }
     reports::LogCheck check(std::nullopt);
     for (int month = 1; month <= 12; ++month) {
-      if (std::optional<books::MonthJournal> journal = app::openMonth(
-              drive.diskette, books::monthNameOf(month))) {
+      if (std::optional<books::MonthJournal> journal =
+              app::openMonth(drive.diskette, books::monthNameOf(month))) {
         app::readJournal(month, *journal, nullptr, check);
       }
     }
@@ -435,8 +434,9 @@ TEST(LogCheck, OnlyTheMonthAskedForAndTheChainAreChecked) {
   std::vector<std::string> lines = drive.logLines();
   std::swap(lines[6], lines[7]);
   drive.setLog(lines);
-  EXPECT_EQ(std::vector<std::string>({"PROTOKOL", "PROTOKOL", "FEBRUAR, Satz 3"}),
-            places(drive.verify(2).findings));
+  EXPECT_EQ(
+      std::vector<std::string>({"PROTOKOL", "PROTOKOL", "FEBRUAR, Satz 3"}),
+      places(drive.verify(2).findings));
   EXPECT_EQ(std::vector<std::string>({"PROTOKOL", "PROTOKOL"}),
             places(drive.verify(1).findings));
 }
