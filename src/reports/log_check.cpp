@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kCentreFiles = 3;
 
+// Why a change is logged and not in its file. The check runs beside the
+// screen program: a change made while the files were read has its entry
+// in the log read after them.
+constexpr std::string_view kCutOrRunning =
+    ": ein Stromausfall kam dazwischen, oder die Änderung lief eben.";
+
 std::string fileName(std::string_view driveName) {
   // "A:KURZ" -> "KURZ"
   return base::cp437ToUtf8(driveName.substr(2));
@@ -320,7 +326,8 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
            0,
            "Die Löschung mit " + entryName(now.entry) +
                " hat die Datei nicht erreicht, sie steht noch unverändert "
-               "da: ein Stromausfall kam dazwischen."});
+               "da" +
+               std::string(kCutOrRunning)});
     }
     return;
   }
@@ -337,9 +344,8 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
            {},
            0,
            entryName(now.entry) + " ist das letzte für diesen Monat, aber " +
-               replay.lastChange(month) +
-               " hat die Datei nicht erreicht: ein Stromausfall kam "
-               "dazwischen."});
+               replay.lastChange(month) + " hat die Datei nicht erreicht" +
+               std::string(kCutOrRunning)});
     }
   }
   // The month's own first, then the header, then the records in order.
@@ -360,11 +366,10 @@ void LogCheck::State::checkCentres(LogVerdict& verdict) const {
     const std::string entry = entryName(now.entry);
     if (const std::optional<LoggedFile>& before = replay.centreBefore(i);
         before && digest == before->digest) {
-      verdict.notes.push_back(
-          {0, name, 0,
-           "Die Speicherung mit " + entry +
-               " hat die Datei nicht erreicht: ein Stromausfall kam "
-               "dazwischen."});
+      verdict.notes.push_back({0, name, 0,
+                               "Die Speicherung mit " + entry +
+                                   " hat die Datei nicht erreicht" +
+                                   std::string(kCutOrRunning)});
       continue;
     }
     std::string text;
