@@ -118,6 +118,23 @@ struct LoggedDrive {
     if (reach) diskette.deleteFile(name);
   }
 
+  // As the diskette change writes a month anew on the fresh diskette: its
+  // header and the carry-over booking.
+  void carry(int month, bool reach = true) {
+    const diskette::Record record =
+        books::encodeBooking(fixture::carryOver("01.01.", 500));
+    books::JournalHeader header;
+    header.nextRecord = 3;
+    header.totalReceipts = 900;
+    header.totalExpenditures = 400;
+    books::ChangeLog(diskette).append(now(),
+                                      books::carryEntry(month, record, header));
+    if (reach) {
+      diskette.saveRecords(books::journalFileName(books::monthNameOf(month)),
+                           {books::encodeHeader(header), record});
+    }
+  }
+
   // The bytes of record `record` of a month, changed by `change`.
   void changeRecord(int month, long record,
                     const std::function<void(books::JournalRecord&)>& change) {
@@ -268,6 +285,13 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
        {"PROTOKOL", "FEBRUAR, Satz 1"},
        "Die Kette des Protokolls bricht bei Eintrag Nr. 5 (Zeile 5): er nennt "
        "nicht den Digest des Eintrags davor."},
+      {"a carry-over over a month from before the log",
+       [](LoggedDrive& d) {
+         d.carry(1);
+         d.changeRecord(1, 2, [](books::JournalRecord& b) { b.amount = 600; });
+       },
+       {"JÄNNER, Satz 2"},
+       "Die Buchung ist nicht mehr die, die Eintrag Nr. 9 gebucht hat."},
       {"a cost-centre heading saved by the program",
        [](LoggedDrive& d) {
          d.diskette.setFile(
@@ -340,6 +364,10 @@ TEST(LogCheckPowerCut, AChangeThatNeverReachedItsFileIsANoteOnly) {
          d.book(2, receipt("7", 6));
        },
        ""},
+      {"a month from before the log written anew with its carry-over",
+       [](LoggedDrive& d) { d.carry(1); }, ""},
+      {"a carry-over logged, the month not yet written anew",
+       [](LoggedDrive& d) { d.carry(1, false); }, "JÄNNER"},
       {"a deletion logged, the file still there",
        [](LoggedDrive& d) { d.deleteMonth(2, false); }, "FEBRUAR"},
       {"a cost-centre save logged, the files not yet replaced",
