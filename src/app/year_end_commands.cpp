@@ -8,14 +8,17 @@
 #include "app/command_output.h"
 #include "app/datev_export.h"
 #include "app/datev_settings.h"
+#include "app/log_verification.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
 #include "books/booking_dates.h"
+#include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/exact_decimal.h"
 #include "books/month_journal.h"
 #include "reports/export_text.h"
 #include "reports/ledger_journal.h"
+#include "reports/log_check.h"
 #include "reports/month_check.h"
 #include "reports/workbook.h"
 #include "reports/year_report.h"
@@ -86,20 +89,18 @@ struct CheckedMonths {
   long findings = 0;
 };
 
-// Runs `check` over the bookings of `journal`, which it closes.
-void checkJournal(reports::MonthCheck& check, books::MonthJournal& journal) {
-  long lastBooking = check.header(journal.measure());
-  for (long r = books::kFirstBookingRecord; r <= lastBooking; ++r) {
-    check.booking(r, journal.readRecord(r));
-  }
-  journal.close();
+std::string monthLocation(int month, long record) {
+  std::string where = monthName(month);
+  if (record != 0) where += ", Satz " + std::to_string(record);
+  return where;
 }
 
 // Checks months 1 to `last`, carrying the cash from `opening` on from
 // month to month, and lists the findings of those that `shown` names (0:
 // all).
-CheckedMonths checkMonths(ReportContext& context, int last, int shown,
-                          int centreCount, double opening) {
+CheckedMonths checkMonths(ReportContext& context, reports::LogCheck& log,
+                          int last, int shown, int centreCount,
+                          double opening) {
   CheckedMonths result;
   double cash = opening;
   int year = booksYear(context);
@@ -113,16 +114,15 @@ CheckedMonths checkMonths(ReportContext& context, int last, int shown,
     }
     reports::MonthCheck check(month, centreCount, cash,
                               monthRates(context, year, month));
-    checkJournal(check, *journal);
+    readJournal(month, *journal, &check, log);
     cash = check.balance();
     std::vector<reports::Finding> findings = check.finish();
     if (!wanted) continue;
     result.checked.push_back(month);
     result.bookings += check.bookings();
     result.findings += static_cast<long>(findings.size());
-    std::string name = monthName(month);
     for (const reports::Finding& f : findings) {
-      context.out << name << ", Satz " << f.record << ": " << f.text << '\n';
+      context.out << monthLocation(month, f.record) << ": " << f.text << '\n';
     }
   }
   return result;
@@ -145,9 +145,16 @@ std::string checkedLine(const CheckedMonths& months, long findings) {
          (findings == 1 ? " Befund." : " Befunde.");
 }
 
+std::string findingLocation(const reports::LogFinding& f) {
+  return f.month == 0 ? f.file : monthLocation(f.month, f.record);
+}
+
 // The check of the months up to `shown` (all when 0), listing the
-// findings of `shown`.
+// findings of `shown`, then of the books against their change log. The
+// files are read before the log, which holds the entry of every change
+// they show even while the screen program goes on beside the check.
 Status checkDrive(ReportContext& context, int shown, double opening) {
+  reports::LogCheck log(firstLogLine(context.diskette), shown);
   std::optional<int> centreCount = centresSetUp(context.diskette);
   long findings = 0;
   if (!centreCount) {
@@ -155,15 +162,24 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
                    "die Kostenstellen der Ausgaben sind nicht geprüft.\n";
     ++findings;
   }
-  CheckedMonths months = checkMonths(context, shown == 0 ? 12 : shown, shown,
-                                     centreCount.value_or(0), opening);
+  CheckedMonths months = checkMonths(context, log, shown == 0 ? 12 : shown,
+                                     shown, centreCount.value_or(0), opening);
   if (months.checked.empty()) {
     context.out.flush();
     return shown == 0 ? noReport("no month journal on drive A:")
                       : noJournal(shown);
   }
-  findings += months.findings;
-  context.out << checkedLine(months, findings) << '\n';
+  if (shown == 0) handCentreFiles(context.diskette, log);
+  const reports::LogVerdict verdict = finishLogCheck(context.diskette, log);
+  for (const reports::LogFinding& f : verdict.findings) {
+    context.out << findingLocation(f) << ": " << f.text << '\n';
+  }
+  for (const reports::LogFinding& f : verdict.notes) {
+    context.out << "Hinweis, " << findingLocation(f) << ": " << f.text << '\n';
+  }
+  findings += months.findings + static_cast<long>(verdict.findings.size());
+  context.out << checkedLine(months, findings) << '\n'
+              << lastEntryLine(verdict) << '\n';
   context.out.flush();
   // The findings are listed already; the exit status only says there are.
   return findings == 0 ? Status() : Status::exitWith(kExitFindings);

@@ -4,8 +4,12 @@
 //        [--opening AMOUNT]
 // Like the month reports they ask the access password first, hold drive A:
 // for their whole run and only read there. `check` lists its findings as
-// "MONAT, Satz R: sentence" lines and then one line saying what was
-// checked; exit status 0 when nothing was found, 1 when something was.
+// "MONAT, Satz R: sentence" lines, then those of the books against their
+// change log (reports/log_check.h; "MONAT: ..." or "FILE: ..." where no
+// record or month is concerned) and its notes ("Hinweis, ..."), then one
+// line saying what was checked and one naming the log's last entry and
+// its digest, or saying that the drive has no log; exit status 0 when
+// nothing was found, 1 when something was.
 // `year` gives the year's statement over the twelve month files, missing
 // months counting as empty. Both start the cash with the cash brought
 // into the year: --opening, else the setting opening_cash. Both exit 5

@@ -58,8 +58,11 @@ std::string monthText(int month) {
   return text;
 }
 
-bool allOf(std::string_view text, bool (*good)(char)) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), good);
+// The test as a template argument, so that it is inlined: check reads
+// every character of a year's log through it.
+template <bool (*Good)(char)>
+bool allOf(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), Good);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -80,7 +83,7 @@ bool isTime(std::string_view text) {
 
 std::optional<long> entryNumber(std::string_view text) {
   // No sign and no leading zero: one number, one spelling.
-  if (!allOf(text, isDigit) || text[0] == '0') return std::nullopt;
+  if (!allOf<isDigit>(text) || text[0] == '0') return std::nullopt;
   long number = 0;
   auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), number);
@@ -332,18 +335,25 @@ std::string digestText(const Digest& digest) {
 
 std::optional<Digest> digestFromText(std::string_view text) {
   if (text.size() != kDigestTextLength) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
+  // By table: check turns two digests of each line of a year's log.
+  static constexpr std::array<std::int8_t, 256> kNibble = [] {
+    std::array<std::int8_t, 256> nibble{};
+    nibble.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) nibble[c] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) {
+      nibble[c] = static_cast<std::int8_t>(c - 'a' + 10);
+    }
+    return nibble;
+  }();
   Digest digest;
+  int bad = 0;
   for (std::size_t i = 0; i < digest.size(); ++i) {
-    int high = nibble(text[2 * i]);
-    int low = nibble(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    digest[i] = static_cast<std::uint8_t>(high << 4 | low);
+    const int high = kNibble[static_cast<unsigned char>(text[2 * i])];
+    const int low = kNibble[static_cast<unsigned char>(text[2 * i + 1])];
+    bad |= high | low;
+    digest[i] = static_cast<std::uint8_t>((high & 0xF) << 4 | (low & 0xF));
   }
+  if (bad < 0) return std::nullopt;
   return digest;
 }
 
@@ -379,7 +389,7 @@ std::optional<LogEntry> parseEntry(std::string_view line) {
   if (parts.size() < 4) return std::nullopt;
   LogEntry entry;
   std::optional<long> number = entryNumber(parts[0]);
-  if (!number || !isTime(parts[1]) || !allOf(parts[2], isLower)) {
+  if (!number || !isTime(parts[1]) || !allOf<isLower>(parts[2])) {
     return std::nullopt;
   }
   entry.number = *number;
@@ -391,12 +401,13 @@ std::optional<LogEntry> parseEntry(std::string_view line) {
       digestFromText(previous.substr(kPrevious.size()));
   if (!digest) return std::nullopt;
   entry.previous = *digest;
+  entry.fields.reserve(parts.size() - 4);
   for (std::size_t i = 3; i + 1 < parts.size(); ++i) {
     std::size_t equals = parts[i].find('=');
     if (equals == std::string_view::npos) return std::nullopt;
     std::string_view key = parts[i].substr(0, equals);
     std::string_view value = parts[i].substr(equals + 1);
-    if (!allOf(key, isKeyChar) || key == "prev" || !allOf(value, isValueChar)) {
+    if (!allOf<isKeyChar>(key) || key == "prev" || !allOf<isValueChar>(value)) {
       return std::nullopt;
     }
     entry.fields.emplace_back(key, value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/report_commands.h"
+#include "books/change_log.h"
 #include "books/month_journal.h"
 #include "books/vat.h"
 #include "support/month_file.h"
@@ -11,6 +12,11 @@
 namespace {
 
 using namespace base::literals;
+
+// What check says last on a drive the program wrote no change log on.
+constexpr const char* kNoLog =
+    "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die Dateien "
+    "sind nur in sich geprüft.\n";
 
 std::string monthFile(const std::vector<books::JournalRecord>& bookings) {
   return fixture::monthFile(bookings, fixture::countedHeader(bookings));
@@ -51,14 +57,18 @@ struct YearEnd : support::ReportRig {
 TEST_F(YearEnd, CleanDriveSaysInOneLineWhatWasChecked) {
   auto before = diskette.files;
   EXPECT_EQ(0, run(app::checkBooks, {})) << err.str();
-  EXPECT_EQ("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts gefunden.\n",
+  EXPECT_EQ(std::string("Geprüft: 12 Monatsdateien mit 24 Buchungen; nichts "
+                        "gefunden.\n") +
+                kNoLog,
             out.str());
   EXPECT_EQ("", err.str());
   EXPECT_EQ(before, diskette.files);
 
   out.str("");
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "3"}));
-  EXPECT_EQ("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n", out.str());
+  EXPECT_EQ(
+      std::string("Geprüft: MÄRZ mit 2 Buchungen; nichts gefunden.\n") + kNoLog,
+      out.str());
 }
 
 TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {
@@ -74,7 +84,8 @@ TEST_F(YearEnd, FindingsAreListedWithMonthAndRecordAndExitOne) {
       "APRIL, Satz 4: Den USt-Schlüssel „5“ gibt es nicht (0 bis 3, leer bei "
       "händischer Umsatzsteuer).\n"
       "Geprüft: 11 Monatsdateien mit 23 Buchungen (keine Datei für JUNI); 3 "
-      "Befunde.\n",
+      "Befunde.\n" +
+          std::string(kNoLog),
       out.str());
 }
 
@@ -87,7 +98,8 @@ TEST_F(YearEnd, CashRunsOnFromTheMonthsBefore) {
   EXPECT_EQ(
       "MÄRZ, Satz 2: Der Kassastand steht nach dieser Buchung unter null "
       "(-130,--).\n"
-      "Geprüft: MÄRZ mit 2 Buchungen; 1 Befund.\n",
+      "Geprüft: MÄRZ mit 2 Buchungen; 1 Befund.\n" +
+          std::string(kNoLog),
       out.str());
   out.str("");
   EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"}));
@@ -147,8 +159,44 @@ TEST_F(YearEnd, UnreadableCountFileIsAFinding) {
   EXPECT_EQ(
       "AUFZÄHL: Die Zahl der Kostenstellen ist nicht lesbar; die "
       "Kostenstellen der Ausgaben sind nicht geprüft.\n"
-      "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n",
+      "Geprüft: JÄNNER mit 2 Buchungen; 1 Befund.\n" +
+          std::string(kNoLog),
       out.str());
+}
+
+TEST_F(YearEnd, ALoggedDriveListsWhatTheLogFindsAndEndsWithItsLastDigest) {
+  // March's third booking stored by the program after the drive began its
+  // log, then changed by hand; the log's next append was cut short.
+  std::vector<books::JournalRecord> march = {receipt("2", 300),
+                                             expenditure("20", 200)};
+  march.push_back(receipt("25", 40));
+  books::ChangeLog(diskette).append(
+      {2026, 3, 28, 17, 5, 9},
+      books::bookingEntry(3, 4, books::encodeBooking(march.back()),
+                          fixture::countedHeader(march)));
+  const std::string last =
+      books::digestText(*books::ChangeLog(diskette).lastDigest());
+  march.back().text[0] = 'l';
+  setMonth(3, march);
+  diskette.files["PROTOKOL"] += "3 2026-03-28T17:06";
+  auto before = diskette.files;
+  EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {}));
+  EXPECT_EQ(
+      "MÄRZ, Satz 4: Die Buchung ist nicht mehr die, die Eintrag Nr. 2 "
+      "gebucht hat.\n"
+      "Hinweis, PROTOKOL: Die letzte Zeile des Protokolls (Zeile 3) ist kein "
+      "ganzer Eintrag; ein Stromausfall hat sie beim Schreiben "
+      "abgeschnitten.\n"
+      "Geprüft: 12 Monatsdateien mit 25 Buchungen; 1 Befund.\n"
+      "Letzter Protokolleintrag: Nr. 2 vom 28.03.2026, 17:05:09 Uhr, SHA-256 " +
+          last + "\n",
+      out.str());
+  EXPECT_EQ(before, diskette.files);
+
+  // Another month's findings wait for a check of that month.
+  out.str("");
+  EXPECT_EQ(0, run(app::checkBooks, {"--month", "2"})) << out.str();
+  EXPECT_TRUE(out.str().starts_with("Hinweis, PROTOKOL: ")) << out.str();
 }
 
 TEST_F(YearEnd, WrongUseAndWrongPasswordReadNothing) {

@@ -49,12 +49,18 @@ def views(year_csv):
     return out
 
 
+# What check says last on a drive the program wrote no change log on.
+NO_LOG = ("Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "
+          "Dateien sind nur in sich geprüft.")
+
+
 def clean_drive_checked(k):
     before = k.drive_state()
     result = k.run_command("check")
     assert result.returncode == 0, (result.stdout, result.stderr)
     assert result.stdout.decode() == (
         "Geprüft: 12 Monatsdateien mit 1.800 Buchungen; nichts gefunden.\n"
+        + NO_LOG + "\n"
     ), result.stdout
     assert k.drive_state() == before
 
@@ -176,7 +182,7 @@ def seeded_fault_found(k):
     assert lines == [
         "JULI, Satz 11: Die Umsatzsteuer 9,50 weicht um mehr als einen Cent "
         "von 9,09 ab, die der Schlüssel 1 für 100,-- ergibt.",
-        "Geprüft: JULI mit 150 Buchungen; 1 Befund."], lines
+        "Geprüft: JULI mit 150 Buchungen; 1 Befund.", NO_LOG], lines
     wrong = k.run_command("check", password="54321")
     assert wrong.returncode == 3 and wrong.stdout == b"", wrong
 

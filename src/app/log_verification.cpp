@@ -1,0 +1,159 @@
+#include "app/log_verification.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/report_access.h"
+#include "base/device_error.h"
+#include "books/change_log.h"
+#include "books/cost_centre_table.h"
+
+namespace app {
+namespace {
+
+constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
+
+// Calls `each(line)` for the log's lines until it returns false, a last
+// piece without a line end among them. The log is open as
+// books::kLogFileNumber meanwhile.
+template <typename Each>
+void forEachLine(diskette::DataDiskette& diskette, Each each) {
+  try {
+    diskette.openRecordFile(books::kLogFileNumber, books::changeLogFileName(),
+                            diskette::RecordAccess::kReadExisting);
+  } catch (const base::DeviceError& error) {
+    if (error.code() == base::kFileNotFound) return;
+    throw;
+  }
+  try {
+    const long bytes = diskette.byteCount(books::kLogFileNumber);
+    std::string line;
+    bool more = true;
+    for (long r = 1; more && (r - 1) * kRecordBytes < bytes; ++r) {
+      const diskette::Record record =
+          diskette.readRecord(books::kLogFileNumber, r);
+      std::string_view piece(
+          reinterpret_cast<const char*>(record.data()),
+          static_cast<std::size_t>(
+              std::min(kRecordBytes, bytes - (r - 1) * kRecordBytes)));
+      for (std::size_t end;
+           more && (end = piece.find('\n')) != std::string_view::npos;) {
+        line.append(piece.substr(0, end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        more = each(std::string_view(line));
+        line.clear();
+        piece.remove_prefix(end + 1);
+      }
+      line.append(piece);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (more && !line.empty()) each(std::string_view(line));
+    diskette.closeFile(books::kLogFileNumber);
+  } catch (const base::DeviceError&) {
+    diskette.closeFile(books::kLogFileNumber);
+    throw;
+  }
+}
+
+// "2026-03-28T17:05:09" as "28.03.2026, 17:05:09 Uhr"; another text as
+// it is.
+std::string entryTime(const std::string& time) {
+  if (time.size() != 19 || time[10] != 'T') return time;
+  return time.substr(8, 2) + "." + time.substr(5, 2) + "." + time.substr(0, 4) +
+         ", " + time.substr(11) + " Uhr";
+}
+
+}  // namespace
+
+std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
+  std::optional<std::string> first;
+  forEachLine(diskette, [&first](std::string_view line) {
+    first = std::string(line);
+    return false;
+  });
+  return first;
+}
+
+// The last record of a file measured so that a reader may take it: the
+// counted bookings, or the whole records of a file that ends before them.
+long lastRecordToRead(const books::MonthExtent& extent) {
+  switch (extent.fault) {
+    case books::MonthFault::kNone:
+      return extent.lastBooking;
+    case books::MonthFault::kBookingsCutShort:
+      return extent.wholeRecords();
+    default:
+      return books::kHeaderRecord;
+  }
+}
+
+void readJournal(int month, books::MonthJournal& journal,
+                 reports::MonthCheck* check, reports::LogCheck& log) {
+  const books::MonthExtent extent = journal.measure();
+  const long last = check ? check->header(extent) : lastRecordToRead(extent);
+  const bool logged = log.wants(month);
+  if (logged) log.beginMonth(month, extent);
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    const diskette::Record bytes = journal.readRecord(r);
+    if (check) check->booking(r, bytes);
+    if (logged) log.record(r, bytes);
+  }
+  if (logged) log.endMonth();
+  journal.close();
+}
+
+void handCentreFiles(diskette::DataDiskette& diskette, reports::LogCheck& log) {
+  const std::pair<reports::CentreFile, std::string_view> files[] = {
+      {reports::CentreFile::kCount, books::countFileName()},
+      {reports::CentreFile::kHeadings, books::headingFileName()},
+      {reports::CentreFile::kShortNames, books::shortNameFileName()}};
+  for (const auto& [file, name] : files) {
+    log.centreFile(file, books::fileDigest(diskette, name));
+  }
+}
+
+reports::LogVerdict finishLogCheck(diskette::DataDiskette& diskette,
+                                   reports::LogCheck& log) {
+  forEachLine(diskette, [&log](std::string_view line) {
+    log.logLine(line);
+    return true;
+  });
+  for (int month : log.monthsToReadAgain()) {
+    if (std::optional<books::MonthJournal> journal =
+            openMonth(diskette, books::monthNameOf(month))) {
+      readJournal(month, *journal, nullptr, log);
+    }
+    if (log.wantsFileDigest(month)) {
+      std::optional<books::Digest> digest = books::fileDigest(
+          diskette, books::journalFileName(books::monthNameOf(month)));
+      if (digest) log.monthFileDigest(month, *digest);
+    }
+  }
+  return log.finish();
+}
+
+reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
+                                    int shown) {
+  reports::LogCheck log(firstLogLine(diskette), shown);
+  for (int month = 1; month <= 12; ++month) {
+    if (!log.wants(month)) continue;
+    if (std::optional<books::MonthJournal> journal =
+            openMonth(diskette, books::monthNameOf(month))) {
+      readJournal(month, *journal, nullptr, log);
+    }
+  }
+  if (shown == 0) handCentreFiles(diskette, log);
+  return finishLogCheck(diskette, log);
+}
+
+std::string lastEntryLine(const reports::LogVerdict& verdict) {
+  if (!verdict.hasLog) {
+    return "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "
+           "Dateien sind nur in sich geprüft.";
+  }
+  return "Letzter Protokolleintrag: Nr. " + std::to_string(verdict.lastNumber) +
+         " vom " + entryTime(verdict.lastTime) + ", SHA-256 " +
+         books::digestText(verdict.lastDigest);
+}
+
+}  // namespace app
