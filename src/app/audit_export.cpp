@@ -86,24 +86,6 @@ Status usableFolder(const std::string& folder, const Settings& settings,
   return {};
 }
 
-// All that the drive holds of the cost centres; missing files leave what
-// they would have given empty.
-books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette) {
-  books::CostCentreTable centres;
-  auto load = [&diskette](auto step) {
-    try {
-      step();
-    } catch (const base::DeviceError& error) {
-      diskette.closeAllFiles();
-      if (error.code() != base::kFileNotFound) throw;
-    }
-  };
-  load([&] { centres.loadCount(diskette); });
-  load([&] { centres.loadHeadingsByCount(diskette); });
-  load([&] { centres.loadShortNamesByCount(diskette); });
-  return centres;
-}
-
 // The bookings of every month file on the drive into `bookings`; a
 // damaged one is no export, found before anything is written.
 Status bookingsOnDrive(ReportContext& context, reports::AuditBookings& bookings,

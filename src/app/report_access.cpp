@@ -100,6 +100,22 @@ std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
   }
 }
 
+books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette) {
+  books::CostCentreTable centres;
+  auto load = [&diskette](auto step) {
+    try {
+      step();
+    } catch (const base::DeviceError& error) {
+      diskette.closeAllFiles();
+      if (error.code() != base::kFileNotFound) throw;
+    }
+  };
+  load([&] { centres.loadCount(diskette); });
+  load([&] { centres.loadHeadingsByCount(diskette); });
+  load([&] { centres.loadShortNamesByCount(diskette); });
+  return centres;
+}
+
 std::string failureText(const Settings& settings,
                         const base::DeviceError& error) {
   switch (error.code()) {

@@ -28,6 +28,7 @@
 #include "app/whole_file.h"
 #include "base/device_error.h"
 #include "base/local_time.h"
+#include "books/cost_centre_table.h"
 #include "books/month_journal.h"
 #include "books/vat_rates.h"
 #include "diskette/data_diskette.h"
@@ -113,6 +114,9 @@ std::string monthText(int month);
 /// readers' usual opening would create a missing one.
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
+/// All that the drive holds of the cost centres; missing files leave what
+/// they would have given empty.
+books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette);
 
 /// `text` whole on the context's output when `outputFile` is empty, else
 /// as the whole of that file.

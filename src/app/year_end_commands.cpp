@@ -202,24 +202,6 @@ Status checkCommand(ReportContext& context, const CommandArguments& arguments) {
 
 // --- year -----------------------------------------------------------------
 
-// All that the drive holds of the cost centres; missing files leave what
-// they would have given empty.
-books::CostCentreTable centreNames(diskette::DataDiskette& diskette) {
-  books::CostCentreTable centres;
-  auto load = [&diskette](auto step) {
-    try {
-      step();
-    } catch (const base::DeviceError& error) {
-      diskette.closeAllFiles();
-      if (error.code() != base::kFileNotFound) throw;
-    }
-  };
-  load([&] { centres.loadCount(diskette); });
-  load([&] { centres.loadHeadingsByCount(diskette); });
-  load([&] { centres.loadShortNamesByCount(diskette); });
-  return centres;
-}
-
 struct MonthOnDrive {
   int month = 1;
   /// Below 2 when the month has no bookings.
@@ -287,7 +269,7 @@ Status readMonths(ReportContext& context,
 Outcome<reports::YearReport> readYear(ReportContext& context, int year,
                                       double opening,
                                       const std::vector<MonthOnDrive>& months) {
-  reports::YearReportBuilder builder(year, centreNames(context.diskette),
+  reports::YearReportBuilder builder(year, centresOnDrive(context.diskette),
                                      opening, context.settings.vatRates);
   Status read = readMonths(
       context, months, [&builder](int month) { builder.beginMonth(month); },
@@ -327,7 +309,7 @@ Status writeYearLedger(ReportContext& context, const YearRequest& request,
                        const std::vector<MonthOnDrive>& months) {
   int year = request.year;
   bool opening = books::exactAmount(request.opening) != "0";
-  books::CostCentreTable centres = centreNames(context.diskette);
+  books::CostCentreTable centres = centresOnDrive(context.diskette);
   reports::LedgerChart chart;
   if (opening) reports::addOpeningAccounts(chart);
   std::optional<reports::LedgerExporter> exporter;
