@@ -90,6 +90,9 @@ struct LogCheck::State {
   /// From the log's first line as read before the files: the end of the
   /// records its begin entry counted, per month.
   std::array<long, 12> plannedPrefix{};
+  /// No log when the files were read: nothing to hash them for, unless a
+  /// log began meanwhile, and then the months are read again.
+  bool noLogAtStart = false;
   std::array<std::optional<MonthSeen>, 12> months;
   /// The month being handed over; 0 when none is.
   int current = 0;
@@ -114,6 +117,7 @@ LogCheck::LogCheck(std::optional<std::string_view> firstLine, int shownMonth)
     : state_(std::make_unique<State>()) {
   state_->shown = shownMonth;
   state_->plannedPrefix.fill(books::kHeaderRecord);
+  state_->noLogAtStart = !firstLine;
   if (!firstLine) return;
   LogReplay first;
   first.line(*firstLine);
@@ -131,7 +135,10 @@ void LogCheck::beginMonth(int month, const books::MonthExtent& extent) {
   s.current = month;
   MonthSeen seen;
   seen.extent = extent;
-  if (!s.logRead) {
+  if (!s.logRead && s.noLogAtStart) {
+    // Beyond any record: a drive without a log checks as fast as before.
+    seen.individualFrom = books::kLastNextRecord + 1;
+  } else if (!s.logRead) {
     seen.prefixEnd = s.plannedPrefix[month - 1];
     seen.individualFrom =
         std::max(seen.prefixEnd + 1, books::kFirstBookingRecord);

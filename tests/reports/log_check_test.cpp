@@ -436,7 +436,10 @@ TEST(LogCheck, ALogBegunWhileTheFilesWereReadIsCheckedAllTheSame) {
   for (bool tampered : {false, true}) {
     SCOPED_TRACE(tampered);
     if (tampered) {
+      // One booking from before the log, one the log knows alone.
       drive.changeRecord(1, 2,
+                         [](books::JournalRecord& b) { b.text[0] = 'l'; });
+      drive.changeRecord(2, 3,
                          [](books::JournalRecord& b) { b.text[0] = 'l'; });
     }
     reports::LogCheck check(std::nullopt);
@@ -448,8 +451,10 @@ TEST(LogCheck, ALogBegunWhileTheFilesWereReadIsCheckedAllTheSame) {
     }
     app::handCentreFiles(drive.diskette, check);
     reports::LogVerdict verdict = app::finishLogCheck(drive.diskette, check);
-    EXPECT_EQ(tampered ? std::vector<std::string>{"JÄNNER"}
-                       : std::vector<std::string>{},
+    const std::vector<std::string> expected =
+        tampered ? std::vector<std::string>{"JÄNNER", "FEBRUAR, Satz 3"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(expected,
               places(verdict.findings))
         << listed(verdict.findings);
   }
