@@ -243,7 +243,9 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
       if (!seen) return found;
       for (long r = books::kFirstBookingRecord; r <= seen->extent.lastBooking;
            ++r) {
-        add(r, "Die Buchung steht in keinem Protokolleintrag.");
+        add(r,
+            "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb "
+            "des Programms hinzu.");
       }
       return found;
     case LoggedMonth::Kind::kDeleted:
@@ -287,13 +289,17 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
         state.records[static_cast<std::size_t>(r - state.baseNext)];
     const books::Digest* digest = seen->digestOf(r);
     if (booked.entry != 0 && digest && *digest != booked.digest) {
-      add(r, "Die Buchung ist nicht mehr die, die " + entryName(booked.entry) +
-                 " gebucht hat.");
+      add(r,
+          "Die Buchung wurde außerhalb des Programms geändert: sie ist nicht "
+          "mehr die, die " +
+              entryName(booked.entry) + " gebucht hat.");
     }
   }
   for (long r = std::max(logged + 1, books::kFirstBookingRecord); r <= counted;
        ++r) {
-    add(r, "Die Buchung steht in keinem Protokolleintrag.");
+    add(r,
+        "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
+        "Programms hinzu.");
   }
   if (counted < logged) {
     add(counted + 1,

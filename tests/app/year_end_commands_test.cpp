@@ -182,7 +182,8 @@ TEST_F(YearEnd, ALoggedDriveListsWhatTheLogFindsAndEndsWithItsLastDigest) {
   auto before = diskette.files;
   EXPECT_EQ(app::kExitFindings, run(app::checkBooks, {}));
   EXPECT_EQ(
-      "MÄRZ, Satz 4: Die Buchung ist nicht mehr die, die Eintrag Nr. 2 "
+      "MÄRZ, Satz 4: Die Buchung wurde außerhalb des Programms geändert: sie "
+      "ist nicht mehr die, die Eintrag Nr. 2 "
       "gebucht hat.\n"
       "Hinweis, PROTOKOL: Die letzte Zeile des Protokolls (Zeile 3) ist kein "
       "ganzer Eintrag; ein Stromausfall hat sie beim Schreiben "

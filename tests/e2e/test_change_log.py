@@ -2,9 +2,15 @@
 terminal on a drive without a log. The drive then holds A:PROTOKOL with a
 begin entry (chained from zeros, naming the month file as entry found
 it) and the booking's entry, chained to it, whose digest is that of the
-128 bytes record 2 of the month file holds."""
+128 bytes record 2 of the month file holds. `check` then finds nothing
+and names the last entry's digest, the one the README's command gives
+for that line; a letter of the booking's text changed in the file, the
+header left alone, is named by `check` with its record."""
 
+import hashlib
 import os
+import re
+import subprocess
 import sys
 
 import kb
@@ -42,6 +48,27 @@ def main(binary):
                     "sha256": log_entries.sha256(month[128:256])}
         for key, value in expected.items():
             assert booking[1][key] == value, (key, lines[1])
+
+        clean = k.run_command("check")
+        assert clean.returncode == 0, clean
+        last = re.search(r"Letzter Protokolleintrag: Nr\. 2 vom .*, "
+                         r"SHA-256 ([0-9a-f]{64})\n", clean.stdout.decode())
+        assert last, clean.stdout
+        # As the README has the owner compare a digest noted earlier.
+        line = subprocess.run(
+            f"grep -a '^2 ' PROTOKOL | tr -d '\\r\\n' | sha256sum",
+            shell=True, cwd=k.drive, capture_output=True, text=True,
+            check=True).stdout.split()[0]
+        assert line == last.group(1), (line, clean.stdout)
+
+        text = 128 + 8
+        assert month[text:text + 5] == b"Miete", month[128:256]
+        with open(os.path.join(k.drive, "MÄRZ"), "r+b") as f:
+            f.seek(text)
+            f.write(b"Miede")
+        tampered = k.run_command("check")
+        assert tampered.returncode == 1, tampered
+        assert "MÄRZ, Satz 2: " in tampered.stdout.decode(), tampered.stdout
 
 
 if __name__ == "__main__":

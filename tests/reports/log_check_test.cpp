@@ -213,7 +213,8 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
          d.changeRecord(2, 3, [](books::JournalRecord& b) { b.text[0] = 'w'; });
        },
        {"FEBRUAR, Satz 3"},
-       "Die Buchung ist nicht mehr die, die Eintrag Nr. 3 gebucht hat."},
+       "Die Buchung wurde außerhalb des Programms geändert: sie ist nicht mehr "
+       "die, die Eintrag Nr. 3 gebucht hat."},
       {"a letter of a booking from before the log",
        [](LoggedDrive& d) {
          d.changeRecord(1, 3, [](books::JournalRecord& b) { b.text[1] = 'X'; });
@@ -291,7 +292,8 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
          d.changeRecord(1, 2, [](books::JournalRecord& b) { b.amount = 600; });
        },
        {"JÄNNER, Satz 2"},
-       "Die Buchung ist nicht mehr die, die Eintrag Nr. 9 gebucht hat."},
+       "Die Buchung wurde außerhalb des Programms geändert: sie ist nicht mehr "
+       "die, die Eintrag Nr. 9 gebucht hat."},
       {"a cost-centre heading saved by the program",
        [](LoggedDrive& d) {
          d.diskette.setFile(
@@ -322,7 +324,8 @@ TEST(LogCheckTampering, EachChangeOutsideTheProgramIsNamedWithItsRecord) {
          d.setMonth(5, {receipt("1", 11), receipt("2", 12)});
        },
        {"MAI, Satz 2", "MAI, Satz 3"},
-       "Die Buchung steht in keinem Protokolleintrag."},
+       "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
+       "Programms hinzu."},
   };
   for (const Tampering& c : cases) {
     SCOPED_TRACE(c.name);
