@@ -146,6 +146,40 @@ reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
   return finishLogCheck(diskette, log);
 }
 
+long logBytes(diskette::DataDiskette& diskette) {
+  try {
+    diskette.openRecordFile(books::kLogFileNumber, books::changeLogFileName(),
+                            diskette::RecordAccess::kReadExisting);
+  } catch (const base::DeviceError& error) {
+    if (error.code() == base::kFileNotFound) return 0;
+    throw;
+  }
+  long bytes = 0;
+  try {
+    bytes = diskette.byteCount(books::kLogFileNumber);
+  } catch (const base::DeviceError&) {
+    diskette.closeFile(books::kLogFileNumber);
+    throw;
+  }
+  diskette.closeFile(books::kLogFileNumber);
+  return bytes;
+}
+
+reports::LogVerdict settledVerdict(diskette::DataDiskette& diskette, int shown,
+                                   reports::LogVerdict verdict,
+                                   long logBytesBefore) {
+  // A person books a few times a minute, a check takes a fraction of a
+  // second: the second look nearly always sees the log hold still.
+  constexpr int kMoreLooks = 4;
+  for (int look = 0; look < kMoreLooks && !verdict.findings.empty(); ++look) {
+    const long now = logBytes(diskette);
+    if (now == logBytesBefore) break;
+    logBytesBefore = now;
+    verdict = verifyChangeLog(diskette, shown);
+  }
+  return verdict;
+}
+
 std::string lastEntryLine(const reports::LogVerdict& verdict) {
   if (!verdict.hasLog) {
     return "Kein Änderungsprotokoll (PROTOKOL) auf dem Laufwerk A:; die "

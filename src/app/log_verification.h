@@ -40,6 +40,20 @@ reports::LogVerdict finishLogCheck(diskette::DataDiskette& diskette,
 reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
                                     int shown = 0);
 
+/// The log's length in bytes; 0 when there is none.
+long logBytes(diskette::DataDiskette& diskette);
+
+/// `verdict` taken by a check that began when the log was
+/// `logBytesBefore` long. Where it has findings and the log grew
+/// meanwhile, the screen program stored beside the check, maybe more than
+/// one change into a file between the check's reading of it and of the
+/// log, which reads as bookings missing: the log check runs again
+/// (verifyChangeLog) until the log holds still over one, a few times at
+/// most, and the last verdict counts.
+reports::LogVerdict settledVerdict(diskette::DataDiskette& diskette, int shown,
+                                   reports::LogVerdict verdict,
+                                   long logBytesBefore);
+
 /// check's last line: the log's last entry with its time and digest, or
 /// that the drive has no change log.
 std::string lastEntryLine(const reports::LogVerdict& verdict);

@@ -154,6 +154,7 @@ std::string findingLocation(const reports::LogFinding& f) {
 // files are read before the log, which holds the entry of every change
 // they show even while the screen program goes on beside the check.
 Status checkDrive(ReportContext& context, int shown, double opening) {
+  const long logBefore = logBytes(context.diskette);
   reports::LogCheck log(firstLogLine(context.diskette), shown);
   std::optional<int> centreCount = centresSetUp(context.diskette);
   long findings = 0;
@@ -170,7 +171,9 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
                       : noJournal(shown);
   }
   if (shown == 0) handCentreFiles(context.diskette, log);
-  const reports::LogVerdict verdict = finishLogCheck(context.diskette, log);
+  const reports::LogVerdict verdict =
+      settledVerdict(context.diskette, shown,
+                     finishLogCheck(context.diskette, log), logBefore);
   for (const reports::LogFinding& f : verdict.findings) {
     context.out << findingLocation(f) << ": " << f.text << '\n';
   }

@@ -491,3 +491,41 @@ TEST(LogCheck, ADriveWithoutAWholeEntryHasNoLog) {
 }
 
 }  // namespace
+
+// The screen program beside the check stores two bookings into February
+// after the check has read February and before it reads the log: the log
+// names bookings the file it read had not yet. The check looks again once
+// the log holds still, and what the program wrote is no finding.
+TEST(LogCheck, BookingsStoredBesideTheCheckAreNoFindingOnceItLooksAgain) {
+  for (bool tampered : {false, true}) {
+    SCOPED_TRACE(tampered);
+    LoggedDrive drive;
+    if (tampered) {
+      drive.changeRecord(2, 3,
+                         [](books::JournalRecord& b) { b.text[0] = 'l'; });
+    }
+    bool februaryRead = false, stored = false;
+    drive.diskette.onOpenRecordFile = [&](std::string_view name) {
+      if (name == books::journalFileName(books::monthNameOf(2))) {
+        februaryRead = true;
+      } else if (name == books::changeLogFileName() && februaryRead &&
+                 !stored) {
+        stored = true;
+        drive.book(2, receipt("7", 15));
+        drive.book(2, receipt("8", 25));
+      }
+    };
+    const long before = app::logBytes(drive.diskette);
+    reports::LogVerdict first = drive.verify();
+    ASSERT_TRUE(stored);
+    // Without the second look: the two bookings read as missing.
+    EXPECT_NE("", listed(first.findings));
+    reports::LogVerdict settled =
+        app::settledVerdict(drive.diskette, 0, std::move(first), before);
+    const std::vector<std::string> expected =
+        tampered ? std::vector<std::string>{"FEBRUAR, Satz 3"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(expected, places(settled.findings)) << listed(settled.findings);
+    EXPECT_EQ(10, settled.lastNumber);
+  }
+}

@@ -138,6 +138,7 @@ void MemoryDiskette::openSequential(int fileNumber, char mode,
 
 void MemoryDiskette::openRecordFile(int fileNumber, std::string_view name,
                                     diskette::RecordAccess access) {
+  if (onOpenRecordFile) onOpenRecordFile(name);
   step();
   checkFree(fileNumber);
   std::string key = fileName(name);

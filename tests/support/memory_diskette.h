@@ -33,6 +33,10 @@ class MemoryDiskette : public diskette::DataDiskette {
   /// stops the save there by throwing (as a kill would). A save of several
   /// files calls it first with "KOSTEN.NEU", before its record is placed.
   std::function<void(const std::string& name)> onReplace;
+  /// Called as a record file is opened, with its name as given ("A:MAI"),
+  /// before anything else: a test writes the drive there as a program
+  /// beside the reader would.
+  std::function<void(std::string_view name)> onOpenRecordFile;
 
   /// The `operations`-th operation from now (1 = the next one) throws
   /// `code` instead of doing its work.
