@@ -23,15 +23,11 @@
 #include "entry/diskette_continuation.h"
 #include "entry/journal_entry.h"
 #include "menu/month_deletion.h"
-#include "printer/printer.h"
-#include "screen/console.h"
 #include "support/fault_host_calls.h"
-#include "support/memory_printer_sink.h"
 #include "support/month_file.h"
 #include "support/power_cut_check.h"
+#include "support/power_cut_rig.h"
 #include "support/scripted_backend.h"
-#include "support/temp_directory.h"
-#include "ui/run_state.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -62,8 +58,9 @@ std::string findingsAt(const fs::path& drive, bool logged) {
 // A drive A: below a root the fault host records, holding two cost
 // centres and a February of two bookings from before the log, and the
 // dialogues' run state over a host diskette on it.
-class LogPowerCut : public testing::Test {
+class LogPowerCut : public support::PowerCutRig<support::ScriptedBackend> {
  protected:
+  LogPowerCut() : PowerCutRig("kassabuch-logcheck") {}
   void SetUp() override {
     fs::create_directories(drive());
     root_.put("A/AUFZÄHL", " 2 \r\n");
@@ -75,15 +72,6 @@ class LogPowerCut : public testing::Test {
     root_.put("A/FEBRUAR",
               fixture::monthFile(february, fixture::countedHeader(february)));
   }
-  void startRecording() {
-    host_ = std::make_unique<support::FaultHostCalls>(root_.path());
-    disk_ = std::make_unique<diskette::HostDiskette>(drive().string(), *host_);
-    state_ = std::make_unique<ui::RunState>(console_, printer_, *disk_);
-  }
-  void lines(std::initializer_list<std::string_view> answers) {
-    for (std::string_view answer : answers) keys_.line(answer);
-  }
-  fs::path drive() const { return root_.path() / "A"; }
 
   void expectNoFindingAtAnyCut() {
     // The drive as the change left it has its log and nothing to find.
@@ -94,15 +82,6 @@ class LogPowerCut : public testing::Test {
           return findingsAt(state / "A", false);
         });
   }
-
-  support::TempDirectory root_{"kassabuch-logcheck"};
-  support::ScriptedBackend keys_;
-  screen::Console console_{keys_};
-  support::MemoryPrinterSink sink_;
-  printer::Printer printer_{sink_};
-  std::unique_ptr<support::FaultHostCalls> host_;
-  std::unique_ptr<diskette::HostDiskette> disk_;
-  std::unique_ptr<ui::RunState> state_;
 };
 
 // Two bookings into a March that has no file yet, then one into

@@ -21,15 +21,11 @@
 #include "diskette/host_diskette.h"
 #include "entry/diskette_continuation.h"
 #include "entry/journal_entry.h"
-#include "printer/printer.h"
 #include "reports/month_check.h"
-#include "screen/console.h"
 #include "support/fault_host_calls.h"
-#include "support/memory_printer_sink.h"
 #include "support/power_cut_check.h"
+#include "support/power_cut_rig.h"
 #include "support/scripted_backend.h"
-#include "support/temp_directory.h"
-#include "ui/run_state.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,8 +59,9 @@ class MarkedKeys : public support::ScriptedBackend {
 
 // A drive A: below a root the fault host records, with `centres` cost
 // centres, and the dialogues' run state over a host diskette on it.
-class EntryPowerCut : public testing::Test {
+class EntryPowerCut : public support::PowerCutRig<MarkedKeys> {
  protected:
+  EntryPowerCut() : PowerCutRig("kassabuch-entry") {}
   void putCentres(int centres) {
     fs::create_directories(drive());
     std::string headings, names;
@@ -76,24 +73,6 @@ class EntryPowerCut : public testing::Test {
     root_.put("A/AUFTEIL", headings);
     root_.put("A/KURZ", names);
   }
-  void startRecording() {
-    host_ = std::make_unique<support::FaultHostCalls>(root_.path());
-    disk_ = std::make_unique<diskette::HostDiskette>(drive().string(), *host_);
-    state_ = std::make_unique<ui::RunState>(console_, printer_, *disk_);
-  }
-  void lines(std::initializer_list<std::string_view> answers) {
-    for (std::string_view answer : answers) keys_.line(answer);
-  }
-  fs::path drive() const { return root_.path() / "A"; }
-
-  support::TempDirectory root_{"kassabuch-entry"};
-  MarkedKeys keys_;
-  screen::Console console_{keys_};
-  support::MemoryPrinterSink sink_;
-  printer::Printer printer_{sink_};
-  std::unique_ptr<support::FaultHostCalls> host_;
-  std::unique_ptr<diskette::HostDiskette> disk_;
-  std::unique_ptr<ui::RunState> state_;
 };
 
 // Three bookings entered into a March that has no file yet.
