@@ -211,12 +211,8 @@ Outcome<AuditRequest> auditRequest(const ReportContext& context,
   if (words.size() > 1) {
     return Status::wrongUse(std::string(kCommand) + ": unexpected " + words[1]);
   }
-  std::optional<int> year = wholeNumber(
-      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
-      9999);
-  if (!year) {
-    return Status::wrongUse(std::string(kCommand) + ": --year takes 1 to 9999");
-  }
+  Outcome<int> year = yearOf(context, *options, kCommand);
+  if (!year.ok()) return year.status();
   return AuditRequest{words[0], *year};
 }
 

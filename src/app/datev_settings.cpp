@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "base/number_text.h"
 
 namespace app {
 namespace {
@@ -44,17 +45,6 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
-std::optional<long> number(std::string_view text, long low, long high) {
-  long value = 0;
-  auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low ||
-      value > high || text.front() == '+') {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // Four numbers from `low` to `high`, for keys 0 to 3.
 template <typename T>
 Status takeFour(std::string_view key, std::string_view value, long low,
@@ -63,7 +53,7 @@ Status takeFour(std::string_view key, std::string_view value, long low,
   std::array<T, 4> taken{};
   bool sound = items.size() == taken.size();
   for (std::size_t i = 0; sound && i < items.size(); ++i) {
-    std::optional<long> n = number(items[i], low, high);
+    std::optional<long> n = base::wholeNumber(items[i], low, high);
     sound = n.has_value();
     if (sound) taken[i] = static_cast<T>(*n);
   }
@@ -79,17 +69,19 @@ Status takeExpenseAccounts(std::string_view value,
                            reports::DatevSettings& datev) {
   std::vector<std::string_view> items = words(value);
   std::optional<long> fallback;
-  if (!items.empty()) fallback = number(items[0], 1, kLargestAccount);
+  if (!items.empty())
+    fallback = base::wholeNumber(items[0], 1, kLargestAccount);
   std::map<int, long> centres;
   bool sound = fallback.has_value();
   for (std::size_t i = 1; sound && i < items.size(); ++i) {
     std::size_t equals = items[i].find('=');
     std::optional<long> centre =
-        number(items[i].substr(0, equals), 1, kLargestCentre);
+        base::wholeNumber(items[i].substr(0, equals), 1, kLargestCentre);
     std::optional<long> account =
         equals == std::string_view::npos
             ? std::nullopt
-            : number(items[i].substr(equals + 1), 1, kLargestAccount);
+            : base::wholeNumber(items[i].substr(equals + 1), 1,
+                                kLargestAccount);
     sound = centre && account &&
             centres.emplace(static_cast<int>(*centre), *account).second;
   }
@@ -108,7 +100,7 @@ Status takeAutomaticAccounts(std::string_view value,
                              reports::DatevSettings& datev) {
   std::vector<long> accounts;
   for (std::string_view item : words(value)) {
-    std::optional<long> account = number(item, 1, kLargestAccount);
+    std::optional<long> account = base::wholeNumber(item, 1, kLargestAccount);
     if (!account) {
       return refused(kAutomaticKey,
                      "takes the accounts with DATEV's automatic, none or "
@@ -124,7 +116,7 @@ Status takeFiscalYearStart(std::string_view value,
                            reports::DatevSettings& datev) {
   std::optional<long> month;
   if (value.size() == 5 && value.substr(2) == "-01") {
-    month = number(value.substr(0, 2), 1, 12);
+    month = base::wholeNumber(value.substr(0, 2), 1, 12);
   }
   if (!month) {
     return refused(kFiscalYearKey,
@@ -208,7 +200,7 @@ Status takeDatevSetting(std::string_view key, std::string_view value,
                         reports::DatevSettings& datev) {
   for (const NumberKey& k : kNumberKeys) {
     if (k.key != key) continue;
-    std::optional<long> n = number(value, k.low, k.high);
+    std::optional<long> n = base::wholeNumber(value, k.low, k.high);
     if (!n) return refused(key, std::string(k.what));
     if (k.longField != nullptr) datev.*k.longField = *n;
     if (k.intField != nullptr) datev.*k.intField = static_cast<int>(*n);

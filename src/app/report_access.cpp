@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/local_time.h"
+#include "base/number_text.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer_setting.h"
 
@@ -29,27 +29,27 @@ const books::KeyRates& monthRates(const ReportContext& context, int year,
   return context.settings.vatRates.ratesFor(year, month);
 }
 
-std::optional<int> wholeNumber(std::string_view text, int low, int high) {
-  int value = 0;
-  auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 Outcome<int> monthOf(const CommandOptions& options, std::string_view command) {
   auto it = options.values.find(kMonthOption);
   if (it == options.values.end()) {
     return Status::wrongUse(std::string(command) + ": --month N is needed");
   }
-  std::optional<int> month = wholeNumber(it->second, 1, 12);
+  std::optional<long> month = base::wholeNumber(it->second, 1, 12);
   if (!month) {
     return Status::wrongUse(std::string(command) + ": --month takes 1 to 12");
   }
-  return *month;
+  return static_cast<int>(*month);
+}
+
+Outcome<int> yearOf(const ReportContext& context, const CommandOptions& options,
+                    std::string_view command) {
+  std::optional<long> year = base::wholeNumber(
+      options.valueOr(kYearOption, std::to_string(booksYear(context))), 1,
+      9999);
+  if (!year) {
+    return Status::wrongUse(std::string(command) + ": --year takes 1 to 9999");
+  }
+  return static_cast<int>(*year);
 }
 
 Status noReport(std::string message) {

@@ -65,11 +65,13 @@ int booksYear(const ReportContext& context);
 const books::KeyRates& monthRates(const ReportContext& context, int year,
                                   int month);
 
-/// The decimal whole number `text` is, when it lies from low to high.
-std::optional<int> wholeNumber(std::string_view text, int low, int high);
 /// The month of --month of the command `command`; wrong use when it is
 /// missing or not 1 to 12.
 Outcome<int> monthOf(const CommandOptions& options, std::string_view command);
+/// The year of --year of the command `command`, booksYear when it is
+/// missing; wrong use when it is not 1 to 9999.
+Outcome<int> yearOf(const ReportContext& context, const CommandOptions& options,
+                    std::string_view command);
 
 /// kExitNoReport: why there is no report.
 Status noReport(std::string message);

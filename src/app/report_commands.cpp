@@ -266,10 +266,8 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   request.month = *month;
   request.yearGiven =
       options->has(kYearOption) || context.settings.booksYear != 0;
-  std::optional<int> year = wholeNumber(
-      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
-      9999);
-  if (!year) return Status::wrongUse("export: --year takes 1 to 9999");
+  Outcome<int> year = yearOf(context, *options, "export");
+  if (!year.ok()) return year.status();
   request.year = *year;
   request.rates = monthRates(context, request.year, request.month);
   Outcome<ExportFormat> format = exportFormat(*options);

@@ -1,13 +1,13 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/datev_settings.h"
 #include "app/password_hash.h"
+#include "base/number_text.h"
 #include "books/amount_input.h"
 #include "books/exact_decimal.h"
 #include "entry/vat_legend.h"
@@ -219,15 +219,12 @@ Status takeVatRates(std::string_view value, Settings& settings) {
 }
 
 Status takeBooksYear(std::string_view value, Settings& settings) {
-  int year = 0;
-  auto [end, ec] =
-      std::from_chars(value.data(), value.data() + value.size(), year);
-  if (ec != std::errc() || end != value.data() + value.size() || year < 1 ||
-      year > kLastYear) {
+  std::optional<long> year = base::wholeNumber(value, 1, kLastYear);
+  if (!year) {
     return refused(std::string(kBooksYearKey) + " must be a year from 1 to " +
                    std::to_string(kLastYear));
   }
-  settings.booksYear = year;
+  settings.booksYear = static_cast<int>(*year);
   return {};
 }
 
@@ -248,15 +245,12 @@ Status takeSetting(std::string_view key, std::string_view value,
     (key == kDriveKey ? parsed.settings.driveA : parsed.settings.printer) =
         std::string(value);
   } else if (key == kPauseKey) {
-    long count = -1;
-    auto [end, ec] =
-        std::from_chars(value.data(), value.data() + value.size(), count);
-    if (ec != std::errc() || end != value.data() + value.size() || count < 0 ||
-        count > kLargestPauseCount) {
+    std::optional<long> count = base::wholeNumber(value, 0, kLargestPauseCount);
+    if (!count) {
       return refused("pause_count_us must be a whole number from 0 to " +
                      std::to_string(kLargestPauseCount));
     }
-    parsed.settings.pauseCountUs = count;
+    parsed.settings.pauseCountUs = *count;
   } else if (key == kHashKey) {
     if (!app::looksLikePasswordHash(value)) {
       return refused(

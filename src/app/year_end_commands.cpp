@@ -414,10 +414,8 @@ Outcome<YearRequest> yearRequest(const ReportContext& context,
                                  const CommandArguments& arguments) {
   Outcome<CommandOptions> options = readOptions("year", arguments);
   if (!options.ok()) return options.status();
-  std::optional<int> year = wholeNumber(
-      options->valueOr(kYearOption, std::to_string(booksYear(context))), 1,
-      9999);
-  if (!year) return Status::wrongUse("year: --year takes 1 to 9999");
+  Outcome<int> year = yearOf(context, *options, "year");
+  if (!year.ok()) return year.status();
   std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv" && format != "ledger" &&
       format != "xlsx" && format != "datev") {

@@ -80,6 +80,17 @@ std::string numberTextSingle(float value) {
 
 std::string numberItem(double value) { return numberText(value) + " "; }
 
+std::optional<long> wholeNumber(std::string_view text, long low, long high) {
+  long value = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::string shortestDecimal(double value) {
   // Fixed notation spells out every digit up to the point: the smallest
   // doubles take over 300 characters.

@@ -3,6 +3,7 @@
 // no locale, nothing thrown.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string numberItem(double value);
 /// never with an exponent: "1000.5", "-3.25", "1000000", "0.1". For
 /// figures another program reads back exactly, not for the screen.
 std::string shortestDecimal(double value);
+
+/// The decimal whole number `text` is, digits only with an optional "-",
+/// nothing before or after them, when it lies from `low` to `high`;
+/// nullopt otherwise. For settings and options, which take no loose text.
+std::optional<long> wholeNumber(std::string_view text, long low, long high);
 
 /// The number a text stands for: leading blanks skipped, an optional sign,
 /// digits with at most one decimal point, up to the first character that

@@ -269,3 +269,29 @@ TEST(FixedText, AgreesWithRoundingTheShortestDecimalForm) {
 }
 
 }  // namespace
+
+TEST(WholeNumber, OnlyDigitsWithinTheRangeAreANumber) {
+  struct Case {
+    const char* text;
+    std::optional<long> value;
+  };
+  const Case cases[] = {
+      {"12", 12},
+      {"1", 1},
+      {"9999", 9999},
+      {"-3", std::nullopt},
+      {"0", std::nullopt},
+      {"10000", std::nullopt},
+      {"", std::nullopt},
+      {" 12", std::nullopt},
+      {"12 ", std::nullopt},
+      {"+12", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value, base::wholeNumber(c.text, 1, 9999)) << c.text;
+  }
+  EXPECT_EQ(-3, base::wholeNumber("-3", -5, 5));
+}
