@@ -13,19 +13,32 @@ namespace {
 
 constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
 
-// Calls `each(line)` for the log's lines until it returns false, a last
-// piece without a line end among them. The log is open as
-// books::kLogFileNumber meanwhile.
-template <typename Each>
-void forEachLine(diskette::DataDiskette& diskette, Each each) {
+// Runs `read` while the log is open as books::kLogFileNumber and closes it
+// again, whatever happens; false, with nothing run, when there is no log.
+template <typename Read>
+bool withLog(diskette::DataDiskette& diskette, Read read) {
   try {
     diskette.openRecordFile(books::kLogFileNumber, books::changeLogFileName(),
                             diskette::RecordAccess::kReadExisting);
   } catch (const base::DeviceError& error) {
-    if (error.code() == base::kFileNotFound) return;
+    if (error.code() == base::kFileNotFound) return false;
     throw;
   }
   try {
+    read();
+  } catch (const base::DeviceError&) {
+    diskette.closeFile(books::kLogFileNumber);
+    throw;
+  }
+  diskette.closeFile(books::kLogFileNumber);
+  return true;
+}
+
+// Calls `each(line)` for the log's lines until it returns false, a last
+// piece without a line end among them.
+template <typename Each>
+void forEachLine(diskette::DataDiskette& diskette, Each each) {
+  withLog(diskette, [&diskette, &each] {
     const long bytes = diskette.byteCount(books::kLogFileNumber);
     std::string line;
     bool more = true;
@@ -48,11 +61,7 @@ void forEachLine(diskette::DataDiskette& diskette, Each each) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (more && !line.empty()) each(std::string_view(line));
-    diskette.closeFile(books::kLogFileNumber);
-  } catch (const base::DeviceError&) {
-    diskette.closeFile(books::kLogFileNumber);
-    throw;
-  }
+  });
 }
 
 // "2026-03-28T17:05:09" as "28.03.2026, 17:05:09 Uhr"; another text as
@@ -147,21 +156,8 @@ reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
 }
 
 long logBytes(diskette::DataDiskette& diskette) {
-  try {
-    diskette.openRecordFile(books::kLogFileNumber, books::changeLogFileName(),
-                            diskette::RecordAccess::kReadExisting);
-  } catch (const base::DeviceError& error) {
-    if (error.code() == base::kFileNotFound) return 0;
-    throw;
-  }
   long bytes = 0;
-  try {
-    bytes = diskette.byteCount(books::kLogFileNumber);
-  } catch (const base::DeviceError&) {
-    diskette.closeFile(books::kLogFileNumber);
-    throw;
-  }
-  diskette.closeFile(books::kLogFileNumber);
+  withLog(diskette, [&] { bytes = diskette.byteCount(books::kLogFileNumber); });
   return bytes;
 }
 
