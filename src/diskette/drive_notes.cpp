@@ -66,18 +66,6 @@ void makeFolders(HostCalls& calls, const std::string& path) {
   if (errno != EEXIST) throwNote(errno, path);
 }
 
-std::string readAll(HostCalls& calls, int fd, const std::string& path) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = calls.read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throwNote(errno, path);
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 bool isNoteName(std::string_view name) {
@@ -157,7 +145,9 @@ std::optional<std::string> DriveNotes::read(std::string_view name) {
     throw base::DeviceError(base::ErrorCode::kDeviceIoError,
                             path + ": not a plain file");
   }
-  return readAll(*calls_, file.get(), path);
+  std::string bytes;
+  if (!readAll(*calls_, file.get(), bytes)) throwNote(errno, path);
+  return bytes;
 }
 
 void DriveNotes::remove(std::string_view name) {

@@ -65,6 +65,17 @@ bool writeAll(HostCalls& calls, int fd, std::string_view bytes,
   return true;
 }
 
+bool readAll(HostCalls& calls, int fd, std::string& bytes) {
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = calls.read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;

@@ -51,6 +51,11 @@ class HostCalls {
 bool writeAll(HostCalls& calls, int fd, std::string_view bytes,
               std::optional<off_t> offset = std::nullopt);
 
+/// Reads the file from its position to its end through `calls` into
+/// `bytes`, again after a signal. False, with errno set, when the system
+/// refuses; `bytes` then holds what was read.
+bool readAll(HostCalls& calls, int fd, std::string& bytes);
+
 /// Syncs the directory that holds `path` (the one named before its last
 /// "/", or the working directory), so that a name just made there lasts.
 /// 0, or the errno of the call that failed.

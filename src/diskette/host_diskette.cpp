@@ -193,14 +193,8 @@ struct HostDiskette::Impl {
 
   std::string readAll(int fd, const std::string& entry) {
     std::string bytes;
-    char buffer[8192];
-    for (;;) {
-      ssize_t got = calls.read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throwHost(errno, entry);
-      if (got == 0) return bytes;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (!diskette::readAll(calls, fd, bytes)) throwHost(errno, entry);
+    return bytes;
   }
 
   void syncFile(int fd, const std::string& what) {

@@ -40,14 +40,8 @@ std::optional<std::string> recordBytes(HostCalls& calls, int directoryFd) {
   if (::fstat(fd, &opened) != 0) throwHost(errno, kRecordEntry);
   if (!S_ISREG(opened.st_mode)) return std::nullopt;
   std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = calls.read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throwHost(errno, kRecordEntry);
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (!readAll(calls, fd, bytes)) throwHost(errno, kRecordEntry);
+  return bytes;
 }
 
 // A later save of one of the files must not be undone by the record
