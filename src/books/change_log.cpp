@@ -447,13 +447,30 @@ LogEntry centresEntry(
   return entry;
 }
 
+namespace {
+
+// The carry-over's date as a value of the line, which allows no blank and
+// only printable ASCII: the date field's bytes without their trailing
+// blanks, any other byte as "?", and "-" for a date never typed (entry
+// accepts an empty one).
+std::string dateValue(std::string_view date) {
+  std::string text(date.substr(0, std::min(date.size(), layout::kDateLength)));
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (char& c : text) {
+    if (c <= ' ' || c > '~') c = '?';
+  }
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
 LogEntry changeEntry(int month, const RunningTotals& totals,
                      std::string_view date) {
   LogEntry entry = eventEntry("change");
   addField(entry, "month", monthText(month));
   addField(entry, "receipts", base::shortestDecimal(totals.receipts));
   addField(entry, "expenditures", base::shortestDecimal(totals.expenditures));
-  addField(entry, "date", std::string(date));
+  addField(entry, "date", dateValue(date));
   return entry;
 }
 

@@ -115,6 +115,9 @@ LogEntry deleteEntry(int month, int year, std::string_view keptFolder,
 /// digest.
 LogEntry centresEntry(
     const std::vector<std::pair<std::string, Digest>>& files);
+/// `date` as journal entry hands it over, the field's bytes blanks and
+/// all: the entry writes it without its trailing blanks, any byte its
+/// line does not allow as "?", and "-" for a date never typed.
 LogEntry changeEntry(int month, const RunningTotals& totals,
                      std::string_view date);
 

@@ -81,19 +81,6 @@ bool waitForFreshDiskette(ui::RunState &state) {
   }
 }
 
-/// The carry-over's date as a value of the log's line, which allows no
-/// blank and only printable ASCII: the date field's bytes without their
-/// trailing blanks, any other byte as "?", and "-" for a date never typed
-/// (entry accepts an empty one).
-std::string loggedDate(std::string_view date) {
-  std::string text(date.substr(0, books::layout::kDateLength));
-  text.erase(text.find_last_not_of(' ') + 1);
-  for (char &c : text) {
-    if (c <= ' ' || c > '~') c = '?';
-  }
-  return text.empty() ? "-" : text;
-}
-
 diskette::Record carryOverRecord(const DisketteChangeNote &note) {
   return books::encodeBooking(
       books::carryOverBooking(note.date, note.totals.balance()));
@@ -210,10 +197,9 @@ void continueOnNewDiskette(ui::RunState &state, const CarryOver &carryOver) {
   // digest to the fresh diskette's log.
   const books::Digest changeDigest =
       books::ChangeLog(state.diskette)
-          .append(
-              state.console.backend().now(),
-              books::changeEntry(books::monthNumberOf(state.monthName),
-                                 carryOver.totals, loggedDate(carryOver.date)));
+          .append(state.console.backend().now(),
+                  books::changeEntry(books::monthNumberOf(state.monthName),
+                                     carryOver.totals, carryOver.date));
   // On the disk beside the drive before the fresh diskette is looked at:
   // from here on a run cut off by a kill or a power cut is finished by
   // the next entry of the month on that diskette.
