@@ -100,6 +100,19 @@ TEST(LogEntryForm, EachEventIsTheLineTheFormatDescribes) {
        "42 2026-03-28T17:05:09 change month=05 receipts=1000000 "
        "expenditures=0.1 date=31.05." +
            prev},
+      // A date field as entry holds it, and one never typed.
+      {stamped(books::changeEntry(5, books::RunningTotals{1, 0}, "31.05.  ")),
+       "42 2026-03-28T17:05:09 change month=05 receipts=1 expenditures=0 "
+       "date=31.05." +
+           prev},
+      {stamped(books::changeEntry(5, books::RunningTotals{1, 0}, "")),
+       "42 2026-03-28T17:05:09 change month=05 receipts=1 expenditures=0 "
+       "date=-" +
+           prev},
+      {stamped(books::changeEntry(5, books::RunningTotals{1, 0}, "3 .\x8e")),
+       "42 2026-03-28T17:05:09 change month=05 receipts=1 expenditures=0 "
+       "date=3?.?" +
+           prev},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
