@@ -96,18 +96,9 @@ Status bookingsOnDrive(ReportContext& context, reports::AuditBookings& bookings,
         openMonth(context.diskette, books::monthNameOf(month));
     if (!journal) continue;
     ++monthFiles;
-    long last = 0;
-    try {
-      last = journal->lastBooking();
-    } catch (const base::DeviceError& error) {
-      if (error.code() != base::kDamagedMonthFile) throw;
-      context.diskette.closeAllFiles();
-      return noReport("the journal of " + monthText(month) +
-                      " on drive A: is damaged (" + error.what() +
-                      "); 'kassabuch check --month " + std::to_string(month) +
-                      "' tells more");
-    }
-    for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    Outcome<long> last = lastBookingOf(context, *journal, month);
+    if (!last.ok()) return last.status();
+    for (long r = books::kFirstBookingRecord; r <= *last; ++r) {
       journal->readBooking(r, booking);
       bookings.booking(month, r, booking);
     }

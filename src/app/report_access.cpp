@@ -100,6 +100,20 @@ std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
   }
 }
 
+Outcome<long> lastBookingOf(ReportContext& context,
+                            books::MonthJournal& journal, int month) {
+  try {
+    return journal.lastBooking();
+  } catch (const base::DeviceError& error) {
+    if (error.code() != base::kDamagedMonthFile) throw;
+    context.diskette.closeAllFiles();
+    return noReport("the journal of " + monthText(month) +
+                    " on drive A: is damaged (" + error.what() +
+                    "); 'kassabuch check --month " + std::to_string(month) +
+                    "' tells more");
+  }
+}
+
 books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette) {
   books::CostCentreTable centres;
   auto load = [&diskette](auto step) {

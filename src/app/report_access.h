@@ -116,6 +116,11 @@ std::string monthText(int month);
 /// readers' usual opening would create a missing one.
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
+/// The last booking the month in `journal` counts
+/// (MonthJournal::lastBooking); no report, naming the check that tells
+/// more, where the month file is damaged (the drive's files closed then).
+Outcome<long> lastBookingOf(ReportContext& context,
+                            books::MonthJournal& journal, int month);
 /// All that the drive holds of the cost centres; missing files leave what
 /// they would have given empty.
 books::CostCentreTable centresOnDrive(diskette::DataDiskette& diskette);

@@ -219,16 +219,9 @@ Outcome<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context) {
     std::optional<books::MonthJournal> journal =
         openMonth(context.diskette, books::monthNameOf(month));
     if (!journal) continue;
-    try {
-      months.push_back({month, journal->lastBooking()});
-    } catch (const base::DeviceError& error) {
-      if (error.code() != base::kDamagedMonthFile) throw;
-      context.diskette.closeAllFiles();
-      return noReport("the journal of " + monthText(month) +
-                      " on drive A: is damaged (" + error.what() +
-                      "); 'kassabuch check --month " + std::to_string(month) +
-                      "' tells more");
-    }
+    Outcome<long> last = lastBookingOf(context, *journal, month);
+    if (!last.ok()) return last.status();
+    months.push_back({month, *last});
     journal->close();
   }
   if (months.empty()) return noReport("no month journal on drive A:");
