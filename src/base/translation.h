@@ -1,8 +1,9 @@
 // The command line's messages in the user's language. The English text in
 // the source is the message's id in the "kassabuch" catalogue; where the
 // catalogue has no translation (LANG=C, an English locale, a message not
-// yet translated) the user reads the English text. What the catalogue
-// gives is already in the character set of the locale's LC_CTYPE.
+// yet translated) the user reads the English text. The catalogue is bound
+// to give UTF-8, as every text inside the program is; what writes to the
+// user's terminal turns it into the locale's character set.
 //
 // The screens' and the reports' German texts are the system's own and
 // never pass through here.
