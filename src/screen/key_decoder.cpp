@@ -1,5 +1,7 @@
 #include "screen/key_decoder.h"
 
+#include <string_view>
+
 #include "base/cp437.h"
 
 namespace screen {
@@ -62,6 +64,51 @@ constexpr Ss3Key kSs3Keys[] = {
     {'S', 0, SpecialKey::kF4},
 };
 
+// The ESC [ forms of the keys without a character: the cursor keys of a
+// terminal in normal cursor mode, and the editing and function keys as
+// vt220, xterm and the Linux console send them.
+struct CsiKey {
+  std::string_view body;
+  char finalByte;
+  SpecialKey special;
+};
+
+constexpr CsiKey kCsiKeys[] = {
+    {"", 'A', SpecialKey::kUp},        {"", 'B', SpecialKey::kDown},
+    {"", 'C', SpecialKey::kRight},     {"", 'D', SpecialKey::kLeft},
+    {"", 'H', SpecialKey::kHome},      {"", 'F', SpecialKey::kEnd},
+    {"", 'Z', SpecialKey::kShiftTab},  {"1", '~', SpecialKey::kHome},
+    {"2", '~', SpecialKey::kInsert},   {"3", '~', SpecialKey::kDelete},
+    {"4", '~', SpecialKey::kEnd},      {"5", '~', SpecialKey::kPageUp},
+    {"6", '~', SpecialKey::kPageDown}, {"7", '~', SpecialKey::kHome},
+    {"8", '~', SpecialKey::kEnd},      {"11", '~', SpecialKey::kF1},
+    {"12", '~', SpecialKey::kF2},      {"13", '~', SpecialKey::kF3},
+    {"14", '~', SpecialKey::kF4},      {"15", '~', SpecialKey::kF5},
+    {"17", '~', SpecialKey::kF6},      {"18", '~', SpecialKey::kF7},
+    {"19", '~', SpecialKey::kF8},      {"20", '~', SpecialKey::kF9},
+    {"21", '~', SpecialKey::kF10},     {"23", '~', SpecialKey::kF11},
+    {"24", '~', SpecialKey::kF12},     {"[", 'A', SpecialKey::kF1},
+    {"[", 'B', SpecialKey::kF2},       {"[", 'C', SpecialKey::kF3},
+    {"[", 'D', SpecialKey::kF4},       {"[", 'E', SpecialKey::kF5},
+};
+
+// Longer than any body in the tables above.
+constexpr std::size_t kLongestBody = 8;
+
+bool isParameterOrIntermediate(std::uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+
+bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// What a byte that broke off a UTF-8 character or a control sequence
+// gives: the broken one is refused, and a key the byte makes still counts.
+DecodedKey afterBreak(DecodedKey next) {
+  if (next.kind != DecodedKey::Kind::kKey) return refused();
+  next.afterBroken = true;
+  return next;
+}
+
 // A character key for a code point above 127, or the bell.
 DecodedKey fromCodePoint(char32_t codePoint) {
   auto byte = base::unicodeToCp437(codePoint);
@@ -114,19 +161,20 @@ int scanCode(SpecialKey key) {
 
 DecodedKey KeyDecoder::feed(std::uint8_t byte) {
   if (escape_ == Escape::kAfterEsc) {
-    escape_ = Escape::kNone;
-    if (byte == 'O') {
-      escape_ = Escape::kAfterSs3;
+    if (byte == '[' || byte == 'O') {
+      escape_ = Escape::kInSequence;
+      introducer_ = static_cast<char>(byte);
+      body_.clear();
       return {};
     }
-    // Alt and a key, or the rest of a sequence the terminal library did
-    // not know: the ESC means nothing to the program, the key does.
+    // Escape pressed twice: neither press is lost, and the second may
+    // still begin a sequence.
+    if (byte == kEscape) return key(kEscape);
+    escape_ = Escape::kNone;
+    // Alt and a key: the ESC means nothing to the program, the key does.
     return feed(byte);
   }
-  if (escape_ == Escape::kAfterSs3) {
-    escape_ = Escape::kNone;
-    return afterSs3(byte);
-  }
+  if (escape_ == Escape::kInSequence) return inSequence(byte);
   if (needed_ > 0) {
     if ((byte & 0xC0) == 0x80) {
       codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
@@ -135,10 +183,7 @@ DecodedKey KeyDecoder::feed(std::uint8_t byte) {
     }
     // A broken sequence is refused; the byte that broke it starts afresh.
     needed_ = 0;
-    DecodedKey next = feed(byte);
-    if (next.kind != DecodedKey::Kind::kKey) return refused();
-    next.afterBroken = true;
-    return next;
+    return afterBreak(feed(byte));
   }
   if (byte < 0x80) {
     if (byte == kEscape) {
@@ -166,14 +211,36 @@ DecodedKey KeyDecoder::feed(std::uint8_t byte) {
   return {};
 }
 
-DecodedKey KeyDecoder::afterSs3(std::uint8_t byte) {
-  for (const Ss3Key& k : kSs3Keys) {
-    if (static_cast<std::uint8_t>(k.letter) != byte) continue;
-    if (k.character != 0) return key(static_cast<std::uint8_t>(k.character));
-    return specialKey(k.special);
+DecodedKey KeyDecoder::inSequence(std::uint8_t byte) {
+  // The Linux console's function keys put a second [ where parameters go.
+  bool consoleBracket = introducer_ == '[' && body_.empty() && byte == '[';
+  if (isParameterOrIntermediate(byte) || consoleBracket) {
+    if (body_.size() < kLongestBody) body_ += static_cast<char>(byte);
+    return {};
   }
-  // An ESC that cuts the sequence short starts the next one.
-  if (byte == kEscape) escape_ = Escape::kAfterEsc;
+  escape_ = Escape::kNone;
+  if (isFinal(byte)) return endSequence(static_cast<char>(byte));
+  // A control character (an ESC starts the next sequence) or a character
+  // beyond ASCII cuts the sequence short.
+  return afterBreak(feed(byte));
+}
+
+DecodedKey KeyDecoder::endSequence(char finalByte) const {
+  if (introducer_ == 'O') {
+    for (const Ss3Key& k : kSs3Keys) {
+      if (k.letter != finalByte || !body_.empty()) continue;
+      if (k.character != 0) return key(static_cast<std::uint8_t>(k.character));
+      return specialKey(k.special);
+    }
+    return refused();
+  }
+  for (const CsiKey& k : kCsiKeys) {
+    if (k.finalByte == finalByte && k.body == body_) {
+      return specialKey(k.special);
+    }
+  }
+  // Keypad 5 without NumLock, F13 and the like, and the modified forms
+  // (Ctrl and a cursor key) the program has no use for.
   return refused();
 }
 
@@ -188,7 +255,8 @@ DecodedKey KeyDecoder::character(char32_t codePoint) {
   needed_ = 0;
   Escape before = escape_;
   escape_ = Escape::kNone;
-  if (before == Escape::kAfterSs3) return refused();
+  if (before == Escape::kInSequence)
+    return afterBreak(fromCodePoint(codePoint));
   return fromCodePoint(codePoint);
 }
 
@@ -202,7 +270,7 @@ DecodedKey KeyDecoder::flush() {
   Escape before = escape_;
   escape_ = Escape::kNone;
   if (before == Escape::kAfterEsc) return key(kEscape);
-  if (before == Escape::kAfterSs3) return refused();
+  if (before == Escape::kInSequence) return refused();
   return {};
 }
 

@@ -98,10 +98,92 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         ByteCase{"UnknownPadLetterRefused", "\x1bOZ7", {"7"}, 1},
         ByteCase{"EscapeCutsPadSequenceShort", "\x1bO\x1bOq", {"1"}, 1},
-        ByteCase{"AltAndLetterGivesTheLetter", "\x1b" "b", {"b"}, 0},
+        ByteCase{"AltAndLetterGivesTheLetter",
+                 "\x1b"
+                 "b",
+                 {"b"},
+                 0},
         ByteCase{"EscapeBreaksUtf8AndStartsASequence", "\xC3\x1bOq", {"1"}, 1},
-        ByteCase{"UnknownCsiLeavesItsText", "\x1b[Z", {"[", "Z"}, 0}),
+        // Unknown sequences came in as the text after their ESC: a booking
+        // text was stored as "Kasse[25~".
+        ByteCase{"UnknownCsiTypesNothing",
+                 "Kasse\x1b[25~",
+                 {"K", "a", "s", "s", "e"},
+                 1},
+        ByteCase{
+            "PadFiveWithoutNumLockTypesNothing", "a\x1b[Eb", {"a", "b"}, 1},
+        ByteCase{"CsiWithParametersAndIntermediates",
+                 "\x1b[G\x1b[1;5A\x1b[?2 q.",
+                 {"."},
+                 3},
+        ByteCase{"OverlongCsiIsOneSequence",
+                 "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;3~x",
+                 {"x"},
+                 1},
+        ByteCase{"Ss3WithParameterTypesNothing", "\x1bO2Px", {"x"}, 1},
+        ByteCase{"KnownCsiKeys",
+                 "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F\x1b[Z\x1b[1~\x1b[2~"
+                 "\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[11~\x1b[15~\x1b[21~"
+                 "\x1b[24~",
+                 {{'\0', 72},
+                  {'\0', 80},
+                  {'\0', 77},
+                  {'\0', 75},
+                  {'\0', 71},
+                  {'\0', 79},
+                  {'\0', 15},
+                  {'\0', 71},
+                  {'\0', 82},
+                  {'\0', 83},
+                  {'\0', 79},
+                  {'\0', 73},
+                  {'\0', 81},
+                  {'\0', 59},
+                  {'\0', 63},
+                  {'\0', 68},
+                  {'\0', '\x86'}},
+                 0},
+        ByteCase{"LinuxConsoleFunctionKeys",
+                 "\x1b[[A\x1b[[E\x1b[[Z",
+                 {{'\0', 59}, {'\0', 63}},
+                 1},
+        ByteCase{"EscapeTwiceIsTheEscapeKeyThenASequence",
+                 "\x1b\x1bOq\x1b\x1b[25~",
+                 {"\x1b", "1", "\x1b"},
+                 1},
+        ByteCase{"EscapeCutsCsiShort", "\x1b[2\x1b[A", {{'\0', 72}}, 1},
+        ByteCase{"EnterCutsCsiShortAndCounts", "\x1b[25\rx", {"\r", "x"}, 1},
+        ByteCase{"UmlautCutsCsiShortAndCounts", "\x1b[2\xC3\xA4", {"\x84"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However a terminal splits a sequence over its reads, the back end goes
+// on reading while an escape is pending, and the whole sequence gives what
+// it gives in one piece.
+TEST(KeyDecoder, SplitSequenceWaitsForItsFinalByte) {
+  const std::string sequences[] = {"\x1b[25~",  "\x1b[E",   "\x1b[G",
+                                   "\x1b[1;5A", "\x1bO2P",  "\x1bOq",
+                                   "\x1b[A",    "\x1b[24~", "\x1b[[B"};
+  for (const std::string& sequence : sequences) {
+    Typed whole = typeBytes(sequence + "x");
+    for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
+      SCOPED_TRACE(sequence.substr(1) + " cut at " + std::to_string(cut));
+      KeyDecoder decoder;
+      Typed typed;
+      for (std::size_t i = 0; i < cut; ++i) {
+        EXPECT_EQ(Kind::kPending,
+                  decoder.feed(static_cast<std::uint8_t>(sequence[i])).kind);
+      }
+      EXPECT_TRUE(decoder.escapePending());
+      for (char c : sequence.substr(cut) + "x") {
+        DecodedKey key = decoder.feed(static_cast<std::uint8_t>(c));
+        if (key.kind == Kind::kRefused || key.afterBroken) ++typed.bells;
+        if (key.kind == Kind::kKey) typed.keys.push_back(key.key);
+      }
+      EXPECT_EQ(whole.keys, typed.keys);
+      EXPECT_EQ(whole.bells, typed.bells);
+    }
+  }
+}
 
 TEST(KeyDecoder, HalfTypedCharacterWaits) {
   KeyDecoder decoder;
@@ -143,10 +225,15 @@ TEST(KeyDecoder, LoneEscapeIsTheEscapeKeyOnceTheTerminalIsSilent) {
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(Kind::kPending, decoder.flush().kind);  // nothing waits
 
-  decoder.feed(27);
-  decoder.feed('O');
-  EXPECT_EQ(Kind::kRefused, decoder.flush().kind);
-  EXPECT_EQ("q", decoder.feed('q').key);
+  // A sequence the terminal left unfinished is refused; what is typed
+  // next counts as itself.
+  for (std::string start : {"\x1bO", "\x1b[", "\x1b[25", "\x1b[[", "\x1b[1;"}) {
+    SCOPED_TRACE(start.substr(1));
+    for (char c : start) decoder.feed(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(Kind::kRefused, decoder.flush().kind);
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_EQ("q", decoder.feed('q').key);
+  }
 }
 
 TEST(KeyDecoder, CharactersFromAnotherCharacterSet) {
@@ -175,6 +262,14 @@ TEST(KeyDecoder, CharactersFromAnotherCharacterSet) {
   EXPECT_FALSE(decoder.pending());
   decoder.character(U'\x1b');
   EXPECT_EQ("\x84", decoder.character(U'\u00E4').key);  // Alt and ä
+  for (char32_t c : {U'\x1b', U'[', U'2', U'5'}) {
+    EXPECT_EQ(Kind::kPending, decoder.character(c).kind);
+  }
+  EXPECT_EQ(Kind::kRefused, decoder.character(U'~').kind);  // F13
+  for (char32_t c : {U'\x1b', U'['}) decoder.character(c);
+  DecodedKey broken = decoder.character(U'\u00E4');  // cuts the CSI short
+  EXPECT_EQ("\x84", broken.key);
+  EXPECT_TRUE(broken.afterBroken);
 }
 
 TEST(KeyDecoder, CursorKeyDropsHalfTypedCharacter) {
