@@ -56,8 +56,9 @@ constexpr int kWaitSliceMs = 100;
 constexpr int kIdlePollMs = 20;
 
 // The rest of an escape sequence follows at once; an ESC still alone after
-// this long was the Escape key. (Curses has already waited its own escape
-// delay before it hands over the ESC.)
+// this long was the Escape key, and a sequence still without its final
+// byte was cut short. (Curses has already waited its own escape delay
+// before it hands over the ESC.)
 constexpr int kEscapeWaitMs = 50;
 
 // The number pad's letters after ESC O. Curses knows some of them from
@@ -144,6 +145,13 @@ std::unordered_set<char32_t> consoleFontCharacters(int fd) {
   return {};
 }
 
+// The convention of programs that colour by default: a NO_COLOR that is
+// set and not empty asks for none, whatever the terminal could show.
+bool colourDeclined() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 bool localeIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 bool inLocaleCharset(char32_t c) {
@@ -207,7 +215,10 @@ struct CursesBackend::Impl {
     return pair > 0 ? static_cast<short>(pair) : 0;
   }
 
+  // Without colours (none on the terminal, or declined) the bright half
+  // of the palette is bold and colour cells are reversed.
   void setUpColours() {
+    if (colourDeclined()) return;
     if (!has_colors() || start_color() == ERR) return;
     coloured = COLORS >= 8 && COLOR_PAIRS > 1;
     sixteenColours = COLORS >= 16;

@@ -3,13 +3,15 @@
 // character set, each as itself or as the stand-in that glyphs.h chooses
 // (the Linux console's fonts lack the half blocks of the box lines). The
 // 16 PC colours show where the terminal has 16; where it has 8, the bright
-// half is the dark one in bold; without colours only the bold remains.
-// Blinking foregrounds blink. Cells whose foreground equals their
-// background reach the terminal as blanks, so hidden input (the password)
-// never stands in the terminal's buffer. The screen sits at the top left;
-// a terminal smaller than 80 × 25 shows a notice until it is made larger.
-// The terminal is put into application keypad mode; the number pad's keys
-// arrive as the characters printed on them in either mode. Only the
+// half is the dark one in bold; without colours, or with a non-empty
+// NO_COLOR in the environment, only the bold remains. Blinking foregrounds
+// blink. Cells whose foreground equals their background reach the terminal
+// as blanks, so hidden input (the password) never stands in the terminal's
+// buffer. The screen sits at the top left; a terminal smaller than 80 × 25
+// shows a notice until it is made larger. The terminal is put into
+// application keypad mode; the number pad's keys arrive as the characters
+// printed on them in either mode. A control sequence is read to its end,
+// so a key the terminal description does not list types nothing. Only the
 // sources of this folder include ncurses.
 //
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT do not kill the program: the next key
