@@ -200,8 +200,8 @@ void CommandPrinterSink::write(std::string_view bytes) {
   }
   gathered_.append(bytes);
   if (pid_ < 0 && (!title_.empty() || gathered_.size() >= kGatherLimit)) {
-    // Only a job that never names itself gets this far untitled; its
-    // label comes with its end.
+    // Untitled only when this many bytes come before any title: the
+    // job's label, for the usual name, comes only with its end.
     startJob(title_.empty() ? "kassabuch" : title_);
   }
   if (gathered_.size() >= kGatherLimit) drain();
