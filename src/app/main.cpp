@@ -21,6 +21,7 @@
 #include "app/status.h"
 #include "base/device_error.h"
 #include "base/local_time.h"
+#include "base/translation.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
@@ -114,6 +115,22 @@ app::Status runScreens(const app::Settings& settings,
   return ended;
 }
 
+// What a print command said on standard error while the screens ran
+// would have torn them; it is told once the terminal is restored, so that
+// "DRUCKER NICHT EINGESCHALTET" has its reason.
+void tellWhatThePrinterSaid(const printer::PrinterSink& sink) {
+  for (const std::string& said : sink.failuresSaid()) {
+    std::cerr << "kassabuch: " << base::tr("the print command said:") << '\n';
+    std::string_view lines = said;
+    while (!lines.empty()) {
+      std::size_t end = lines.find('\n');
+      std::cerr << "  " << app::printableText(lines.substr(0, end)) << '\n';
+      lines.remove_prefix(end == std::string_view::npos ? lines.size()
+                                                        : end + 1);
+    }
+  }
+}
+
 app::Status runCashBook(const app::Settings& settings, bool firstStart,
                         const std::string& deletedMonths) {
   terminal::useTerminalLocale();
@@ -144,7 +161,9 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
   }
   if (firstStart) waitForEnter();
   printer::Printer printerChannel(*printer.sink);
-  return runScreens(settings, diskette, printerChannel);
+  app::Status ended = runScreens(settings, diskette, printerChannel);
+  tellWhatThePrinterSaid(*printer.sink);
+  return ended;
 }
 
 // --help, COMMAND --help or --version, on standard output.

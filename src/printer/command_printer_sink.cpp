@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/device_error.h"
 
 extern char** environ;
@@ -67,6 +68,13 @@ constexpr std::size_t kErrorTailBytes = 2048;
 constexpr int kErrorLines = 4;
 constexpr std::size_t kErrorLineBytes = 300;
 
+// The failures told at the end of the screen program: the last ones say
+// what is wrong now, and a printer tried all afternoon must not fill the
+// memory.
+constexpr std::size_t kKeptFailures = 3;
+
+constexpr std::string_view kTitleVariable = "KASSABUCH_TITLE=";
+
 // How long the end of a job waits at a time for the command to finish
 // writing its standard error; a process it left behind may hold the pipe
 // open for ever, and the job is over once the command itself has ended.
@@ -113,6 +121,21 @@ std::string lastLines(std::string_view tail, bool cut) {
   return out;
 }
 
+// The program's environment for a command, with the job's title in place
+// of any KASSABUCH_TITLE the program was given; `title` is the whole entry
+// and must outlive the result.
+std::vector<char*> commandEnvironment(std::string& title) {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(kTitleVariable)) {
+      entries.push_back(*entry);
+    }
+  }
+  entries.push_back(title.data());
+  entries.push_back(nullptr);
+  return entries;
+}
+
 }  // namespace
 
 CommandPrinterSink::CommandPrinterSink(std::string command, StopCheck stopCheck)
@@ -131,6 +154,9 @@ void CommandPrinterSink::checkStop() {
 }
 
 void CommandPrinterSink::endCommand() noexcept {
+  // The job is broken off: nothing of it goes to a later run.
+  jobOpen_ = false;
+  gathered_.clear();
   // Its own process group: the shell and what it started. Signalled before
   // its input closes, so that it never reads the end of a job cut short.
   if (pid_ > 0) {
@@ -155,7 +181,6 @@ void CommandPrinterSink::endCommand() noexcept {
   // The rest of the group, when the shell went first.
   ::kill(-pid_, SIGKILL);
   pid_ = -1;
-  gathered_.clear();
 }
 
 CommandPrinterSink::~CommandPrinterSink() {
@@ -168,14 +193,21 @@ CommandPrinterSink::~CommandPrinterSink() {
 }
 
 void CommandPrinterSink::write(std::string_view bytes) {
-  if (pipe_ < 0) {
+  if (!jobOpen_) {
     // A program that is stopping starts no printout.
     checkStop();
-    startJob();
+    jobOpen_ = true;
   }
   gathered_.append(bytes);
+  if (pid_ < 0 && (!title_.empty() || gathered_.size() >= kGatherLimit)) {
+    // Untitled only when this many bytes come before any title: the
+    // job's label, for the usual name, comes only with its end.
+    startJob(title_.empty() ? "kassabuch" : title_);
+  }
   if (gathered_.size() >= kGatherLimit) drain();
 }
+
+void CommandPrinterSink::setJobTitle(std::string_view title) { title_ = title; }
 
 // Standard error is read while the job is written, so that a command
 // that says much before it reads on never waits for the program, nor the
@@ -210,20 +242,48 @@ void CommandPrinterSink::failJob(int error) {
   // The job is over: the command is reaped, and the next byte starts a new
   // run of it.
   gathered_.clear();
+  jobOpen_ = false;
   finishJob();
   failureOutput_ = lastLines(errorTail_, errorTailCut_);
+  noteFailure();
   notReady("printer command " + command_ + ": " + std::strerror(error));
 }
 
-void CommandPrinterSink::endJob(std::string_view) {
-  if (pipe_ < 0) return;
+void CommandPrinterSink::endJob(std::string_view label) {
+  std::string title = std::exchange(title_, {});
+  if (!jobOpen_) return;
+  // Over either way.
+  jobOpen_ = false;
+  if (pid_ < 0) {
+    startJob(title.empty() ? "kassabuch " + std::string(label) : title);
+  }
   drain();
   int status = finishJob();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     failureOutput_ = lastLines(errorTail_, errorTailCut_);
+    noteFailure();
     notReady("printer command " + command_ + " failed");
   }
   failureOutput_.clear();
+}
+
+void CommandPrinterSink::noteFailure() {
+  if (failureOutput_.empty()) return;
+  // A printer that stays off says the same at every try.
+  if (!failuresSaid_.empty() && failuresSaid_.back() == failureOutput_) return;
+  if (failuresSaid_.size() == kKeptFailures) {
+    failuresSaid_.erase(failuresSaid_.begin());
+  }
+  failuresSaid_.push_back(failureOutput_);
+}
+
+void CommandPrinterSink::cannotStart(const std::string& what) {
+  // The bytes gathered for the run are lost with it, as a failing write
+  // loses them.
+  gathered_.clear();
+  jobOpen_ = false;
+  failureOutput_.clear();
+  notReady(what);
 }
 
 void CommandPrinterSink::readErrors() {
@@ -247,24 +307,25 @@ void CommandPrinterSink::readErrors() {
   }
 }
 
-void CommandPrinterSink::startJob() {
+void CommandPrinterSink::startJob(std::string_view title) {
+  checkStop();
   int ends[2];
   int errorEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
-    notReady(std::string("pipe: ") + std::strerror(errno));
+    cannotStart(std::string("pipe: ") + std::strerror(errno));
   }
   if (::pipe2(errorEnds, O_CLOEXEC) != 0) {
     int error = errno;
     ::close(ends[0]);
     ::close(ends[1]);
-    notReady(std::string("pipe: ") + std::strerror(error));
+    cannotStart(std::string("pipe: ") + std::strerror(error));
   }
   // Only the program's ends wait for nobody; the command's ends block as
   // any standard input and error do.
   if (!setNonBlocking(ends[1]) || !setNonBlocking(errorEnds[0])) {
     int error = errno;
     for (int fd : {ends[0], ends[1], errorEnds[0], errorEnds[1]}) ::close(fd);
-    notReady(std::string("pipe: ") + std::strerror(error));
+    cannotStart(std::string("pipe: ") + std::strerror(error));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -292,9 +353,13 @@ void CommandPrinterSink::startJob() {
   }
   posix_spawnattr_setflags(&attributes, flags);
   const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
+  // The title is outside text: it reaches the command as a value only.
+  std::string titleEntry =
+      std::string(kTitleVariable) + base::cp437ToUtf8(title);
+  std::vector<char*> environment = commandEnvironment(titleEntry);
   pid_t pid = -1;
   int error = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes,
-                            const_cast<char* const*>(argv), environ);
+                            const_cast<char* const*>(argv), environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
@@ -302,8 +367,7 @@ void CommandPrinterSink::startJob() {
   if (error != 0) {
     ::close(ends[1]);
     ::close(errorEnds[0]);
-    failureOutput_.clear();
-    notReady("cannot start " + command_ + ": " + std::strerror(error));
+    cannotStart("cannot start " + command_ + ": " + std::strerror(error));
   }
   pipe_ = ends[1];
   errors_ = errorEnds[0];

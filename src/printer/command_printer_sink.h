@@ -7,6 +7,15 @@
 // it would land on the full-screen display; the last lines of its standard
 // error are kept as the failure output of a job that failed.
 //
+// The command runs with KASSABUCH_TITLE in its environment (and only in
+// its environment): the printout's title in UTF-8 ("Kassajournal MÄRZ"),
+// else "kassabuch" and the job's label, so that a setting such as
+// `|lp -t "$KASSABUCH_TITLE"` names the job; the title is never part of the
+// command line. The dialogues send their first byte before the month, and
+// so the title, is known: the command starts once the job has its title,
+// or at the job's end, or when more bytes are gathered than a pipe should
+// wait with.
+//
 // While the program waits for a command (to take bytes, or to end), and
 // before it starts one or closes its input at the end of a job, it calls
 // the stop check given: when that throws (the program was asked to stop
@@ -19,6 +28,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "printer/printer_sink.h"
 
@@ -35,10 +46,19 @@ class CommandPrinterSink : public PrinterSink {
 
   void write(std::string_view bytes) override;
   void endJob(std::string_view label) override;
+  void setJobTitle(std::string_view title) override;
   std::string failureOutput() const override { return failureOutput_; }
+  std::vector<std::string> failuresSaid() const override {
+    return failuresSaid_;
+  }
 
  private:
-  void startJob();
+  /// Runs the command for the open job, titled `title` (code page 437).
+  void startJob(std::string_view title);
+  /// Keeps what the command said about the job that failed.
+  void noteFailure();
+  /// Ends the job that could not run its command, and throws 27.
+  [[noreturn]] void cannotStart(const std::string& what);
   /// Hands the gathered bytes to the command.
   void drain();
   /// Ends the job that broke off with `error` and throws 27.
@@ -57,10 +77,13 @@ class CommandPrinterSink : public PrinterSink {
   int pipe_ = -1;    // the write end of the command's standard input
   int errors_ = -1;  // the read end of its standard error
   int pid_ = -1;
+  bool jobOpen_ = false;  // bytes of a job were taken, run or not
+  std::string title_;     // of the open job, code page 437
   std::string gathered_;
   std::string errorTail_;  // the end of the job's standard error
   bool errorTailCut_ = false;
   std::string failureOutput_;
+  std::vector<std::string> failuresSaid_;
 };
 
 }  // namespace printer

@@ -8,11 +8,13 @@
 // The command runs when the job ends, so a printer that is not ready (a
 // command that cannot start, stops reading or exits with a status other
 // than 0) is base::DeviceError 27 at the end of the job; the last lines of
-// its standard error are the failure output.
+// its standard error are the failure output. The command's environment
+// has the document's title as KASSABUCH_TITLE (see CommandPrinterSink).
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/local_time.h"
 #include "printer/command_printer_sink.h"
@@ -33,6 +35,7 @@ class PdfCommandPrinterSink : public PrinterSink {
   void setJobTitle(std::string_view title) override;
   void endJob(std::string_view label) override;
   std::string failureOutput() const override;
+  std::vector<std::string> failuresSaid() const override;
 
  private:
   PdfJob job_;

@@ -19,20 +19,23 @@ void PdfJob::add(std::string_view bytes) {
 
 void PdfJob::setTitle(std::string_view title) { title_ = title; }
 
+std::string PdfJob::title(std::string_view label) const {
+  return title_.empty() ? "kassabuch " + std::string(label) : title_;
+}
+
 std::optional<std::string> PdfJob::finish(std::string_view label,
                                           PdfPaper paper) {
   std::string bytes;
   bytes.swap(bytes_);
-  std::string title;
-  title.swap(title_);
+  std::string documentTitle = title(label);
+  title_.clear();
   bool wasOpen = open_;
   open_ = false;
   if (!wasOpen) return std::nullopt;
   auto sheets = renderPrintStream(bytes);
   if (sheets.empty()) return std::nullopt;
   PdfInfo info;
-  info.title = title.empty() ? "kassabuch " + std::string(label)
-                             : base::cp437ToUtf8(title);
+  info.title = base::cp437ToUtf8(documentTitle);
   info.created = started_;
   auto pdf = writePdf(sheets, info, paper);
   if (!pdf) {

@@ -24,13 +24,15 @@ class PdfJob {
   /// Names the printout (code page 437, "Kassajournal MÄRZ") until the job
   /// ends.
   void setTitle(std::string_view title);
+  /// The printout's title (code page 437): the one set, else "kassabuch"
+  /// and `label`.
+  std::string title(std::string_view label) const;
   /// The time of the open job's first byte.
   const base::LocalTime& started() const { return started_; }
 
   /// Ends the job: its document, or nullopt when it holds no printable
-  /// text (or no job is open). A job without a title is called after
-  /// `label`. Throws base::DeviceError 27 when the document cannot be
-  /// made; the job is over either way.
+  /// text (or no job is open), titled title(label). Throws base::DeviceError 27
+  /// when the document cannot be made; the job is over either way.
   std::optional<std::string> finish(std::string_view label, PdfPaper paper);
 
  private:

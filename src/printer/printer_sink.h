@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace printer {
 
@@ -30,6 +31,12 @@ class PrinterSink {
   /// control characters), for a message that explains the failure; empty
   /// when it said nothing or the last job went through.
   virtual std::string failureOutput() const { return {}; }
+  /// What the printer said about the last few jobs that failed while it
+  /// served, oldest first, each as failureOutput() gave it (a job that
+  /// failed in the same words as the one before is kept once): for the
+  /// end of the screen program, where a message under the screen would
+  /// have torn it.
+  virtual std::vector<std::string> failuresSaid() const { return {}; }
 };
 
 }  // namespace printer

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "base/device_error.h"
 #include "support/process_group.h"
@@ -128,6 +130,61 @@ TEST_F(CommandPrinterSinkTest, FailedJobKeepsTheLastLinesOfStandardError) {
   EXPECT_EQ("no", sink.failureOutput());
   EXPECT_EQ(0, runJob(sink, "ok\n"));
   EXPECT_EQ("", sink.failureOutput());
+}
+
+// The job reached the command without a name of its own. The title is in
+// the command's environment, whether it came before the first byte (the
+// print command) or after it (the dialogues ask the month once the
+// printer is on), in place of one the program was given, and as a value
+// only: what it holds never runs.
+TEST_F(CommandPrinterSinkTest, CommandFindsTheJobTitleInItsEnvironment) {
+  struct TitleCase {
+    const char* name;
+    bool beforeFirstByte;
+    std::string title;
+    std::string seen;
+  };
+  const TitleCase cases[] = {
+      {"before", true, "Kassajournal M\x8ERZ", "Kassajournal MÄRZ"},
+      {"after", false, "Verteiler M\x8ERZ", "Verteiler MÄRZ"},
+      {"untitled", false, "", "kassabuch journal"},
+      {"outside text", true, "$(touch pwned) `touch pwned` \"'",
+       "$(touch pwned) `touch pwned` \"'"},
+  };
+  ::setenv("KASSABUCH_TITLE", "the program's own", 1);
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandPrinterSink sink("cd '" + dir_.string() +
+                            "' && env | grep -c '^KASSABUCH_TITLE=' > count; "
+                            "printf %s \"$KASSABUCH_TITLE\" > '" +
+                            out_ + "'; cat > /dev/null");
+    if (c.beforeFirstByte) sink.setJobTitle(c.title);
+    sink.write("\x0F");
+    if (!c.beforeFirstByte && !c.title.empty()) sink.setJobTitle(c.title);
+    sink.write("line\r\n");
+    sink.endJob("journal");
+    EXPECT_EQ(c.seen, output());
+    EXPECT_EQ("1\n", temp_.get("count"));
+    EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+  }
+  // The program's own environment stays as it was.
+  EXPECT_STREQ("the program's own", std::getenv("KASSABUCH_TITLE"));
+  ::unsetenv("KASSABUCH_TITLE");
+}
+
+// What a command said was kept only until the next job, and the screen
+// program, which cannot show it, never told it. The last failing jobs'
+// words are kept for the run's end, each once, the oldest given up first.
+TEST_F(CommandPrinterSinkTest, RunKeepsWhatTheLastFailingJobsSaid) {
+  CommandPrinterSink sink(
+      "read word; test \"$word\" = ok && exit 0; "
+      "test -n \"$word\" && echo \"lp: $word\" >&2; exit 1");
+  for (const char* word : {"one\n", "two\n", "two\n", "ok\n", "two\n", "\n",
+                           "three\n", "four\n"}) {
+    runJob(sink, word);
+  }
+  EXPECT_EQ((std::vector<std::string>{"lp: two", "lp: three", "lp: four"}),
+            sink.failuresSaid());
 }
 
 // A command that says something for every line it reads fills its error

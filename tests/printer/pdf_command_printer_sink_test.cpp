@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/device_error.h"
 #include "printer/pdf_writer.h"
@@ -86,7 +87,25 @@ TEST_F(PdfCommandPrinterSinkTest, FailingCommandIsPrinterNotReadyAndSaysWhy) {
       EXPECT_EQ(base::kPrinterNotReady, error.code());
     }
     EXPECT_EQ("lp: The printer or class does not exist.", sink.failureOutput());
+    EXPECT_EQ(std::vector<std::string>{sink.failureOutput()},
+              sink.failuresSaid());
   }
+}
+
+// The command's environment names the job as the document names itself.
+TEST_F(PdfCommandPrinterSinkTest, CommandFindsTheDocumentTitle) {
+  printer::PdfCommandPrinterSink sink(
+      "printf '%s\\n' \"$KASSABUCH_TITLE\" >> '" + temp_.string() +
+          "/titles'; cat > /dev/null",
+      [] { return base::LocalTime{}; });
+  printer::Printer printer(sink);
+  printer.printText("\x0F");
+  printer.setJobTitle("Kassajournal M\x8ERZ");
+  printer.printLine("Seite 1");
+  printer.endJob("journal");
+  printer.printLine("Verteiler");
+  printer.endJob("distribution");
+  EXPECT_EQ("Kassajournal MÄRZ\nkassabuch distribution\n", temp_.get("titles"));
 }
 
 }  // namespace
