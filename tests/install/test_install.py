@@ -1,13 +1,12 @@
-"""The program as a user gets it: a Release build installed with
-`cmake --install` into a DESTDIR, and the Debian package `cpack -G DEB`
-makes of the same build.
+"""The program as a user gets it: the Release build scripts/package makes
+with Debian's hardening flags, installed with `cmake --install` into a
+DESTDIR, and the Debian package it packs of the same build.
 
     test_install.py SOURCE_DIR WORK_DIR [CXX_LAUNCHER]
 
 WORK_DIR keeps the Release build between runs. A full `apt-get install`
 of the package runs only as root under CI (it changes the machine)."""
 
-import glob
 import os
 import re
 import shutil
@@ -70,14 +69,12 @@ def tree_state(root):
 
 
 def setUpModule():
-    global BUILD, DESTDIR, BINARY
+    global BUILD, DEB, DESTDIR, BINARY
     BUILD = os.path.join(WORK, "build")
-    configure = ["cmake", "-S", SOURCE, "-B", BUILD,
-                 "-DCMAKE_BUILD_TYPE=Release", "-DKASSABUCH_TESTS=OFF"]
+    package = [os.path.join(SOURCE, "scripts", "package"), BUILD]
     if LAUNCHER:
-        configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=" + LAUNCHER)
-    checked(configure)
-    checked(["cmake", "--build", BUILD, "-j4"])
+        package.append("-DCMAKE_CXX_COMPILER_LAUNCHER=" + LAUNCHER)
+    DEB = checked(package).stdout.decode().strip()
     DESTDIR = tempfile.mkdtemp(prefix="kb-destdir-")
     checked(["cmake", "--install", BUILD, "--prefix", PREFIX],
             env=dict(os.environ, DESTDIR=DESTDIR))
@@ -147,6 +144,7 @@ class Installed(unittest.TestCase):
                       .decode())
         usage = checked([BINARY, "export", "--help"]).stdout.decode()
         self.assertIn("--output FILE", usage)
+        assert_hardened(self, BINARY)
 
     def test_man_page_shows_without_warnings(self):
         page = DESTDIR + PREFIX + "/share/man/man1/kassabuch.1.gz"
@@ -226,13 +224,25 @@ class Installed(unittest.TestCase):
             home.close()
 
 
+def assert_hardened(test, binary):
+    """What Debian's hardening flags leave in an ELF file: immediate
+    binding, read-only relocations, position independence, the stack
+    protector and FORTIFY's checked functions."""
+    def readelf(*options):
+        return checked(["readelf", "-W", *options, binary]).stdout.decode()
+    test.assertRegex(readelf("-d"), r"\(FLAGS\)\s+BIND_NOW|"
+                     r"\(FLAGS_1\)\s+Flags:.*\bNOW\b")
+    test.assertRegex(readelf("-l"), r"(?m)^\s*GNU_RELRO\s")
+    test.assertRegex(readelf("-h"), r"Type:\s+DYN \(Position-Independent")
+    symbols = readelf("--dyn-syms")
+    test.assertIn("__stack_chk_fail", symbols)
+    test.assertRegex(symbols, r"\b__\w+_chk@")
+
+
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for old in glob.glob(os.path.join(BUILD, "kassabuch_*.deb")):
-            os.remove(old)
-        checked(["cpack", "-G", "DEB"], cwd=BUILD)
-        cls.deb, = glob.glob(os.path.join(BUILD, "kassabuch_*_*.deb"))
+        cls.deb = DEB
 
     def field(self, name):
         return checked(["dpkg-deb", "-f", self.deb, name]).stdout.decode() \
@@ -258,13 +268,14 @@ class Package(unittest.TestCase):
                        if not line.startswith("d"))
         self.assertEqual(INSTALLED, files)
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_no_error_and_no_missing_hardening(self):
         if shutil.which("lintian") is None:
             self.fail("lintian is missing: run scripts/setup test")
-        result = run(["lintian", "-I", self.deb])
+        result = run(["lintian", "-I", "-E", "--pedantic", self.deb])
         out = result.stdout.decode()
         print("lintian says:\n" + (out or "(nothing)\n"), file=sys.stderr)
         self.assertNotRegex(out, r"(?m)^E: ")
+        self.assertNotRegex(out, r"(?m)^\w: \S+: hardening-")
 
     def test_unpacked_into_a_throwaway_root_it_runs(self):
         root = tempfile.mkdtemp(prefix="kb-deb-root-")
@@ -272,6 +283,7 @@ class Package(unittest.TestCase):
             checked(["dpkg", "-x", self.deb, root])
             result = checked([root + "/usr/bin/kassabuch", "--version"])
             self.assertTrue(result.stdout.startswith(b"kassabuch "))
+            assert_hardened(self, root + "/usr/bin/kassabuch")
             checked(["man", "--warnings", "-l",
                      root + "/usr/share/man/man1/kassabuch.1.gz"],
                     env=dict(os.environ, MANWIDTH="80"))
