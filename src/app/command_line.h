@@ -3,7 +3,9 @@
 // may stand before or after the command; the other program options
 // (--help, --version, --set-password) stand before it. After the command's
 // name every other word belongs to the command, whose options are checked
-// against its line in the command table before anything is touched.
+// against its line in the command table before anything is touched. A
+// word "--" ends the options, as everywhere: each word after it is a word
+// of the command, whatever it starts with (a spool file named "-odd.prn").
 //
 // A command is one entry of the table in command_line.cpp: its name, the
 // words it takes, its options (a value option or a flag each) and the
@@ -46,6 +48,13 @@ struct OptionSpec {
   bool required = false;
 };
 
+/// An exit status as --help lists it: "0", "128+N".
+struct ExitStatus {
+  std::string_view code;
+  /// English, marked for the catalogue; a line break starts a line.
+  std::string_view meaning;
+};
+
 /// A command that works on the settings' drive and printer (or only on the
 /// files it is given) without the dialogues.
 struct CommandSpec {
@@ -61,6 +70,9 @@ struct CommandSpec {
   /// A command that reads only the files it is given neither needs nor
   /// creates the settings.
   bool usesSettings = true;
+  /// The exit statuses this command can end with, in order, for its
+  /// --help; the program's --help lists every one.
+  std::vector<ExitStatus> exitStatuses;
 };
 
 /// Every command, in the order the usage text shows them.
@@ -82,7 +94,8 @@ struct CommandOptions {
 /// Pure. Options of `command` as "--name VALUE" or "--name=VALUE" (a flag
 /// takes no value); each at most once; any other word starting with "-"
 /// but "-" itself (standard input or output) is wrong use, told as
-/// "COMMAND: what is wrong". `--config` must already be taken out.
+/// "COMMAND: what is wrong". Every word after the first "--" is a word.
+/// `--config` must already be taken out.
 Outcome<CommandOptions> parseCommandOptions(const CommandSpec& command,
                                             const CommandArguments& arguments);
 
@@ -94,13 +107,21 @@ struct CommandLine {
   /// nullptr for the cash book itself. With `help`, the command whose
   /// usage is asked for.
   const CommandSpec* command = nullptr;
-  /// The command's words after its name, without --config.
+  /// The command's words after its name, without --config; a "--" that
+  /// ended the options stays in front of the words it made words.
   CommandArguments arguments;
 };
 
 /// Pure. `words` are the words after the program's name; a line that is
-/// not sound is wrong use.
+/// not sound is wrong use. An unknown command is told with the command
+/// that was likely meant, where one is clearly the closest.
 Outcome<CommandLine> parseCommandLine(const CommandArguments& words);
+
+/// The command whose name `typed` likely is a slip of: the one `typed`
+/// begins, or the one within two typing slips (a letter wrong, missing,
+/// added, or two letters swapped) when no other is as close; nullptr when
+/// none is clearly meant.
+const CommandSpec* likelyCommand(std::string_view typed);
 
 /// The text of `kassabuch --help`.
 void printUsage(std::ostream& out);

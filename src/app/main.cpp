@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/command_output.h"
 #include "app/password_hash.h"
+#include "app/program_command.h"
 #include "app/secret_line.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
@@ -184,6 +185,8 @@ app::Status runWithSettings(const app::CommandLine& line) {
   app::Outcome<app::SettingsPlaces> places =
       app::deliveredPlaces(app::processEnvironment());
   if (!places.ok()) return places.status();
+  places->program = app::programCommand(app::runningProgram(),
+                                        app::processEnvironment()("PATH"));
   std::string path = line.config.value_or(places->settingsFile);
   if (line.setPassword) return setPassword(path, *places);
 

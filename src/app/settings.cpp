@@ -8,6 +8,7 @@
 #include "app/datev_settings.h"
 #include "app/password_hash.h"
 #include "base/number_text.h"
+#include "base/translation.h"
 #include "books/amount_input.h"
 #include "books/exact_decimal.h"
 #include "entry/vat_legend.h"
@@ -192,12 +193,12 @@ std::string ratesText(const books::KeyRates& rates) {
 
 // "2020-07-01", or the first period, which names no day.
 std::string periodName(const books::VatPeriod& period) {
-  if (period.year == 0) return "the first period";
+  if (period.year == 0) return base::tr("the first period");
   std::string year = std::to_string(period.year);
-  return "the period from " +
-         std::string(4 - std::min<std::size_t>(4, year.size()), '0') + year +
-         (period.month < 10 ? "-0" : "-") + std::to_string(period.month) +
-         "-01";
+  std::string day =
+      std::string(4 - std::min<std::size_t>(4, year.size()), '0') + year +
+      (period.month < 10 ? "-0" : "-") + std::to_string(period.month) + "-01";
+  return base::fill(base::tr("the period from {1}"), {day});
 }
 
 // Journal entry shows the rates of the month it books in its legend and
@@ -205,13 +206,14 @@ std::string periodName(const books::VatPeriod& period) {
 Status takeVatRates(std::string_view value, Settings& settings) {
   std::string error;
   std::optional<books::VatRates> rates = books::VatRates::parse(value, error);
-  if (!rates) return refused(std::string(kVatRatesKey) + ": " + error);
+  if (!rates) return refused(base::fill("{1}: {2}", {kVatRatesKey, error}));
   for (const books::VatPeriod& period : rates->periods()) {
     if (!entry::fitsEntryScreen(period.rates)) {
-      return refused(std::string(kVatRatesKey) + ": the rates " +
-                     ratesText(period.rates) + " of " + periodName(period) +
-                     " do not fit the entry screen (a rate of at most 3 "
-                     "characters, as 5,5 or 19, and 6 for the three)");
+      return refused(base::fill(
+          base::tr("{1}: the rates {2} of {3} do not fit the entry screen (a "
+                   "rate of at most 3 characters, as 5,5 or 19, and 6 for "
+                   "the three)"),
+          {kVatRatesKey, ratesText(period.rates), periodName(period)}));
     }
   }
   settings.vatRates = *rates;
@@ -221,8 +223,8 @@ Status takeVatRates(std::string_view value, Settings& settings) {
 Status takeBooksYear(std::string_view value, Settings& settings) {
   std::optional<long> year = base::wholeNumber(value, 1, kLastYear);
   if (!year) {
-    return refused(std::string(kBooksYearKey) + " must be a year from 1 to " +
-                   std::to_string(kLastYear));
+    return refused(base::fill(base::tr("{1} must be a year from 1 to {2}"),
+                              {kBooksYearKey, std::to_string(kLastYear)}));
   }
   settings.booksYear = static_cast<int>(*year);
   return {};
@@ -239,23 +241,27 @@ std::string* supplierText(std::string_view key, Settings& settings) {
 
 // `value` as the setting `key` names.
 Status takeSetting(std::string_view key, std::string_view value,
-                   ParsedSettings& parsed) {
+                   ParsedSettings& parsed,
+                   std::string_view setPasswordCommand) {
   if (key == kDriveKey || key == kPrinterKey) {
-    if (value.empty()) return refused(std::string(key) + " is empty");
+    if (value.empty()) {
+      return refused(base::fill(base::tr("{1} is empty"), {key}));
+    }
     (key == kDriveKey ? parsed.settings.driveA : parsed.settings.printer) =
         std::string(value);
   } else if (key == kPauseKey) {
     std::optional<long> count = base::wholeNumber(value, 0, kLargestPauseCount);
     if (!count) {
-      return refused("pause_count_us must be a whole number from 0 to " +
-                     std::to_string(kLargestPauseCount));
+      return refused(
+          base::fill(base::tr("{1} must be a whole number from 0 to {2}"),
+                     {kPauseKey, std::to_string(kLargestPauseCount)}));
     }
     parsed.settings.pauseCountUs = *count;
   } else if (key == kHashKey) {
     if (!app::looksLikePasswordHash(value)) {
       return refused(
-          "password_hash is not an Argon2 hash (set it with "
-          "kassabuch --set-password)");
+          base::fill(base::tr("{1} is not an Argon2 hash (set it with {2})"),
+                     {kHashKey, setPasswordCommand}));
     }
     parsed.settings.passwordHash = std::string(value);
     parsed.hasPasswordHash = true;
@@ -263,8 +269,9 @@ Status takeSetting(std::string_view key, std::string_view value,
     std::optional<double> cash = cashAmount(value);
     if (!cash) {
       return refused(
-          "opening_cash must be an amount such as 1234.56 or 1234,56, "
-          "without group marks");
+          base::fill(base::tr("{1} must be an amount such as 1234.56 or "
+                              "1234,56, without group marks"),
+                     {kOpeningCashKey}));
     }
     parsed.settings.openingCash = *cash;
   } else if (key == kVatRatesKey) {
@@ -276,30 +283,35 @@ Status takeSetting(std::string_view key, std::string_view value,
   } else if (std::string* text = supplierText(key, parsed.settings)) {
     // It goes into index.xml, where a control character is no text.
     if (printableText(value) != value) {
-      return refused(std::string(key) +
-                     " must be UTF-8 text without control characters");
+      return refused(base::fill(
+          base::tr("{1} must be UTF-8 text without control characters"),
+          {key}));
     }
     *text = std::string(value);
   } else {
-    return refused("unknown key \"" + printableText(key) + "\"");
+    return refused(
+        base::fill(base::tr("unknown key \"{1}\""), {printableText(key)}));
   }
   return {};
 }
 
 // One "key = value" line, without its comment and the blanks around it.
-Status takeLine(std::string_view body, ParsedSettings& parsed) {
+Status takeLine(std::string_view body, ParsedSettings& parsed,
+                std::string_view setPasswordCommand) {
   auto equals = body.find('=');
   if (equals == std::string_view::npos) {
-    return refused("expected \"key = value\"");
+    return refused(base::tr("expected \"key = value\""));
   }
   std::string_view key = trim(body.substr(0, equals));
   std::optional<std::string> value = valueOf(trim(body.substr(equals + 1)));
   if (!value) {
-    return refused("the quoted value of " + printableText(key) +
-                   " is not closed, or has text after its closing quote "
-                   "or a backslash not followed by \\ \" n t or xHH");
+    return refused(base::fill(
+        base::tr("the quoted value of {1} is not closed, or has text after "
+                 "its closing quote or a backslash not followed by \\ \" n "
+                 "t or xHH"),
+        {printableText(key)}));
   }
-  return takeSetting(key, *value, parsed);
+  return takeSetting(key, *value, parsed, setPasswordCommand);
 }
 
 }  // namespace
@@ -354,16 +366,18 @@ std::string printableText(std::string_view text) {
 }
 
 Outcome<ParsedSettings> parseSettings(std::string_view text,
-                                      const Settings& delivered) {
+                                      const Settings& delivered,
+                                      std::string_view setPasswordCommand) {
   ParsedSettings parsed{delivered};
   std::size_t number = 0;
   for (std::string_view line : splitLines(text)) {
     ++number;
     std::string_view body = trim(withoutComment(line));
     if (body.empty()) continue;
-    Status taken = takeLine(body, parsed);
+    Status taken = takeLine(body, parsed, setPasswordCommand);
     if (!taken.ok()) {
-      return refused("line " + std::to_string(number) + ": " + taken.message());
+      return refused(base::fill(base::tr("line {1}: {2}"),
+                                {std::to_string(number), taken.message()}));
     }
   }
   // The accounts are checked against their length once both are read.

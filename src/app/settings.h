@@ -63,9 +63,11 @@ std::optional<double> cashAmount(std::string_view text);
 /// is kExitWrongUse with what is wrong ("line 3: ..."). A value in double
 /// quotes is taken exactly, with \" \\ \n \t and \xHH inside; settingsText
 /// quotes the values that would not read back unquoted (" #" in a path,
-/// blanks at an end).
-Outcome<ParsedSettings> parseSettings(std::string_view text,
-                                      const Settings& delivered);
+/// blanks at an end). A password_hash that is not one names
+/// `setPasswordCommand` as what sets it.
+Outcome<ParsedSettings> parseSettings(
+    std::string_view text, const Settings& delivered,
+    std::string_view setPasswordCommand = "kassabuch --set-password");
 /// The year drive A: holds: books_year, or `currentYear` when not set.
 int booksYearOf(const Settings& settings, int currentYear);
 

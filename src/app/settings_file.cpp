@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 #include "app/password_hash.h"
+#include "app/program_command.h"
 #include "app/whole_file.h"
+#include "base/translation.h"
 
 namespace app {
 namespace {
@@ -22,7 +25,19 @@ Status unusable(std::string message) {
 }
 
 std::string describe(const std::string& path, int error) {
-  return path + ": " + strerror(error);
+  return base::fill("{1}: {2}", {path, strerror(error)});
+}
+
+// What sets the password of the settings file at `path`, as the user
+// types it: with --config unless it is the file used without one.
+std::string setPasswordCommand(const std::string& path,
+                               const SettingsPlaces& places) {
+  std::vector<std::string> words{places.program};
+  if (path != places.settingsFile) {
+    words.insert(words.end(), {"--config", path});
+  }
+  words.emplace_back("--set-password");
+  return shellCommand(words);
 }
 
 // The settings hold the password hash: mode 0600, and the old file stays
@@ -31,7 +46,8 @@ Status writeSettingsFile(const std::string& path, std::string_view text,
                          diskette::HostCalls& calls) {
   Status written = writeWholeFile(path, text, FileMode::kPrivate, calls);
   if (written.ok()) return written;
-  return unusable("cannot write " + describe(path, written.errorNumber()));
+  return unusable(base::fill(base::tr("cannot write {1}"),
+                             {describe(path, written.errorNumber())}));
 }
 
 bool isMissing(const Status& read) { return read.errorNumber() == ENOENT; }
@@ -42,25 +58,34 @@ Outcome<std::string> readSettingsFile(const std::string& path) {
   Outcome<std::string> text = readWholeFile(path, kLargestFile);
   if (text.ok() || isMissing(text.status())) return text;
   if (text.status().errorNumber() == EFBIG) {
-    return unusable("settings " + path + " is too large to be a settings file");
+    return unusable(base::fill(
+        base::tr("settings {1} is too large to be a settings file"), {path}));
   }
-  return unusable("cannot read settings " +
-                  describe(path, text.status().errorNumber()));
+  return unusable(base::fill(base::tr("cannot read settings {1}"),
+                             {describe(path, text.status().errorNumber())}));
 }
 
 // `text` of the file at `path`, parsed; a fault names the file.
 Outcome<ParsedSettings> parseSettingsFile(const std::string& path,
                                           std::string_view text,
                                           const SettingsPlaces& places) {
-  Outcome<ParsedSettings> parsed = parseSettings(text, places.delivered);
+  Outcome<ParsedSettings> parsed =
+      parseSettings(text, places.delivered, setPasswordCommand(path, places));
   if (parsed.ok()) return parsed;
-  return unusable("settings " + path + ", " + parsed.status().message());
+  return unusable(base::fill(base::tr("settings {1}, {2}"),
+                             {path, parsed.status().message()}));
 }
 
 Outcome<std::string> deliveredHash() {
   Outcome<std::string> hash = hashPassword(kDeliveredPassword);
   if (hash.ok()) return hash;
-  return unusable("cannot hash the delivered password (out of memory?)");
+  return unusable(
+      base::tr("cannot hash the delivered password (out of memory?)"));
+}
+
+Status cannotCreate(const std::string& path, int error) {
+  return unusable(
+      base::fill(base::tr("cannot create {1}"), {describe(path, error)}));
 }
 
 // Makes `path` and every missing folder above it with `mode`, exactly
@@ -70,7 +95,7 @@ Status makeFolders(diskette::HostCalls& calls, const std::string& path,
   diskette::DirectoriesMade made =
       diskette::makeDirectories(calls, path, mode, exactMode);
   if (made.ok()) return {};
-  return unusable("cannot create " + describe(made.failedAt, made.error));
+  return cannotCreate(made.failedAt, made.error);
 }
 
 // The spool file, made empty where it is missing; one that exists must
@@ -83,10 +108,10 @@ Status makeSpoolFile(diskette::HostCalls& calls, const std::string& path) {
   if (!made && errno == EEXIST) {
     spool = calls.openAt(AT_FDCWD, path.c_str(), kFlags, 0);
   }
-  if (spool < 0) return unusable("cannot create " + describe(path, errno));
+  if (spool < 0) return cannotCreate(path, errno);
   ::close(spool);
   int error = made ? diskette::syncParentDirectory(calls, path) : 0;
-  if (error != 0) return unusable("cannot create " + describe(path, error));
+  if (error != 0) return cannotCreate(path, error);
   return {};
 }
 
@@ -121,12 +146,15 @@ Status createDelivered(const std::string& path, const SettingsPlaces& places,
   settings.booksYear = places.currentYear;
   Status created = createFiles(path, settings, calls);
   if (!created.ok()) return created;
-  notices << "kassabuch: created the settings file " << path
-          << "\n  drive A: is the directory " << settings.driveA
-          << "\n  the printer writes to " << settings.printer << '\n';
+  notices << base::fill(base::tr("kassabuch: created the settings file {1}\n"
+                                 "  drive A: is the directory {2}\n"
+                                 "  the printer writes to {3}\n"),
+                        {path, settings.driveA, settings.printer});
   if (deliveredPassword) {
-    notices << "  the password is the delivered one (see the README); change"
-               " it with: kassabuch --set-password\n";
+    notices << base::fill(
+        base::tr("  the password is the delivered one, {1}; "
+                 "change it with: {2}\n"),
+        {kDeliveredPassword, setPasswordCommand(path, places)});
   }
   return created;
 }
@@ -140,10 +168,10 @@ Outcome<LoadedSettings> loadFirstStart(const std::string& path,
   // A mistyped --config must not make a second cash book with the
   // delivered password.
   if (path != places.settingsFile) {
-    return unusable("the settings file " + path +
-                    " does not exist; nothing was created (make it with: "
-                    "kassabuch --config " +
-                    path + " --set-password)");
+    return unusable(base::fill(
+        base::tr("the settings file {1} does not exist; nothing was created "
+                 "(make it with: {2})"),
+        {path, setPasswordCommand(path, places)}));
   }
   Outcome<std::string> hash = deliveredHash();
   if (!hash.ok()) return hash.status();

@@ -2,13 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
+
+#include "support/tool_run.h"
 
 // The tables below leave the fields after a refusal's text at their
 // defaults on purpose; spelling them out would hide the cases.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
+
+std::string helpOf(const std::string& name) {
+  std::ostringstream help;
+  app::printCommandUsage(*app::findCommand(name), help);
+  return help.str();
+}
 
 struct LineCase {
   app::CommandArguments words;
@@ -52,6 +64,31 @@ TEST(CommandLine, Table) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"-x", "vat"}, "unknown option -x"},
       {{"ledger"}, "unknown command ledger"},
+      {{"exprot", "--month", "3"},
+       "unknown command exprot; did you mean export?"},
+      {{"--config", "k.cfg", "audit", "out"},
+       "unknown command audit; did you mean audit-export?"},
+      // "--" ends the options: what follows is words, whatever it starts
+      // with, "--config" and "--help" too.
+      {{"render", "--", "-odd.prn", "out.pdf"},
+       "",
+       std::nullopt,
+       "render",
+       {"--", "-odd.prn", "out.pdf"}},
+      {{"audit-export", "--config", "k.cfg", "--", "--config", "-dir"},
+       "",
+       "k.cfg",
+       "audit-export",
+       {"--", "--config", "-dir"}},
+      {{"--config", "k.cfg", "--", "vat", "--month"},
+       "",
+       "k.cfg",
+       "vat",
+       {"--", "--month"}},
+      {{"vat", "--", "--help"}, "", std::nullopt, "vat", {"--", "--help"}},
+      {{"--", "--bogus"}, "unknown command --bogus"},
+      {{"render", "-odd.prn", "--", "out.pdf"},
+       "render: unknown option -odd.prn"},
       // A command's options are checked before anything is touched.
       {{"vat", "--month", "3", "--lines"}, "vat: unknown option --lines"},
       {{"export", "--month"}, "export: --month needs a value"},
@@ -84,6 +121,32 @@ TEST(CommandLine, Table) {
     EXPECT_EQ(c.command, line->command ? line->command->name : "");
     EXPECT_EQ(c.arguments, line->arguments);
     EXPECT_EQ(c.setPassword, line->setPassword);
+    EXPECT_FALSE(line->help);
+  }
+}
+
+TEST(CommandLine, LikelyCommandIsTheOneClearlyClosest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"exprot", "export"},
+      {"audit", "audit-export"},
+      {"chek", "check"},
+      {"yaer", "year"},
+      {"prnt", "print"},
+      {"rendr", "render"},
+      {"vta", "vat"},
+      {"ex", "export"},
+      {"checks", "check"},
+      {"a", "audit-export"},
+      {"xyz", ""},
+      {"ledger", ""},
+      {"", ""},
+      // As near to vat as to year: neither is clearly meant.
+      {"yet", ""},
+  };
+  for (const auto& [typed, meant] : cases) {
+    SCOPED_TRACE(typed);
+    const app::CommandSpec* command = app::likelyCommand(typed);
+    EXPECT_EQ(std::string(meant), command ? command->name : "");
   }
 }
 
@@ -132,6 +195,11 @@ TEST(CommandOptions, ValuesFlagsAndWords) {
       {{"--levels=3"}, "sample: unknown option --levels=3"},
       {{"-", "--level", "-"}, "", {{"--level", "-"}}, {"-"}},
       {{"-q"}, "sample: unknown option -q"},
+      {{"--level", "1", "--", "--quiet", "--", "-x"},
+       "",
+       {{"--level", "1"}},
+       {"--quiet", "--", "-x"}},
+      {{"--", "--level"}, "", {}, {"--level"}},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.words.front());
@@ -148,6 +216,70 @@ TEST(CommandOptions, ValuesFlagsAndWords) {
   EXPECT_TRUE(given->has("--quiet"));
   EXPECT_FALSE(given->has("--level"));
   EXPECT_EQ("7", given->valueOr("--level", "7"));
+}
+
+// Each command's --help lists only what the command can end with: render
+// listed the findings of check, the screens' printer and drive statuses.
+TEST(CommandLine, EachCommandListsItsOwnExitStatuses) {
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"render", {"0", "1", "2"}},
+      {"export", {"0", "1", "2", "3", "5"}},
+      {"vat", {"0", "1", "2", "3", "5"}},
+      {"print", {"0", "1", "2", "3", "5", "128+N"}},
+      {"check", {"0", "1", "2", "3", "5"}},
+      {"year", {"0", "1", "2", "3", "5"}},
+      {"audit-export", {"0", "1", "2", "3", "5"}},
+  };
+  ASSERT_EQ(expected.size(), app::commands().size());
+  for (const app::CommandSpec& command : app::commands()) {
+    SCOPED_TRACE(command.name);
+    std::ostringstream help;
+    app::printCommandUsage(command, help);
+    std::string statuses = help.str().substr(help.str().find("Exit status:"));
+    std::vector<std::string> listed;
+    std::regex code(R"(\n  (\S+) )");
+    for (std::sregex_iterator it(statuses.begin(), statuses.end(), code), end;
+         it != end; ++it) {
+      listed.push_back((*it)[1]);
+    }
+    EXPECT_EQ(expected.at(std::string(command.name)), listed);
+  }
+  EXPECT_EQ(std::string::npos, helpOf("render").find("check: findings"));
+}
+
+// The real program's status for a line, checked against its command's
+// --help.
+TEST(CommandLine, StatusesTheCommandsGiveAreInTheirHelp) {
+  char pattern[] = "/tmp/kb-statuses-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::string root = pattern;
+  std::filesystem::create_directory(root + "/A");
+  std::ofstream(root + "/settings") << "drive_a = " << root << "/A\n"
+                                    << "printer = " << root << "/lpt\n";
+  struct StatusCase {
+    std::string command;
+    std::string words;
+    std::string input;
+    int status;
+  };
+  const StatusCase cases[] = {
+      {"render", root + "/missing.prn " + root + "/out.pdf", "", 1},
+      {"render", "only-one", "", 2},
+      {"vat", "--month 3", "99999", 3},
+      {"check", "", "12345", 5},
+      {"print", "journal --month 3", "12345", 5},
+      {"export", "--month 13", "12345", 2},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.words);
+    support::ToolRun run = support::runTool(
+        "echo " + c.input + " | " + KASSABUCH_BINARY + " --config " + root +
+        "/settings " + c.command + " " + c.words);
+    EXPECT_EQ(c.status, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              helpOf(c.command).find("\n  " + std::to_string(c.status) + " "));
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(CommandLine, UsageShowsEveryCommandWithItsOptions) {

@@ -69,7 +69,12 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedOnceWithDriveAndSpool) {
   EXPECT_TRUE(app::verifyPassword(first->settings.passwordHash,
                                   app::kDeliveredPassword));
   EXPECT_NE(std::string::npos, notices.str().find(places_.settingsFile));
-  EXPECT_EQ(std::string::npos, notices.str().find("12345"));
+  // The notice said "the delivered one (see the README)" and left the
+  // user to look the password up.
+  EXPECT_NE(std::string::npos,
+            notices.str().find("the password is the delivered one, 12345; "
+                               "change it with: kassabuch --set-password\n"))
+      << notices.str();
 
   struct stat info;
   ASSERT_EQ(0, stat(places_.settingsFile.c_str(), &info));
@@ -197,6 +202,15 @@ TEST_F(SettingsFileTest, MissingFileElsewhereIsRefusedAndNothingMade) {
                 "kassabuch --config " +
                 typo + " --set-password)",
             loaded.status().message());
+  // Run from outside PATH, the command names the program as it can be
+  // run, a blank in a path quoted.
+  places_.program = "/opt/kasse 2/kassabuch";
+  EXPECT_NE(std::string::npos,
+            app::loadSettings(typo, places_, notices)
+                .status()
+                .message()
+                .find("(make it with: '/opt/kasse 2/kassabuch' --config " +
+                      typo + " --set-password)"));
   EXPECT_EQ(before, treeOf(root_));
   EXPECT_EQ("", notices.str());
 
@@ -205,6 +219,35 @@ TEST_F(SettingsFileTest, MissingFileElsewhereIsRefusedAndNothingMade) {
                                      notices)
                   .ok());
   EXPECT_TRUE(fs::is_regular_file(typo));
+}
+
+// The first start and a broken hash tell the command that sets the
+// password; "kassabuch" was not on PATH after scripts/run, and another
+// settings file than the default one needs --config.
+TEST_F(SettingsFileTest, MessagesNameTheCommandAsItCanBeRun) {
+  places_.program = "/srv/build/kassabuch";
+  std::ostringstream notices;
+  ASSERT_TRUE(app::loadSettings(places_.settingsFile, places_, notices).ok());
+  EXPECT_NE(std::string::npos,
+            notices.str().find("change it with: /srv/build/kassabuch "
+                               "--set-password\n"))
+      << notices.str();
+
+  std::string other = root_ + "/other";
+  std::ofstream(other) << "password_hash = 12345\n";
+  std::ofstream(places_.settingsFile) << "password_hash = 12345\n";
+  for (const auto& [path, command] :
+       {std::pair{places_.settingsFile,
+                  std::string("/srv/build/kassabuch --set-password")},
+        std::pair{other, "/srv/build/kassabuch --config " + other +
+                             " --set-password"}}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(
+        "settings " + path +
+            ", line 1: password_hash is not an Argon2 hash (set it with " +
+            command + ")",
+        app::loadSettings(path, places_, notices).status().message());
+  }
 }
 
 TEST_F(SettingsFileTest, TildeInTheFileIsTheHomeOfTheEnvironment) {
