@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/command_output.h"
+#include "app/message_language.h"
 #include "app/password_hash.h"
 #include "app/secret_line.h"
 #include "app/settings.h"
@@ -197,6 +198,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::useMessageLanguage();
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {
