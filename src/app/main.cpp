@@ -22,6 +22,7 @@
 #include "app/status.h"
 #include "base/device_error.h"
 #include "base/local_time.h"
+#include "base/translation.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
@@ -46,7 +47,7 @@ int tellSafely(const app::Status& status) {
 
 // The first start's notice would vanish under the screen at once.
 void waitForEnter() {
-  std::cerr << "Press Enter to start the cash book. " << std::flush;
+  std::cerr << base::tr("Press Enter to start the cash book. ") << std::flush;
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
   }
@@ -136,12 +137,14 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
   if (!diskette.holdDrive()) {
     return app::Status::failure(
         app::kExitDriveHeld,
-        "drive A: (" + settings.driveA + ") is in use by another program");
+        base::fill(base::tr("drive A: ({1}) is in use by another program"),
+                   {settings.driveA}));
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return app::Status::failure(
         app::kExitWrongUse,
-        "the cash book needs a terminal on standard input and output");
+        base::tr("the cash book needs a terminal on standard input and "
+                 "output"));
   }
   if (firstStart) waitForEnter();
   printer::Printer printerChannel(*printer.sink);
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return tellSafely(app::Status::failure(app::kExitFailure, error.what()));
   } catch (...) {
-    return tellSafely(app::Status::failure(app::kExitFailure,
-                                           "stopped by an unknown failure"));
+    return tellSafely(app::Status::failure(
+        app::kExitFailure, base::tr("stopped by an unknown failure")));
   }
 }
