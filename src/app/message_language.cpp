@@ -38,7 +38,8 @@ std::string catalogueFolder(
   if (programPath.starts_with('/') && slash != std::string_view::npos) {
     std::string folder(programPath.substr(0, slash + 1));
     for (std::string_view below :
-         {kBuildTreeFolder, std::string_view(KASSABUCH_LOCALEDIR_FROM_BINDIR)}) {
+         {kBuildTreeFolder,
+          std::string_view(KASSABUCH_LOCALEDIR_FROM_BINDIR)}) {
       std::string candidate = folder + std::string(below);
       if (isFolder(candidate)) return candidate;
     }
