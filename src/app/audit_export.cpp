@@ -18,6 +18,7 @@
 #include "app/settings_places.h"
 #include "app/whole_file.h"
 #include "base/device_error.h"
+#include "base/translation.h"
 #include "books/change_log.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
@@ -32,10 +33,14 @@ namespace {
 constexpr std::string_view kCommand = "audit-export";
 constexpr std::string_view kIndexFile = "index.xml";
 
-Status refusedFolder(const std::string& folder, std::string_view why) {
-  return Status::failure(kExitWrongUse, std::string(kCommand) + ": " + folder +
-                                            " " + std::string(why));
+// `pattern` names the command {1} and the folder {2}.
+Status refusedFolder(const std::string& folder, std::string_view pattern) {
+  return Status::failure(kExitWrongUse,
+                         base::fill(pattern, {kCommand, folder}));
 }
+
+// The system's reason, after the command and the folder.
+constexpr std::string_view kFolderFailure = "{1}: {2} {3}";
 
 // The real path of `path`, or of the nearest folder above it that exists,
 // with what lies below that folder appended.
@@ -62,25 +67,36 @@ Status usableFolder(const std::string& folder, const Settings& settings,
   std::string target = resolved(folder);
   if (target == drive || target.starts_with(drive + "/")) {
     return refusedFolder(folder,
-                         "lies on drive A:, where the export writes nothing");
+                         base::tr("{1}: {2} lies on drive A:, where the "
+                                  "export writes nothing"));
   }
   struct stat status;
   if (stat(folder.c_str(), &status) != 0) {
-    if (errno != ENOENT) return refusedFolder(folder, strerror(errno));
+    if (errno != ENOENT) {
+      return Status::failure(
+          kExitWrongUse,
+          base::fill(kFolderFailure, {kCommand, folder, strerror(errno)}));
+    }
     missing = true;
     return {};
   }
   missing = false;
-  if (!S_ISDIR(status.st_mode)) return refusedFolder(folder, "is no folder");
+  if (!S_ISDIR(status.st_mode)) {
+    return refusedFolder(folder, base::tr("{1}: {2} is no folder"));
+  }
   std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(folder.c_str()),
                                               closedir);
-  if (!entries) return refusedFolder(folder, strerror(errno));
+  if (!entries) {
+    return Status::failure(
+        kExitWrongUse,
+        base::fill(kFolderFailure, {kCommand, folder, strerror(errno)}));
+  }
   while (const dirent* entry = readdir(entries.get())) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") {
       return refusedFolder(folder,
-                           "is not empty; the export goes into a new or "
-                           "empty folder");
+                           base::tr("{1}: {2} is not empty; the export goes "
+                                    "into a new or empty folder"));
     }
   }
   return {};
@@ -135,9 +151,13 @@ std::optional<std::vector<books::JournalRecord>> keptMonth(
   std::optional<books::Digest> digest =
       books::fileDigest(kept, books::journalFileName(name));
   if (!digest || books::digestText(*digest) != deleted.sha256) {
-    context.err << "kassabuch: " << monthText(deleted.month) << ", deleted ("
-                << deleted.time << "): the file kept in " << deleted.keptFolder
-                << " is not the one the change log recorded\n";
+    context.err << "kassabuch: "
+                << base::fill(base::tr("{1}, deleted ({2}): the file kept in "
+                                       "{3} is not the one the change log "
+                                       "recorded"),
+                              {monthText(deleted.month), deleted.time,
+                               deleted.keptFolder})
+                << '\n';
   }
   return bookings;
 }
@@ -157,24 +177,29 @@ std::map<long, long> keptBookings(
         folder.find('/') != std::string::npos) {
       continue;
     }
-    std::string why = "no home to find it in";
+    std::string why = base::tr("no home to find it in");
     std::optional<std::vector<books::JournalRecord>> kept;
     if (root) {
       try {
         kept = keptMonth(context, *root, month);
-        why = "it is not there";
+        why = base::tr("it is not there");
       } catch (const base::DeviceError& error) {
         // The folder stands in for the drive here: a missing one is what
         // the drive calls not ready.
         why = error.code() == base::kDriveNotReady
-                  ? "the folder " + *root + "/" + folder + " is not there"
+                  ? base::fill(base::tr("the folder {1} is not there"),
+                               {*root + "/" + folder})
                   : error.what();
       }
     }
     if (!kept) {
-      context.err << "kassabuch: " << monthText(month.month) << ", deleted ("
-                  << month.time << "): no kept file in " << folder << " ("
-                  << why << "); its bookings are not in the export\n";
+      context.err << "kassabuch: "
+                  << base::fill(
+                         base::tr("{1}, deleted ({2}): no kept file in "
+                                  "{3} ({4}); its bookings are not in "
+                                  "the export"),
+                         {monthText(month.month), month.time, folder, why})
+                  << '\n';
       continue;
     }
     long record = books::kFirstBookingRecord;
@@ -197,10 +222,12 @@ Outcome<AuditRequest> auditRequest(const ReportContext& context,
   if (!options.ok()) return options.status();
   const std::vector<std::string>& words = options->words;
   if (words.empty() || words[0].empty()) {
-    return Status::wrongUse(std::string(kCommand) + ": DIR is needed");
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: DIR is needed"), {kCommand}));
   }
   if (words.size() > 1) {
-    return Status::wrongUse(std::string(kCommand) + ": unexpected " + words[1]);
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: unexpected {2}"), {kCommand, words[1]}));
   }
   Outcome<int> year = yearOf(context, *options, kCommand);
   if (!year.ok()) return year.status();
@@ -216,7 +243,7 @@ Outcome<std::vector<reports::AuditTable>> readTables(ReportContext& context,
   if (!onDrive.ok()) return onDrive;
   std::vector<books::LogLine> log = books::readChangeLog(context.diskette);
   if (monthFiles == 0 && log.empty()) {
-    return noReport("no month journal and no change log on drive A:");
+    return noReport(base::tr("no month journal and no change log on drive A:"));
   }
   std::vector<reports::DeletedMonth> deleted =
       reports::deletedMonthsOf(log, year);
@@ -235,8 +262,9 @@ Status writeFile(const std::string& folder, std::string_view name,
   std::string path = folder + "/" + std::string(name);
   Status written = writeWholeFile(path, bytes, FileMode::kShared);
   if (written.ok()) return written;
-  return Status::failure(kExitFailure,
-                         "cannot write " + path + ": " + written.message());
+  return Status::failure(
+      kExitFailure,
+      base::fill(base::tr("cannot write {1}: {2}"), {path, written.message()}));
 }
 
 // The data files, then index.xml: a folder without index.xml is an export
@@ -250,14 +278,18 @@ Status writeExport(ReportContext& context, const AuditRequest& request,
     diskette::DirectoriesMade made = diskette::makeDirectories(
         diskette::systemHostCalls(), request.folder, 0777);
     if (!made.ok()) {
-      return Status::failure(kExitFailure, "cannot make " + made.failedAt +
-                                               ": " + strerror(made.error));
+      return Status::failure(kExitFailure,
+                             base::fill(base::tr("cannot make {1}: {2}"),
+                                        {made.failedAt, strerror(made.error)}));
     }
   }
   for (const reports::AuditTable& table : *tables) {
     if (!table.missing.empty()) {
-      context.err << "kassabuch: " << table.file << ": Windows-1252 has no "
-                  << table.missing << "; written as ?\n";
+      context.err << "kassabuch: "
+                  << base::fill(base::tr("{1}: Windows-1252 has no {2}; "
+                                         "written as ?"),
+                                {table.file, table.missing})
+                  << '\n';
     }
     Status written = writeFile(request.folder, table.file, table.data);
     if (!written.ok()) return written;
@@ -267,9 +299,15 @@ Status writeExport(ReportContext& context, const AuditRequest& request,
       request.folder, kIndexFile,
       reports::auditIndexXml(*tables, media, context.settings.auditSupplier));
   if (!index.ok()) return index;
-  context.out << request.folder << ": " << kIndexFile << " and "
-              << tables->size() << " data files of " << request.year << " ("
-              << tables->front().records << " bookings)\n";
+  long bookingCount = tables->front().records;
+  context.out
+      << base::fill(
+             base::trPlural("{1}: {2} and {3} data files of {4} ({5} booking)",
+                            "{1}: {2} and {3} data files of {4} ({5} bookings)",
+                            static_cast<unsigned long>(bookingCount)),
+             {request.folder, kIndexFile, std::to_string(tables->size()),
+              std::to_string(request.year), std::to_string(bookingCount)})
+      << '\n';
   context.out.flush();
   return {};
 }

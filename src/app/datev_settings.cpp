@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "base/translation.h"
 
 namespace app {
 namespace {
@@ -30,8 +31,14 @@ constexpr long kLargestAccount = 99'999'999;
 constexpr long kLargestBuKey = 9'999;
 constexpr long kLargestCentre = 99;
 
-Status refused(std::string_view key, std::string what) {
-  return Status::failure(kExitWrongUse, std::string(key) + " " + what);
+constexpr const char* kFourAccounts =
+    base::trLater("{1} takes four accounts, for the VAT keys 0, 1, 2 and 3");
+constexpr const char* kFourBuKeys = base::trLater(
+    "{1} takes four BU keys (0: none), for the VAT keys 0, 1, 2 and 3");
+
+// `pattern` names the key {1}.
+Status refused(std::string_view key, std::string_view pattern) {
+  return Status::failure(kExitWrongUse, base::fill(pattern, {key}));
 }
 
 std::vector<std::string_view> words(std::string_view text) {
@@ -48,7 +55,7 @@ std::vector<std::string_view> words(std::string_view text) {
 // Four numbers from `low` to `high`, for keys 0 to 3.
 template <typename T>
 Status takeFour(std::string_view key, std::string_view value, long low,
-                long high, std::string_view what, std::array<T, 4>& out) {
+                long high, const char* refusal, std::array<T, 4>& out) {
   std::vector<std::string_view> items = words(value);
   std::array<T, 4> taken{};
   bool sound = items.size() == taken.size();
@@ -58,8 +65,7 @@ Status takeFour(std::string_view key, std::string_view value, long low,
     if (sound) taken[i] = static_cast<T>(*n);
   }
   if (!sound) {
-    return refused(key, "takes four " + std::string(what) +
-                            ", for the VAT keys 0, 1, 2 and 3");
+    return refused(key, base::tr(refusal));
   }
   out = taken;
   return {};
@@ -87,9 +93,9 @@ Status takeExpenseAccounts(std::string_view value,
   }
   if (!sound) {
     return refused(kExpenseKey,
-                   "takes an account, then CENTRE=ACCOUNT for each cost "
-                   "centre (1 to 99) with an account of its own: 4900 "
-                   "1=4930 2=4210");
+                   base::tr("{1} takes an account, then CENTRE=ACCOUNT for "
+                            "each cost centre (1 to 99) with an account of "
+                            "its own: 4900 1=4930 2=4210"));
   }
   datev.expenseAccount = *fallback;
   datev.centreAccounts = std::move(centres);
@@ -103,8 +109,8 @@ Status takeAutomaticAccounts(std::string_view value,
     std::optional<long> account = base::wholeNumber(item, 1, kLargestAccount);
     if (!account) {
       return refused(kAutomaticKey,
-                     "takes the accounts with DATEV's automatic, none or "
-                     "more: 8300 8400");
+                     base::tr("{1} takes the accounts with DATEV's "
+                              "automatic, none or more: 8300 8400"));
     }
     accounts.push_back(*account);
   }
@@ -120,8 +126,8 @@ Status takeFiscalYearStart(std::string_view value,
   }
   if (!month) {
     return refused(kFiscalYearKey,
-                   "takes the first day of the fiscal year as MM-01: 01-01 "
-                   "from January, 07-01 from July");
+                   base::tr("{1} takes the first day of the fiscal year as "
+                            "MM-01: 01-01 from January, 07-01 from July"));
   }
   datev.fiscalYearStartMonth = static_cast<int>(*month);
   return {};
@@ -136,7 +142,7 @@ Status takeChart(std::string_view value, reports::DatevSettings& datev) {
   } else if (upper == "SKR04") {
     datev.chart = reports::DatevChart::kSkr04;
   } else {
-    return refused(kChartKey, "takes SKR03 or SKR04");
+    return refused(kChartKey, base::tr("{1} takes SKR03 or SKR04"));
   }
   return {};
 }
@@ -146,20 +152,23 @@ struct NumberKey {
   std::string_view key;
   long low;
   long high;
-  std::string_view what;
+  /// Names the key {1}; shown through tr().
+  const char* refusal;
   long reports::DatevSettings::*longField;
   int reports::DatevSettings::*intField;
 };
 
 constexpr NumberKey kNumberKeys[] = {
     {kDatevConsultantKey, 1001, 9'999'999,
-     "(the advisor's Beraternummer) takes 1001 to 9999999",
+     base::trLater("{1} (the advisor's Beraternummer) takes 1001 to 9999999"),
      &reports::DatevSettings::consultant, nullptr},
-    {kDatevClientKey, 1, 99'999, "(the Mandantennummer) takes 1 to 99999",
+    {kDatevClientKey, 1, 99'999,
+     base::trLater("{1} (the Mandantennummer) takes 1 to 99999"),
      &reports::DatevSettings::client, nullptr},
-    {kLengthKey, 4, 8, "takes 4 to 8 digits", nullptr,
+    {kLengthKey, 4, 8, base::trLater("{1} takes 4 to 8 digits"), nullptr,
      &reports::DatevSettings::accountLength},
-    {kAutomaticOffKey, 1, kLargestBuKey, "takes a BU key, 1 to 9999", nullptr,
+    {kAutomaticOffKey, 1, kLargestBuKey,
+     base::trLater("{1} takes a BU key, 1 to 9999"), nullptr,
      &reports::DatevSettings::automaticOffKey},
 };
 
@@ -201,7 +210,7 @@ Status takeDatevSetting(std::string_view key, std::string_view value,
   for (const NumberKey& k : kNumberKeys) {
     if (k.key != key) continue;
     std::optional<long> n = base::wholeNumber(value, k.low, k.high);
-    if (!n) return refused(key, std::string(k.what));
+    if (!n) return refused(key, base::tr(k.refusal));
     if (k.longField != nullptr) datev.*k.longField = *n;
     if (k.intField != nullptr) datev.*k.intField = static_cast<int>(*n);
     return {};
@@ -211,22 +220,22 @@ Status takeDatevSetting(std::string_view key, std::string_view value,
   if (key == kExpenseKey) return takeExpenseAccounts(value, datev);
   if (key == kAutomaticKey) return takeAutomaticAccounts(value, datev);
   if (key == kRevenueKey) {
-    return takeFour(key, value, 1, kLargestAccount, "accounts",
+    return takeFour(key, value, 1, kLargestAccount, kFourAccounts,
                     datev.revenueAccounts);
   }
   if (key == kOutputVatKey) {
-    return takeFour(key, value, 1, kLargestAccount, "accounts",
+    return takeFour(key, value, 1, kLargestAccount, kFourAccounts,
                     datev.outputVatAccounts);
   }
   if (key == kInputVatKey) {
-    return takeFour(key, value, 1, kLargestAccount, "accounts",
+    return takeFour(key, value, 1, kLargestAccount, kFourAccounts,
                     datev.inputVatAccounts);
   }
   if (key == kRevenueBuKey) {
-    return takeFour(key, value, 0, kLargestBuKey, "BU keys (0: none)",
+    return takeFour(key, value, 0, kLargestBuKey, kFourBuKeys,
                     datev.revenueBuKeys);
   }
-  return takeFour(key, value, 0, kLargestBuKey, "BU keys (0: none)",
+  return takeFour(key, value, 0, kLargestBuKey, kFourBuKeys,
                   datev.expenseBuKeys);
 }
 
@@ -249,10 +258,12 @@ Status checkDatevSettings(const reports::DatevSettings& datev) {
   for (const auto& [key, accounts] : lists) {
     auto wide = std::find_if_not(accounts.begin(), accounts.end(), fits);
     if (wide != accounts.end()) {
-      return refused(key, "names " + std::to_string(*wide) +
-                              ", which has more digits than "
-                              "datev_account_length (" +
-                              std::to_string(datev.accountLength) + ")");
+      return Status::failure(
+          kExitWrongUse,
+          base::fill(base::tr("{1} names {2}, which has more digits than "
+                              "datev_account_length ({3})"),
+                     {key, std::to_string(*wide),
+                      std::to_string(datev.accountLength)}));
     }
   }
   return {};
@@ -307,11 +318,14 @@ Status datevBatchReady(const reports::DatevSettings& datev,
   if (missing.empty()) return {};
   return Status::failure(
       kExitWrongUse,
-      std::string(command) + ": a DATEV batch needs " + std::string(missing) +
-          " in the settings (" +
-          (missing == kDatevConsultantKey ? "the advisor's Beraternummer"
-                                          : "the Mandantennummer") +
-          ", which the tax advisor gives)");
+      base::fill(missing == kDatevConsultantKey
+                     ? base::tr("{1}: a DATEV batch needs {2} in the settings "
+                                "(the advisor's Beraternummer, which the tax "
+                                "advisor gives)")
+                     : base::tr("{1}: a DATEV batch needs {2} in the settings "
+                                "(the Mandantennummer, which the tax advisor "
+                                "gives)"),
+                 {command, missing}));
 }
 
 }  // namespace app

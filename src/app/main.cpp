@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/command_output.h"
+#include "app/message_language.h"
 #include "app/password_hash.h"
 #include "app/program_command.h"
 #include "app/secret_line.h"
@@ -47,7 +48,7 @@ int tellSafely(const app::Status& status) {
 
 // The first start's notice would vanish under the screen at once.
 void waitForEnter() {
-  std::cerr << "Press Enter to start the cash book. " << std::flush;
+  std::cerr << base::tr("Press Enter to start the cash book. ") << std::flush;
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
   }
@@ -153,12 +154,14 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
   if (!diskette.holdDrive()) {
     return app::Status::failure(
         app::kExitDriveHeld,
-        "drive A: (" + settings.driveA + ") is in use by another program");
+        base::fill(base::tr("drive A: ({1}) is in use by another program"),
+                   {settings.driveA}));
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return app::Status::failure(
         app::kExitWrongUse,
-        "the cash book needs a terminal on standard input and output");
+        base::tr("the cash book needs a terminal on standard input and "
+                 "output"));
   }
   if (firstStart) waitForEnter();
   printer::Printer printerChannel(*printer.sink);
@@ -219,12 +222,13 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::useMessageLanguage();
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {
     return tellSafely(app::Status::failure(app::kExitFailure, error.what()));
   } catch (...) {
-    return tellSafely(app::Status::failure(app::kExitFailure,
-                                           "stopped by an unknown failure"));
+    return tellSafely(app::Status::failure(
+        app::kExitFailure, base::tr("stopped by an unknown failure")));
   }
 }

@@ -8,13 +8,13 @@
 #include "app/command_output.h"
 #include "app/whole_file.h"
 #include "base/local_time.h"
+#include "base/translation.h"
 #include "printer/pdf_writer.h"
 #include "printer/print_renderer.h"
 
 namespace app {
 namespace {
 
-constexpr char kUsage[] = "usage: kassabuch render SPOOLFILE OUTPUT.pdf\n";
 constexpr std::string_view kStandardStream = "-";
 constexpr char kPrefix[] = "kassabuch render: ";
 
@@ -34,7 +34,8 @@ Outcome<std::string> readSpool(const std::string& spoolPath) {
                                    ? readWholeStream(STDIN_FILENO)
                                    : readWholeFile(spoolPath);
   if (bytes.ok()) return bytes;
-  return failed("cannot read " + spoolPath + ": " + bytes.status().message());
+  return failed(base::fill(base::tr("cannot read {1}: {2}"),
+                           {spoolPath, bytes.status().message()}));
 }
 
 // The spool file's bytes as the PDF of its sheets.
@@ -42,14 +43,16 @@ Outcome<std::string> pdfOf(const std::string& spoolPath,
                            const std::string& bytes) {
   auto sheets = printer::renderPrintStream(bytes);
   if (sheets.empty()) {
-    return failed(spoolPath + " holds no printable text; no PDF written");
+    return failed(base::fill(
+        base::tr("{1} holds no printable text; no PDF written"), {spoolPath}));
   }
   if (!printer::pdfSupported()) {
-    return failed("this kassabuch was built without PDF support (cairo)");
+    return failed(
+        base::tr("this kassabuch was built without PDF support (cairo)"));
   }
   auto pdf = printer::writePdf(
       sheets, {spoolTitle(spoolPath), base::systemLocalTime()});
-  if (!pdf) return failed("the PDF could not be made");
+  if (!pdf) return failed(base::tr("the PDF could not be made"));
   return std::move(*pdf);
 }
 
@@ -62,7 +65,8 @@ Status writeOut(const std::string& pdfPath, const std::string& pdf) {
   // Never half a PDF under the name the user gave, nor an earlier one lost.
   Status written = writeWholeFile(pdfPath, pdf, FileMode::kShared);
   if (written.ok()) return written;
-  return failed("cannot write " + pdfPath + ": " + written.message());
+  return failed(base::fill(base::tr("cannot write {1}: {2}"),
+                           {pdfPath, written.message()}));
 }
 
 Status render(const std::string& spoolPath, const std::string& pdfPath) {
@@ -77,7 +81,8 @@ Status render(const std::string& spoolPath, const std::string& pdfPath) {
 
 int runRenderCommand(const std::vector<std::string>& args) {
   if (args.size() != 2) {
-    std::cerr << kUsage;
+    std::cerr << base::tr("usage: kassabuch render SPOOLFILE OUTPUT.pdf")
+              << '\n';
     return kExitWrongUse;
   }
   Status rendered = render(args[0], args[1]);

@@ -15,6 +15,7 @@
 #include "base/cp437.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
+#include "base/translation.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer_setting.h"
 
@@ -32,11 +33,13 @@ const books::KeyRates& monthRates(const ReportContext& context, int year,
 Outcome<int> monthOf(const CommandOptions& options, std::string_view command) {
   auto it = options.values.find(kMonthOption);
   if (it == options.values.end()) {
-    return Status::wrongUse(std::string(command) + ": --month N is needed");
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: --month N is needed"), {command}));
   }
   std::optional<long> month = base::wholeNumber(it->second, 1, 12);
   if (!month) {
-    return Status::wrongUse(std::string(command) + ": --month takes 1 to 12");
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: --month takes 1 to 12"), {command}));
   }
   return static_cast<int>(*month);
 }
@@ -47,7 +50,8 @@ Outcome<int> yearOf(const ReportContext& context, const CommandOptions& options,
       options.valueOr(kYearOption, std::to_string(booksYear(context))), 1,
       9999);
   if (!year) {
-    return Status::wrongUse(std::string(command) + ": --year takes 1 to 9999");
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: --year takes 1 to 9999"), {command}));
   }
   return static_cast<int>(*year);
 }
@@ -57,7 +61,8 @@ Status noReport(std::string message) {
 }
 
 Status noJournal(int month) {
-  return noReport("no journal of " + monthText(month) + " on drive A:");
+  return noReport(base::fill(base::tr("no journal of {1} on drive A:"),
+                             {monthText(month)}));
 }
 
 Outcome<CommandOptions> readOptions(std::string_view name,
@@ -65,8 +70,8 @@ Outcome<CommandOptions> readOptions(std::string_view name,
   const CommandSpec& command = *findCommand(name);
   Outcome<CommandOptions> options = parseCommandOptions(command, arguments);
   if (options.ok() && command.words.empty() && !options->words.empty()) {
-    return Status::wrongUse(std::string(name) + ": unexpected " +
-                            options->words.front());
+    return Status::wrongUse(base::fill(base::tr("{1}: unexpected {2}"),
+                                       {name, options->words.front()}));
   }
   return options;
 }
@@ -86,8 +91,9 @@ Status takeAccess(ReportContext& context) {
 // --- reading drive A: -----------------------------------------------------
 
 std::string monthText(int month) {
-  return base::cp437ToUtf8(books::monthNameOf(month)) + " (month " +
-         std::to_string(month) + ")";
+  return base::fill(
+      base::tr("{1} (month {2})"),
+      {base::cp437ToUtf8(books::monthNameOf(month)), std::to_string(month)});
 }
 
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
@@ -107,10 +113,10 @@ Outcome<long> lastBookingOf(ReportContext& context,
   } catch (const base::DeviceError& error) {
     if (error.code() != base::kDamagedMonthFile) throw;
     context.diskette.closeAllFiles();
-    return noReport("the journal of " + monthText(month) +
-                    " on drive A: is damaged (" + error.what() +
-                    "); 'kassabuch check --month " + std::to_string(month) +
-                    "' tells more");
+    return noReport(
+        base::fill(base::tr("the journal of {1} on drive A: is damaged ({2}); "
+                            "'kassabuch check --month {3}' tells more"),
+                   {monthText(month), error.what(), std::to_string(month)}));
   }
 }
 
@@ -134,29 +140,33 @@ std::string failureText(const Settings& settings,
                         const base::DeviceError& error) {
   switch (error.code()) {
     case base::kPrinterNotReady:
-      return "the printer (" + settings.printer + ") is not ready";
+      return base::fill(base::tr("the printer ({1}) is not ready"),
+                        {settings.printer});
     case base::kDriveNotReady:
-      return "drive A: (" + settings.driveA + ") is not ready";
+      return base::fill(base::tr("drive A: ({1}) is not ready"),
+                        {settings.driveA});
     case base::kDamagedMonthFile:
-      return "the journal of " + base::cp437ToUtf8(error.fileName()) +
-             " on drive A: is damaged (" + error.what() +
-             "); 'kassabuch check' tells more";
+      return base::fill(base::tr("the journal of {1} on drive A: is damaged "
+                                 "({2}); 'kassabuch check' tells more"),
+                        {base::cp437ToUtf8(error.fileName()), error.what()});
     case base::kDamagedCountFile:
-      return "the cost-centre count on drive A: is damaged";
+      return base::tr("the cost-centre count on drive A: is damaged");
     case base::kDamagedFile:
-      return "the file " + base::cp437ToUtf8(error.fileName()) +
-             " on drive A: is not a plain file (a link, a directory or a "
-             "device) and is left as it is";
+      return base::fill(base::tr("the file {1} on drive A: is not a plain "
+                                 "file (a link, a directory or a device) and "
+                                 "is left as it is"),
+                        {base::cp437ToUtf8(error.fileName())});
     case base::kDriveInUse:
       // What the report view says of a file that never holds still.
-      return "the file " + base::cp437ToUtf8(error.fileName()) +
-             " on drive A: changed each time it was read; another program "
-             "keeps writing it";
+      return base::fill(base::tr("the file {1} on drive A: changed each "
+                                 "time it was read; another program keeps "
+                                 "writing it"),
+                        {base::cp437ToUtf8(error.fileName())});
     case base::kDiskFull:
-      return "drive A: is full";
+      return base::tr("drive A: is full");
     default:
-      return "drive A: failed with error " + std::to_string(error.code()) +
-             " (" + error.what() + ")";
+      return base::fill(base::tr("drive A: failed with error {1} ({2})"),
+                        {std::to_string(error.code()), error.what()});
   }
 }
 
@@ -168,8 +178,9 @@ namespace {
 // output is, with why.
 Status outputFailure(const std::string& outputFile, const Status& written) {
   if (written.ok()) return written;
-  return Status::failure(
-      kExitFailure, "cannot write " + outputFile + ": " + written.message());
+  return Status::failure(kExitFailure,
+                         base::fill(base::tr("cannot write {1}: {2}"),
+                                    {outputFile, written.message()}));
 }
 
 }  // namespace

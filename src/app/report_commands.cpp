@@ -17,6 +17,7 @@
 #include "base/blanks.h"
 #include "base/cp437.h"
 #include "base/device_error.h"
+#include "base/translation.h"
 #include "books/booking_dates.h"
 #include "books/cost_centre_table.h"
 #include "books/month_journal.h"
@@ -105,8 +106,10 @@ void tellDates(ReportContext& context, const ExportRequest& request,
                books::MonthJournal& journal, long last,
                books::JournalRecord& booking) {
   if (!request.yearGiven) {
-    context.err << "kassabuch: no --year given; the dates are in "
-                << request.year << '\n';
+    context.err << "kassabuch: "
+                << base::fill(base::tr("no --year given; the dates are in {1}"),
+                              {std::to_string(request.year)})
+                << '\n';
   }
   books::BookingDates dates(request.month, request.year);
   for (long r = books::kFirstBookingRecord; r <= last; ++r) {
@@ -136,7 +139,10 @@ Status exportWorkbook(ReportContext& context, const ExportRequest& request,
   Outcome<std::string> bytes =
       xlsxWorkbookBytes({reports::bookingsSheet(month, centres),
                          reports::vatSheet(reports::vatReport(month))});
-  if (!bytes.ok()) return noReport("no workbook: " + bytes.status().message());
+  if (!bytes.ok()) {
+    return noReport(
+        base::fill(base::tr("no workbook: {1}"), {bytes.status().message()}));
+  }
   return deliver(context, request.outputFile, *bytes);
 }
 
@@ -229,7 +235,8 @@ Outcome<ExportFormat> exportFormat(const CommandOptions& options) {
   if (format == "ledger") return ExportFormat::kLedger;
   if (format == "xlsx") return ExportFormat::kXlsx;
   if (format == "datev") return ExportFormat::kDatev;
-  return Status::wrongUse("export: --format takes csv, ledger, xlsx or datev");
+  return Status::wrongUse(
+      base::tr("export: --format takes csv, ledger, xlsx or datev"));
 }
 
 // The file of --output; "" for standard output.
@@ -241,17 +248,18 @@ Outcome<std::string> exportOutput(const ReportContext& context,
   if (file == "-") file.clear();
   if (format == ExportFormat::kXlsx && file.empty() && context.outIsTerminal) {
     return Status::wrongUse(
-        "export: a workbook goes to --output FILE or into a pipe, "
-        "not to the terminal");
+        base::tr("export: a workbook goes to --output FILE or into a pipe, "
+                 "not to the terminal"));
   }
   // Windows-1252 on a UTF-8 terminal is a garbled batch nobody imports.
   if (format == ExportFormat::kDatev && file.empty() && context.outIsTerminal) {
     return Status::wrongUse(
-        "export: a DATEV batch goes to --output FILE or into a pipe, "
-        "not to the terminal");
+        base::tr("export: a DATEV batch goes to --output FILE or into a "
+                 "pipe, not to the terminal"));
   }
   if (!file.empty() && insideDrive(file, context.settings.driveA)) {
-    return Status::wrongUse("export: --output must not lie on drive A:");
+    return Status::wrongUse(
+        base::tr("export: --output must not lie on drive A:"));
   }
   return file;
 }
@@ -275,11 +283,12 @@ Outcome<ExportRequest> exportRequest(const ReportContext& context,
   request.format = *format;
   request.byteOrderMark = options->has(kByteOrderMarkOption);
   if (request.byteOrderMark && request.format != ExportFormat::kCsv) {
-    return Status::wrongUse("export: --bom is for the csv only");
+    return Status::wrongUse(base::tr("export: --bom is for the csv only"));
   }
   // A spreadsheet's dates begin with 1900.
   if (request.format == ExportFormat::kXlsx && request.year < 1900) {
-    return Status::wrongUse("export: a workbook's year is 1900 or later");
+    return Status::wrongUse(
+        base::tr("export: a workbook's year is 1900 or later"));
   }
   if (request.format == ExportFormat::kDatev) {
     Status ready = datevBatchReady(context.settings.datev, "export");
@@ -322,7 +331,7 @@ Status vatCommand(ReportContext& context, const CommandArguments& arguments) {
   if (!month.ok()) return month.status();
   std::string format = options->valueOr(kFormatOption, "table");
   if (format != "table" && format != "csv") {
-    return Status::wrongUse("vat: --format takes table or csv");
+    return Status::wrongUse(base::tr("vat: --format takes table or csv"));
   }
   return withAccess(context,
                     [&] { return writeVat(context, *month, format == "csv"); });
@@ -405,7 +414,10 @@ Status sendPrintJob(ReportContext& context, const PrintRequest& request,
     throw;
   }
   printer.endJob(label);
-  if (!printed) return noReport("no bookings in " + monthText(request.month));
+  if (!printed) {
+    return noReport(
+        base::fill(base::tr("no bookings in {1}"), {monthText(request.month)}));
+  }
   return {};
 }
 
@@ -428,12 +440,13 @@ Status printJob(ReportContext& context, const PrintRequest& request,
 Status printTheMonth(ReportContext& context, const PrintRequest& request) {
   books::CostCentreTable centres;
   if (!request.journal && !loadHeadings(context.diskette, centres)) {
-    return noReport("no cost centres are set up on drive A:");
+    return noReport(base::tr("no cost centres are set up on drive A:"));
   }
   // Checked before the first printer byte, so a month that has nothing
   // to print sends nothing.
   if (!hasBookings(context.diskette, books::monthNameOf(request.month))) {
-    return noReport("no bookings in " + monthText(request.month));
+    return noReport(
+        base::fill(base::tr("no bookings in {1}"), {monthText(request.month)}));
   }
   return printJob(context, request, centres);
 }
@@ -444,7 +457,7 @@ Outcome<PrintRequest> printRequest(const CommandArguments& arguments) {
   const std::vector<std::string>& words = options->words;
   if (words.size() != 1 ||
       (words[0] != "journal" && words[0] != "distribution")) {
-    return Status::wrongUse("print: say journal or distribution");
+    return Status::wrongUse(base::tr("print: say journal or distribution"));
   }
   Outcome<int> month = monthOf(*options, "print");
   if (!month.ok()) return month.status();
@@ -454,7 +467,7 @@ Outcome<PrintRequest> printRequest(const CommandArguments& arguments) {
       pageText.data(), pageText.data() + pageText.size(), firstPage);
   if (failed != std::errc() || end != pageText.data() + pageText.size() ||
       !std::isfinite(firstPage)) {
-    return Status::wrongUse("print: --first-page takes a number");
+    return Status::wrongUse(base::tr("print: --first-page takes a number"));
   }
   return PrintRequest{words[0] == "journal", *month, firstPage};
 }
@@ -462,7 +475,9 @@ Outcome<PrintRequest> printRequest(const CommandArguments& arguments) {
 Status printCommand(ReportContext& context, const CommandArguments& arguments) {
   Outcome<PrintRequest> request = printRequest(arguments);
   if (!request.ok()) return request.status();
-  if (context.printer == nullptr) return noReport("no printer is set up");
+  if (context.printer == nullptr) {
+    return noReport(base::tr("no printer is set up"));
+  }
   return withAccess(context, [&] { return printTheMonth(context, *request); });
 }
 

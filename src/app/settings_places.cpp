@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/local_time.h"
+#include "base/translation.h"
 
 namespace app {
 namespace {
@@ -51,8 +52,8 @@ Outcome<SettingsPlaces> deliveredPlaces(const Environment& environment) {
   std::string config = absoluteOrEmpty(environment("XDG_CONFIG_HOME"));
   std::string data = absoluteOrEmpty(environment("XDG_DATA_HOME"));
   if ((config.empty() || data.empty()) && home.empty()) {
-    return Status::failure(kExitWrongUse,
-                           "cannot find the home directory; set HOME");
+    return Status::failure(
+        kExitWrongUse, base::tr("cannot find the home directory; set HOME"));
   }
   if (config.empty()) config = home + "/.config";
   if (data.empty()) data = home + "/.local/share";

@@ -29,6 +29,8 @@
 #include <string>
 #include <utility>
 
+#include "base/translation.h"
+
 namespace app {
 
 // The exit statuses of the program (the README's table).
@@ -132,7 +134,7 @@ class [[nodiscard]] Outcome {
   if (!status.message().empty()) {
     err << "kassabuch: " << status.message();
     if (status.pointsToHelp()) {
-      err << "\nTry 'kassabuch --help' for more information.";
+      err << '\n' << base::tr("Try 'kassabuch --help' for more information.");
     }
     err << '\n';
   }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/whole_file.h"
+#include "base/translation.h"
 
 namespace app {
 namespace {
@@ -166,13 +167,14 @@ Status failed(std::string what) {
 Status writeXlsxWorkbook(const std::string& path,
                          const std::vector<reports::Sheet>& sheets) {
   lxw_workbook* workbook = workbook_new(path.c_str());
-  if (workbook == nullptr) return failed("cannot start the workbook");
+  if (workbook == nullptr) return failed(base::tr("cannot start the workbook"));
   Formats formats = addFormats(workbook);
   std::string failure;
   for (const reports::Sheet& data : sheets) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, data.name.c_str());
     if (sheet == nullptr) {
-      failure = "no sheet can be named \"" + data.name + "\"";
+      failure =
+          base::fill(base::tr("no sheet can be named \"{1}\""), {data.name});
       break;
     }
     lxw_error error = writeSheet(sheet, data, formats);
@@ -194,7 +196,8 @@ Outcome<std::string> xlsxWorkbookBytes(
                      "/kassabuch-XXXXXX.xlsx";
   int fd = mkstemps(path.data(), 5);
   if (fd < 0) {
-    return failed(std::string("no temporary file: ") + std::strerror(errno));
+    return failed(
+        base::fill(base::tr("no temporary file: {1}"), {std::strerror(errno)}));
   }
   close(fd);
   Status written = writeXlsxWorkbook(path, sheets);

@@ -11,6 +11,7 @@
 #include "app/log_verification.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
+#include "base/translation.h"
 #include "books/booking_dates.h"
 #include "books/change_log.h"
 #include "books/cost_centre_table.h"
@@ -58,9 +59,10 @@ Outcome<double> openingCash(const ReportContext& context,
   if (!options.has(kOpeningOption)) return context.settings.openingCash;
   std::optional<double> cash = cashAmount(options.valueOr(kOpeningOption, ""));
   if (!cash) {
-    return Status::wrongUse(std::string(command) +
-                            ": --opening takes an amount such as 1234.56 or "
-                            "1234,56, without group marks");
+    return Status::wrongUse(
+        base::fill(base::tr("{1}: --opening takes an amount such as 1234.56 "
+                            "or 1234,56, without group marks"),
+                   {command}));
   }
   return *cash;
 }
@@ -167,7 +169,7 @@ Status checkDrive(ReportContext& context, int shown, double opening) {
                                      shown, centreCount.value_or(0), opening);
   if (months.checked.empty()) {
     context.out.flush();
-    return shown == 0 ? noReport("no month journal on drive A:")
+    return shown == 0 ? noReport(base::tr("no month journal on drive A:"))
                       : noJournal(shown);
   }
   if (shown == 0) handCentreFiles(context.diskette, log);
@@ -224,7 +226,7 @@ Outcome<std::vector<MonthOnDrive>> monthsOnDrive(ReportContext& context) {
     months.push_back({month, *last});
     journal->close();
   }
-  if (months.empty()) return noReport("no month journal on drive A:");
+  if (months.empty()) return noReport(base::tr("no month journal on drive A:"));
   return months;
 }
 
@@ -249,8 +251,9 @@ Status readMonths(ReportContext& context,
     // was deleted or put on another diskette while the command ran.
     if (journal->lastBooking() < m.lastBooking) {
       context.diskette.closeAllFiles();
-      return noReport("the journal of " + monthText(m.month) +
-                      " on drive A: changed while it was read");
+      return noReport(base::fill(base::tr("the journal of {1} on drive A: "
+                                          "changed while it was read"),
+                                 {monthText(m.month)}));
     }
     begin(m.month);
     for (long r = books::kFirstBookingRecord; r <= m.lastBooking; ++r) {
@@ -346,8 +349,11 @@ Status writeYearDatev(ReportContext& context, const YearRequest& request,
                       const std::vector<MonthOnDrive>& months) {
   int year = request.year;
   if (std::vector<int> missing = missingMonths(months); !missing.empty()) {
-    context.err << "kassabuch: " << kNoFileFor << namesOf(missing)
-                << "; the batch has no bookings of them\n";
+    context.err << "kassabuch: "
+                << base::fill(
+                       base::tr("{1}; the batch has no bookings of them"),
+                       {std::string(kNoFileFor) + namesOf(missing)})
+                << '\n';
   }
   std::optional<books::BookingDates> dates;
   return writeDatevBatch(
@@ -380,7 +386,10 @@ Status writeYearWorkbook(ReportContext& context,
     sheets.push_back(reports::sheetOf(table));
   }
   Outcome<std::string> bytes = xlsxWorkbookBytes(sheets);
-  if (!bytes.ok()) return noReport("no workbook: " + bytes.status().message());
+  if (!bytes.ok()) {
+    return noReport(
+        base::fill(base::tr("no workbook: {1}"), {bytes.status().message()}));
+  }
   return deliver(context, "", *bytes);
 }
 
@@ -389,16 +398,16 @@ Status writeYearWorkbook(ReportContext& context,
 Status datevYearReady(const ReportContext& context) {
   if (context.outIsTerminal) {
     return Status::wrongUse(
-        "year: a DATEV batch goes into a file or a pipe, not to the "
-        "terminal");
+        base::tr("year: a DATEV batch goes into a file or a pipe, not to "
+                 "the terminal"));
   }
   const reports::DatevSettings& datev = context.settings.datev;
   if (datev.fiscalYearStartMonth != 1) {
     return Status::failure(
         kExitWrongUse,
-        "year: a DATEV batch of a calendar year needs a fiscal year from "
-        "January (datev_fiscal_year_start = 01-01); with another fiscal "
-        "year, export the months one by one");
+        base::tr("year: a DATEV batch of a calendar year needs a fiscal "
+                 "year from January (datev_fiscal_year_start = 01-01); with "
+                 "another fiscal year, export the months one by one"));
   }
   return datevBatchReady(datev, "year");
 }
@@ -413,12 +422,12 @@ Outcome<YearRequest> yearRequest(const ReportContext& context,
   if (format != "table" && format != "csv" && format != "ledger" &&
       format != "xlsx" && format != "datev") {
     return Status::wrongUse(
-        "year: --format takes table, csv, ledger, xlsx or datev");
+        base::tr("year: --format takes table, csv, ledger, xlsx or datev"));
   }
   if (format == "xlsx" && context.outIsTerminal) {
     return Status::wrongUse(
-        "year: a workbook goes into a file or a pipe, not to the "
-        "terminal");
+        base::tr("year: a workbook goes into a file or a pipe, not to the "
+                 "terminal"));
   }
   if (format == "datev") {
     Status ready = datevYearReady(context);

@@ -11,11 +11,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/translation.h"
+
 namespace terminal {
 namespace {
-
-constexpr const char* kWhatWorks =
-    "; the cash book needs a full-screen terminal such as xterm or linux";
 
 bool isUnsetLocale(const char* name) {
   if (name == nullptr) return true;
@@ -36,24 +35,35 @@ void useTerminalLocale() {
 std::string terminalProblem() {
   const char* name = std::getenv("TERM");
   if (name == nullptr || *name == '\0') {
-    return std::string("TERM is not set") + kWhatWorks;
+    return base::tr(
+        "TERM is not set; the cash book needs a full-screen terminal such "
+        "as xterm or linux");
   }
   std::string term = name;
   int status = 0;
   if (setupterm(name, STDOUT_FILENO, &status) != OK) {
     if (status == -1) {
-      return "cannot find the terminal descriptions (terminfo) for TERM=" +
-             term + kWhatWorks;
+      return base::fill(
+          base::tr("cannot find the terminal descriptions (terminfo) for "
+                   "TERM={1}; the cash book needs a full-screen terminal "
+                   "such as xterm or linux"),
+          {term});
     }
-    return "unknown terminal type TERM=" + term + kWhatWorks;
+    return base::fill(
+        base::tr("unknown terminal type TERM={1}; the cash book needs a "
+                 "full-screen terminal such as xterm or linux"),
+        {term});
   }
   const char* cursorAddress = tigetstr("cup");
   bool placesCursor =
       cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   if (!placesCursor) {
-    return "the terminal type TERM=" + term + " cannot place the cursor" +
-           kWhatWorks;
+    return base::fill(
+        base::tr("the terminal type TERM={1} cannot place the cursor; the "
+                 "cash book needs a full-screen terminal such as xterm or "
+                 "linux"),
+        {term});
   }
   return "";
 }

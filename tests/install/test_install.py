@@ -28,6 +28,8 @@ INSTALLED = [
     "share/doc/kassabuch/changelog.gz",
     "share/doc/kassabuch/copyright",
     "share/doc/kassabuch/journal-page.png",
+    "share/locale/de/LC_MESSAGES/kassabuch.mo",
+    "share/man/de/man1/kassabuch.1.gz",
     "share/man/man1/kassabuch.1.gz",
 ]
 
@@ -146,15 +148,45 @@ class Installed(unittest.TestCase):
         self.assertIn("--output FILE", usage)
         assert_hardened(self, BINARY)
 
-    def test_man_page_shows_without_warnings(self):
-        page = DESTDIR + PREFIX + "/share/man/man1/kassabuch.1.gz"
-        shown = checked(["man", "--warnings", "-l", page],
-                        env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
-        self.assertEqual("", shown.stderr.decode())
-        text = shown.stdout.decode()
-        for heading in ("SYNOPSIS", "MAIN MENU", "COMMANDS", "SETTINGS",
-                        "PRINTER", "FILES", "EXIT STATUS", "EXAMPLES"):
-            self.assertIn("\n" + heading + "\n", text)
+    def test_finds_its_catalogue_under_the_destdir(self):
+        german = run([BINARY, "render"], env={
+            "PATH": "/usr/bin:/bin", "LANG": "de_DE.UTF-8",
+            "LOCPATH": os.environ["KASSABUCH_TEST_LOCALES"]})
+        self.assertEqual("Aufruf: kassabuch render SPOOLFILE OUTPUT.pdf\n",
+                         german.stderr.decode())
+
+    def test_man_pages_show_without_warnings(self):
+        pages = {
+            "man1": ("SYNOPSIS", "MAIN MENU", "COMMANDS", "SETTINGS",
+                     "PRINTER", "FILES", "EXIT STATUS", "EXAMPLES"),
+            "de/man1": ("ÜBERSICHT", "HAUPTMENÜ", "BEFEHLE", "EINSTELLUNGEN",
+                        "DRUCKER", "DATEIEN", "EXIT-STATUS", "BEISPIELE"),
+        }
+        for folder, headings in pages.items():
+            with self.subTest(folder=folder):
+                page = "%s%s/share/man/%s/kassabuch.1.gz" % (DESTDIR, PREFIX,
+                                                             folder)
+                shown = checked(["man", "--warnings", "-E", "UTF-8", "-l",
+                                 page],
+                                env=dict(os.environ, MANWIDTH="80",
+                                         LC_ALL="C.UTF-8"))
+                self.assertEqual("", shown.stderr.decode())
+                text = shown.stdout.decode()
+                for heading in headings:
+                    self.assertIn("\n" + heading + "\n", text)
+                # Markup that scdoc leaves as it is (in headings, after
+                # a character of a word).
+                self.assertNotRegex(text, r"(?<!\w)([*_])\w+\1(?!\w)")
+                self.assertEqual(1, len(re.findall(r"\n {7}pdf\|\w+\n",
+                                                   text)))
+
+    def test_man_finds_the_german_page(self):
+        # man -M looks in no language's folder; MANPATH does.
+        found = checked(["man", "-L", "de", "-w", "kassabuch"],
+                        env=dict(os.environ,
+                                 MANPATH=DESTDIR + PREFIX + "/share/man"))
+        self.assertTrue(found.stdout.decode().strip().endswith(
+            "/share/man/de/man1/kassabuch.1.gz"), found.stdout)
 
     def test_completion_is_registered_when_sourced(self):
         script = DESTDIR + PREFIX + "/share/bash-completion/completions/" \

@@ -1,0 +1,93 @@
+"""The command line's language: German from the catalogue beside the
+program when LC_MESSAGES, LANG or LANGUAGE ask for it as gettext reads
+them, today's English under C and an English locale. Runs the real
+binary without a terminal; the locales come from the test_locales
+fixture through LOCPATH."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = None
+ENGLISH_HINT = "Try 'kassabuch --help' for more information.\n"
+GERMAN_HINT = "»kassabuch --help« liefert weitere Informationen.\n"
+ENGLISH_USAGE = "usage: kassabuch render SPOOLFILE OUTPUT.pdf\n"
+GERMAN_USAGE = "Aufruf: kassabuch render SPOOLFILE OUTPUT.pdf\n"
+
+
+def run(args, home, **locale):
+    """`args` with nothing of the caller's locale but `locale`."""
+    env = {"PATH": "/usr/bin:/bin", "HOME": home,
+           "LOCPATH": os.environ["KASSABUCH_TEST_LOCALES"]}
+    env.update(locale)
+    return subprocess.run([BINARY, *args], env=env, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=60)
+
+
+class MessageLanguage(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory(prefix="kb-language-")
+
+    def tearDown(self):
+        self.home.cleanup()
+
+    def stderr(self, args, **locale):
+        result = run(args, self.home.name, **locale)
+        return result.returncode, result.stderr.decode("utf-8")
+
+    def test_which_locale_gives_which_language(self):
+        # (environment, German?) as gettext picks: LC_ALL before
+        # LC_MESSAGES before LANG, LANGUAGE only where the locale is not C.
+        cases = [
+            ({"LANG": "de_DE.UTF-8"}, True),
+            ({"LC_MESSAGES": "de_DE.UTF-8"}, True),
+            ({"LANG": "en_US.UTF-8", "LANGUAGE": "de"}, True),
+            ({"LANG": "en_US.UTF-8", "LANGUAGE": "fr:de"}, True),
+            ({"LANG": "de_DE.UTF-8", "LANGUAGE": "en"}, False),
+            ({"LANG": "de_DE.UTF-8", "LC_ALL": "C"}, False),
+            ({"LANG": "C", "LANGUAGE": "de"}, False),
+            ({"LANG": "C"}, False),
+            ({"LANG": "en_US.UTF-8"}, False),
+            ({}, False),
+        ]
+        for locale, german in cases:
+            with self.subTest(locale=locale):
+                status, err = self.stderr(["render"], **locale)
+                self.assertEqual(2, status)
+                self.assertEqual(GERMAN_USAGE if german else ENGLISH_USAGE,
+                                 err)
+
+    def test_a_wrong_option_points_to_help_in_german(self):
+        status, err = self.stderr(["--bogus"], LANG="de_DE.UTF-8")
+        self.assertEqual(2, status)
+        self.assertTrue(err.endswith(GERMAN_HINT), err)
+        status, err = self.stderr(["--bogus"], LANG="C")
+        self.assertTrue(err.endswith(ENGLISH_HINT), err)
+
+    def test_parts_stand_where_the_german_puts_them(self):
+        missing = os.path.join(self.home.name, "fehlt.prn")
+        status, err = self.stderr(["render", missing, "out.pdf"],
+                                  LANG="de_DE.UTF-8")
+        self.assertEqual(1, status)
+        self.assertTrue(err.startswith(
+            "kassabuch render: %s kann nicht gelesen werden: " % missing), err)
+        status, err = self.stderr(["render", missing, "out.pdf"],
+                                  LANG="en_US.UTF-8")
+        self.assertEqual("kassabuch render: cannot read %s: No such file or "
+                         "directory\n" % missing, err)
+
+    def test_a_report_commands_refusal_in_german(self):
+        # Through the settings (made at this first start) to the command.
+        status, err = self.stderr(["export"], LANG="de_DE.UTF-8")
+        self.assertEqual(2, status)
+        self.assertIn("kassabuch: export: --month N muss angegeben werden\n",
+                      err)
+        status, err = self.stderr(["export"], LANG="C.UTF-8")
+        self.assertIn("kassabuch: export: --month N is needed\n", err)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
