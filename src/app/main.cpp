@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/command_output.h"
+#include "app/locale_text.h"
 #include "app/password_hash.h"
 #include "app/secret_line.h"
 #include "app/settings.h"
@@ -21,6 +22,7 @@
 #include "app/status.h"
 #include "base/device_error.h"
 #include "base/local_time.h"
+#include "base/translation.h"
 #include "diskette/host_diskette.h"
 #include "menu/end_of_work.h"
 #include "menu/main_menu.h"
@@ -51,26 +53,50 @@ void waitForEnter() {
   }
 }
 
-app::Status setPassword(const std::string& path,
-                        const app::SettingsPlaces& places) {
-  if (isatty(STDIN_FILENO)) {
-    std::cerr << "New password (five characters): " << std::flush;
-  }
-  std::optional<std::string> line = app::readSecretLine(STDIN_FILENO);
-  if (!line) {
+// One answer to a password question, in UTF-8 whatever the set it was
+// typed in; nullopt when nothing came.
+std::optional<std::string> askNewPassword(const char* prompt, bool asking,
+                                          const app::LocaleText& text) {
+  if (asking) std::cerr << prompt << std::flush;
+  return app::readSecretText(STDIN_FILENO, text);
+}
+
+// On a terminal the password is asked twice, since a typing mistake made
+// without echo would lock the user out; a script's pipe gives one line.
+app::Outcome<std::string> readNewPassword() {
+  const bool asking = isatty(STDIN_FILENO) != 0;
+  const app::LocaleText text = app::LocaleText::ofProcess();
+  std::optional<std::string> line = askNewPassword(
+      base::tr("New password (five characters): "), asking, text);
+  if (!line || line->empty()) {
     return app::Status::failure(app::kExitWrongUse,
-                                "no password on standard input");
+                                base::tr("no password given"));
   }
   app::NewPassword password = app::checkNewPassword(*line);
   if (password.refusal != app::PasswordRefusal::kAccepted) {
     return app::Status::failure(
         app::kExitWrongUse, std::string(app::refusalText(password.refusal)));
   }
-  app::Outcome<std::string> hash = app::hashPassword(password.cp437);
+  if (asking && askNewPassword(base::tr("Once more: "), asking, text) != line) {
+    return app::Status::failure(
+        app::kExitWrongUse,
+        base::tr("the two passwords typed differ; the password is not "
+                 "changed"));
+  }
+  return password.cp437;
+}
+
+app::Status setPassword(const std::string& path,
+                        const app::SettingsPlaces& places) {
+  app::Outcome<std::string> password = readNewPassword();
+  if (!password.ok()) return password.status();
+  app::Outcome<std::string> hash = app::hashPassword(*password);
   if (!hash.ok()) return hash.status();
   app::Status stored = app::storePasswordHash(path, places, *hash, std::cerr);
   if (!stored.ok()) return stored;
-  std::cerr << "kassabuch: the new password is stored in " << path << '\n';
+  std::cerr << "kassabuch: "
+            << base::fill(base::tr("the new password is stored in {1}"), {path})
+            << '\n';
   return stored;
 }
 
@@ -150,12 +176,15 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
 // --help, COMMAND --help or --version, on standard output.
 app::Status answerHelpOrVersion(const app::CommandLine& line) {
   app::CommandOutput out(STDOUT_FILENO);
-  if (!line.help) {
-    out << "kassabuch " << KASSABUCH_VERSION << '\n';
-  } else if (line.command != nullptr) {
-    app::printCommandUsage(*line.command, out);
-  } else {
-    app::printUsage(out);
+  {
+    app::TextInLocale inLocale(out);
+    if (!line.help) {
+      out << "kassabuch " << KASSABUCH_VERSION << '\n';
+    } else if (line.command != nullptr) {
+      app::printCommandUsage(*line.command, out);
+    } else {
+      app::printUsage(out);
+    }
   }
   return app::finishOutput(out, app::kStandardOutputName);
 }
@@ -197,6 +226,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the user types and reads is in the terminal's character set;
+  // every message is written in it.
+  terminal::useTerminalLocale();
+  app::TextInLocale messagesInLocale(std::cerr);
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

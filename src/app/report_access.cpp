@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/command_output.h"
+#include "app/locale_text.h"
 #include "app/password_hash.h"
 #include "app/report_diskette.h"
 #include "app/secret_line.h"
@@ -15,6 +16,7 @@
 #include "base/cp437.h"
 #include "base/local_time.h"
 #include "base/number_text.h"
+#include "base/translation.h"
 #include "diskette/host_diskette.h"
 #include "printer/printer_setting.h"
 
@@ -75,10 +77,16 @@ Outcome<CommandOptions> readOptions(std::string_view name,
 
 Status takeAccess(ReportContext& context) {
   std::optional<std::string> answer = context.readPassword();
-  std::optional<std::string> typed;
-  if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
+  // Read as the password screen reads it: blanks at either end dropped,
+  // the rest hashed as code page 437.
+  const std::string trimmed = answer ? base::trimBlanks(*answer) : "";
+  // An empty input is a script that forgot the password, not a guess.
+  if (trimmed.empty()) {
+    return Status::failure(kExitWrongUse, base::tr("no password given"));
+  }
+  std::optional<std::string> typed = base::utf8ToCp437(trimmed);
   if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
-    return Status::failure(kExitWrongPassword, "wrong password");
+    return Status::failure(kExitWrongPassword, base::tr("wrong password"));
   }
   return {};
 }
@@ -220,8 +228,8 @@ namespace {
 int currentYear() { return base::systemLocalTime().year; }
 
 std::optional<std::string> askPassword() {
-  if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
-  return app::readSecretLine(STDIN_FILENO);
+  if (isatty(STDIN_FILENO)) std::cerr << base::tr("Password: ") << std::flush;
+  return app::readSecretText(STDIN_FILENO, LocaleText::ofProcess());
 }
 
 }  // namespace

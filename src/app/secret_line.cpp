@@ -60,4 +60,11 @@ std::optional<std::string> readSecretLine(int fd) {
   return line;
 }
 
+std::optional<std::string> readSecretText(int fd, const LocaleText& text) {
+  std::optional<std::string> line = readSecretLine(fd);
+  if (!line) return line;
+  std::optional<std::string> utf8 = text.toUtf8(*line);
+  return utf8 ? utf8 : line;
+}
+
 }  // namespace app
