@@ -53,21 +53,13 @@ void waitForEnter() {
   }
 }
 
-// One answer to a password question, in UTF-8 whatever the set it was
-// typed in; nullopt when nothing came.
-std::optional<std::string> askNewPassword(const char* prompt, bool asking,
-                                          const app::LocaleText& text) {
-  if (asking) std::cerr << prompt << std::flush;
-  return app::readSecretText(STDIN_FILENO, text);
-}
-
 // On a terminal the password is asked twice, since a typing mistake made
 // without echo would lock the user out; a script's pipe gives one line.
 app::Outcome<std::string> readNewPassword() {
   const bool asking = isatty(STDIN_FILENO) != 0;
   const app::LocaleText text = app::LocaleText::ofProcess();
-  std::optional<std::string> line = askNewPassword(
-      base::tr("New password (five characters): "), asking, text);
+  std::optional<std::string> line = app::readSecretText(
+      STDIN_FILENO, text, base::tr("New password (five characters): "));
   if (!line || line->empty()) {
     return app::Status::failure(app::kExitWrongUse,
                                 base::tr("no password given"));
@@ -77,7 +69,8 @@ app::Outcome<std::string> readNewPassword() {
     return app::Status::failure(
         app::kExitWrongUse, std::string(app::refusalText(password.refusal)));
   }
-  if (asking && askNewPassword(base::tr("Once more: "), asking, text) != line) {
+  if (asking && app::readSecretText(STDIN_FILENO, text,
+                                    base::tr("Once more: ")) != line) {
     return app::Status::failure(
         app::kExitWrongUse,
         base::tr("the two passwords typed differ; the password is not "

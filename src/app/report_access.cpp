@@ -228,8 +228,8 @@ namespace {
 int currentYear() { return base::systemLocalTime().year; }
 
 std::optional<std::string> askPassword() {
-  if (isatty(STDIN_FILENO)) std::cerr << base::tr("Password: ") << std::flush;
-  return app::readSecretText(STDIN_FILENO, LocaleText::ofProcess());
+  return app::readSecretText(STDIN_FILENO, LocaleText::ofProcess(),
+                             base::tr("Password: "));
 }
 
 }  // namespace

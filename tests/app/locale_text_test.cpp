@@ -60,7 +60,7 @@ TEST(LocaleText, LatinOnePasswordTakesTheScreensForm) {
             ::write(ends[1], typed.data(), typed.size()));
   ::close(ends[1]);
   std::optional<std::string> line =
-      app::readSecretText(ends[0], app::LocaleText("ISO-8859-1"));
+      app::readSecretText(ends[0], app::LocaleText("ISO-8859-1"), "");
   ::close(ends[0]);
   ASSERT_TRUE(line);
   app::NewPassword password = app::checkNewPassword(*line);
