@@ -25,7 +25,10 @@ class Shell:
     def __init__(self, k):
         self.k = k
         self.count = 0
+        k.env["PS1"] = "latin1$ "
         k.start(shell=True, wrapper=("luit", "-encoding", "ISO 8859-1", "--"))
+        # What is typed before the shell reads the terminal may be lost.
+        k.wait_for("latin1$ ")
 
     def type(self, line):
         self.count += 1
