@@ -6,6 +6,8 @@
 #include <streambuf>
 #include <string>
 
+#include "base/translation.h"
+
 namespace app {
 
 // Gathers the bytes and writes them in large pieces; a piece larger than
@@ -96,8 +98,9 @@ Status finishOutput(std::ostream& out, std::string_view name) {
     finished = Status::systemError(EIO);
   }
   if (finished.ok()) return finished;
-  return Status::failure(kExitFailure, "cannot write " + std::string(name) +
-                                           ": " + finished.message());
+  return Status::failure(kExitFailure,
+                         base::fill(base::tr("cannot write {1}: {2}"),
+                                    {name, finished.message()}));
 }
 
 int tellWithOutput(std::ostream& out, std::ostream& err, const Status& done) {

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/command_output.h"
+#include "app/locale_text.h"
 #include "app/message_language.h"
 #include "app/password_hash.h"
 #include "app/program_command.h"
@@ -54,26 +55,43 @@ void waitForEnter() {
   }
 }
 
-app::Status setPassword(const std::string& path,
-                        const app::SettingsPlaces& places) {
-  if (isatty(STDIN_FILENO)) {
-    std::cerr << "New password (five characters): " << std::flush;
-  }
-  std::optional<std::string> line = app::readSecretLine(STDIN_FILENO);
-  if (!line) {
+// On a terminal the password is asked twice, since a typing mistake made
+// without echo would lock the user out; a script's pipe gives one line.
+app::Outcome<std::string> readNewPassword() {
+  const bool asking = isatty(STDIN_FILENO) != 0;
+  const app::LocaleText text = app::LocaleText::ofProcess();
+  std::optional<std::string> line = app::readSecretText(
+      STDIN_FILENO, text, base::tr("New password (five characters): "));
+  if (!line || line->empty()) {
     return app::Status::failure(app::kExitWrongUse,
-                                "no password on standard input");
+                                base::tr("no password given"));
   }
   app::NewPassword password = app::checkNewPassword(*line);
   if (password.refusal != app::PasswordRefusal::kAccepted) {
     return app::Status::failure(
         app::kExitWrongUse, std::string(app::refusalText(password.refusal)));
   }
-  app::Outcome<std::string> hash = app::hashPassword(password.cp437);
+  if (asking && app::readSecretText(STDIN_FILENO, text,
+                                    base::tr("Once more: ")) != line) {
+    return app::Status::failure(
+        app::kExitWrongUse,
+        base::tr("the two passwords typed differ; the password is not "
+                 "changed"));
+  }
+  return password.cp437;
+}
+
+app::Status setPassword(const std::string& path,
+                        const app::SettingsPlaces& places) {
+  app::Outcome<std::string> password = readNewPassword();
+  if (!password.ok()) return password.status();
+  app::Outcome<std::string> hash = app::hashPassword(*password);
   if (!hash.ok()) return hash.status();
   app::Status stored = app::storePasswordHash(path, places, *hash, std::cerr);
   if (!stored.ok()) return stored;
-  std::cerr << "kassabuch: the new password is stored in " << path << '\n';
+  std::cerr << "kassabuch: "
+            << base::fill(base::tr("the new password is stored in {1}"), {path})
+            << '\n';
   return stored;
 }
 
@@ -173,12 +191,15 @@ app::Status runCashBook(const app::Settings& settings, bool firstStart,
 // --help, COMMAND --help or --version, on standard output.
 app::Status answerHelpOrVersion(const app::CommandLine& line) {
   app::CommandOutput out(STDOUT_FILENO);
-  if (!line.help) {
-    out << "kassabuch " << KASSABUCH_VERSION << '\n';
-  } else if (line.command != nullptr) {
-    app::printCommandUsage(*line.command, out);
-  } else {
-    app::printUsage(out);
+  {
+    app::TextInLocale inLocale(out);
+    if (!line.help) {
+      out << "kassabuch " << KASSABUCH_VERSION << '\n';
+    } else if (line.command != nullptr) {
+      app::printCommandUsage(*line.command, out);
+    } else {
+      app::printUsage(out);
+    }
   }
   return app::finishOutput(out, app::kStandardOutputName);
 }
@@ -222,7 +243,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the user types and reads is in the terminal's character set,
+  // and every message is written in it and in the user's language.
   app::useMessageLanguage();
+  app::TextInLocale messagesInLocale(std::cerr);
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "base/cp437.h"
+#include "base/translation.h"
 
 namespace app {
 
@@ -79,7 +80,7 @@ Outcome<std::string> hashPassword(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
   if (!sodiumReady() || crypto_pwhash_str(out, password.data(), password.size(),
                                           kOpsLimit, kMemLimit) != 0) {
-    return Status::failure(kExitFailure, "cannot hash the password");
+    return Status::failure(kExitFailure, base::tr("cannot hash the password"));
   }
   return std::string(out);
 }
@@ -120,16 +121,17 @@ NewPassword checkNewPassword(std::string_view utf8) {
 std::string_view refusalText(PasswordRefusal refusal) {
   switch (refusal) {
     case PasswordRefusal::kAccepted:
-      return "accepted";
+      return base::tr("accepted");
     case PasswordRefusal::kNotFiveCharacters:
-      return "the password must be exactly five characters long";
+      return base::tr("the password must be exactly five characters long");
     case PasswordRefusal::kBlankAtEnd:
-      return "the password must not begin or end with a blank";
+      return base::tr("the password must not begin or end with a blank");
     case PasswordRefusal::kNoCodePage437Form:
-      return "the password holds a character that cannot be typed at the "
-             "password prompt";
+      return base::tr(
+          "the password holds a character that cannot be typed at the "
+          "password prompt");
   }
-  return "refused";
+  return base::tr("refused");
 }
 
 }  // namespace app

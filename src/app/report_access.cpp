@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/command_output.h"
+#include "app/locale_text.h"
 #include "app/password_hash.h"
 #include "app/report_diskette.h"
 #include "app/secret_line.h"
@@ -80,10 +81,16 @@ Outcome<CommandOptions> readOptions(std::string_view name,
 
 Status takeAccess(ReportContext& context) {
   std::optional<std::string> answer = context.readPassword();
-  std::optional<std::string> typed;
-  if (answer) typed = base::utf8ToCp437(base::trimBlanks(*answer));
+  // Read as the password screen reads it: blanks at either end dropped,
+  // the rest hashed as code page 437.
+  const std::string trimmed = answer ? base::trimBlanks(*answer) : "";
+  // An empty input is a script that forgot the password, not a guess.
+  if (trimmed.empty()) {
+    return Status::failure(kExitWrongUse, base::tr("no password given"));
+  }
+  std::optional<std::string> typed = base::utf8ToCp437(trimmed);
   if (!typed || !app::verifyPassword(context.settings.passwordHash, *typed)) {
-    return Status::failure(kExitWrongPassword, "wrong password");
+    return Status::failure(kExitWrongPassword, base::tr("wrong password"));
   }
   return {};
 }
@@ -231,8 +238,8 @@ namespace {
 int currentYear() { return base::systemLocalTime().year; }
 
 std::optional<std::string> askPassword() {
-  if (isatty(STDIN_FILENO)) std::cerr << "Password: " << std::flush;
-  return app::readSecretLine(STDIN_FILENO);
+  return app::readSecretText(STDIN_FILENO, LocaleText::ofProcess(),
+                             base::tr("Password: "));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // none). Each step that can fail returns a Status; the command tells it on
 // the context's error stream as a "kassabuch: ..." line (tell in status.h)
 // and ends with its exit status: 1 output that could not be written
-// (command_output.h), 2 wrong use, 3 wrong password, 5 no report (no such
-// month, nothing to report, a drive or file failure).
+// (command_output.h), 2 wrong use (no password given among them), 3 wrong
+// password, 5 no report (no such month, nothing to report, a drive or file
+// failure).
 //
 // The commands take no lock on drive A:: they only read it, through a
 // ReportDiskette, and so run beside the screen program, even while it
@@ -41,7 +42,8 @@ namespace app {
 /// refers to outlives the command.
 struct ReportContext {
   const Settings& settings;
-  /// The answer to the password question; nullopt when none came.
+  /// The answer to the password question as UTF-8, whatever the set it
+  /// was typed in; nullopt when none came.
   std::function<std::optional<std::string>()> readPassword;
   /// Drive A:, only read: a ReportDiskette over the drive of the settings.
   diskette::DataDiskette& diskette;

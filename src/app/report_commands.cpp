@@ -12,6 +12,7 @@
 #include "app/command_output.h"
 #include "app/datev_export.h"
 #include "app/datev_settings.h"
+#include "app/locale_text.h"
 #include "app/stop_signals.h"
 #include "app/xlsx_workbook.h"
 #include "base/blanks.h"
@@ -318,10 +319,10 @@ Status writeVat(ReportContext& context, int month, bool csv) {
                                        books::kFirstBookingRecord,
                                        monthRates(context, year, month)};
   reports::VatReport report = reports::vatReport(monthBookings);
+  if (csv) return deliver(context, "", reports::vatCsv(report));
   std::string title = std::string(kVatTitle) + base::cp437ToUtf8(name);
-  return deliver(
-      context, "",
-      csv ? reports::vatCsv(report) : reports::vatTable(report, title));
+  TextInLocale inLocale(context.out);
+  return deliver(context, "", reports::vatTable(report, title));
 }
 
 Status vatCommand(ReportContext& context, const CommandArguments& arguments) {

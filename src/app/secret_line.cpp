@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <iostream>
+
 namespace app {
 namespace {
 
@@ -20,7 +22,7 @@ extern "C" void restoreModesAndLeave(int signal) {
 
 }  // namespace
 
-std::optional<std::string> readSecretLine(int fd) {
+std::optional<std::string> readSecretLine(int fd, std::string_view prompt) {
   bool quiet = isatty(fd) && tcgetattr(fd, &savedModes) == 0;
   constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   constexpr int kSignalCount = 4;
@@ -37,6 +39,7 @@ std::optional<std::string> readSecretLine(int fd) {
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
     tcsetattr(fd, TCSAFLUSH, &silent);
+    std::cerr << prompt << std::flush;
   }
   std::string line;
   bool gotAny = false;
@@ -58,6 +61,14 @@ std::optional<std::string> readSecretLine(int fd) {
   if (!gotAny) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+std::optional<std::string> readSecretText(int fd, const LocaleText& text,
+                                          std::string_view prompt) {
+  std::optional<std::string> line = readSecretLine(fd, prompt);
+  if (!line) return line;
+  std::optional<std::string> utf8 = text.toUtf8(*line);
+  return utf8 ? utf8 : line;
 }
 
 }  // namespace app

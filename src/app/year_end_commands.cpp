@@ -8,6 +8,7 @@
 #include "app/command_output.h"
 #include "app/datev_export.h"
 #include "app/datev_settings.h"
+#include "app/locale_text.h"
 #include "app/log_verification.h"
 #include "app/xlsx_workbook.h"
 #include "base/cp437.h"
@@ -156,6 +157,7 @@ std::string findingLocation(const reports::LogFinding& f) {
 // files are read before the log, which holds the entry of every change
 // they show even while the screen program goes on beside the check.
 Status checkDrive(ReportContext& context, int shown, double opening) {
+  TextInLocale inLocale(context.out);
   const long logBefore = logBytes(context.diskette);
   reports::LogCheck log(firstLogLine(context.diskette), shown);
   std::optional<int> centreCount = centresSetUp(context.diskette);
@@ -451,8 +453,12 @@ Status writeYear(ReportContext& context, const YearRequest& request) {
       readYear(context, request.year, request.opening, *months);
   if (!report.ok()) return report.status();
   if (request.format == "xlsx") return writeYearWorkbook(context, *report);
-  context.out << (request.format == "csv" ? reports::yearCsv(*report)
-                                          : reports::yearTable(*report));
+  if (request.format == "csv") {
+    context.out << reports::yearCsv(*report);
+  } else {
+    TextInLocale inLocale(context.out);
+    context.out << reports::yearTable(*report);
+  }
   context.out.flush();
   return {};
 }

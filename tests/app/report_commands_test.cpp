@@ -48,10 +48,9 @@ struct ReportCommands : support::ReportRig {
 };
 
 TEST_F(ReportCommands, WrongPasswordReadsNothingFromTheDrive) {
-  const std::optional<std::string> answers[] = {"54321", std::nullopt, "",
-                                                "1234", "12345x"};
+  const std::string answers[] = {"54321", "1234", "12345x"};
   for (const auto& answer : answers) {
-    SCOPED_TRACE(answer.value_or("(none)"));
+    SCOPED_TRACE(answer);
     password = answer;
     err.str("");
     EXPECT_EQ(app::kExitWrongPassword, run(app::exportMonth, {"--month", "3"}));
@@ -63,6 +62,21 @@ TEST_F(ReportCommands, WrongPasswordReadsNothingFromTheDrive) {
   EXPECT_EQ(0, diskette.operationCount());
   EXPECT_TRUE(out.str().empty());
   EXPECT_TRUE(sink.bytes().empty());
+}
+
+TEST_F(ReportCommands, NoPasswordIsWrongUseNotAWrongPassword) {
+  // An empty standard input was told as a wrong password, which sent a
+  // script's author looking for a typing mistake.
+  const std::optional<std::string> answers[] = {std::nullopt, "", "   "};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.value_or("(none)"));
+    password = answer;
+    err.str("");
+    EXPECT_EQ(app::kExitWrongUse, run(app::reportVat, {"--month", "3"}));
+    EXPECT_EQ("kassabuch: no password given\n", err.str());
+  }
+  EXPECT_EQ(0, diskette.operationCount());
+  EXPECT_TRUE(out.str().empty());
 }
 
 TEST_F(ReportCommands, PasswordIsReadAsThePasswordScreenReadsIt) {

@@ -128,12 +128,14 @@ class Kassabuch:
 
     def start(self, *args, shell=False, wrapper=()):
         """Starts the program (or, with shell=True, /bin/sh) in the pane,
-        behind the `wrapper` command words when given (luit ... --).
+        behind the `wrapper` command words when given (luit ... --), the
+        shell too.
         The pane stays after the program ends, so its last screen and exit
         status can be read."""
         status = os.path.join(self.root, "exit-status")
         if shell:
-            program = "exec /bin/sh"
+            program = "exec %s/bin/sh" % "".join(
+                shlex.quote(w) + " " for w in wrapper)
         else:
             # The shell notes the exit status: tmux's own pane status can
             # stay empty when the pane's output ends before the process.
