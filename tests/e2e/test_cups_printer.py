@@ -226,7 +226,9 @@ def show_log(scheduler, queue, job):
         print("  " + line)
 
 
-def main(binary):
+def with_scheduler(checks):
+    """Runs checks(scheduler) against a scheduler of the test's own, which
+is stopped and removed afterwards. SKIPPED when it cannot start here."""
     root = tempfile.mkdtemp(prefix="kb-cups-")
     scheduler = Scheduler(root)
     try:
@@ -235,29 +237,37 @@ def main(binary):
         except CannotStart as reason:
             print("SKIPPED: the CUPS scheduler cannot start here: %s" % reason)
             return SKIPPED
-        with kb.Kassabuch(binary) as k:
-            month_file.write_month(k.drive, "MÄRZ", [
-                month_file.booking("%02d.03." % (1 + n % 28), str(100 + n),
-                                   "Büromaterial" if n % 2 else "Tageslosung",
-                                   "A" if n % 2 else "E", 10 + n, "2",
-                                   (10 + n) / 6, allocation=" 1")
-                for n in range(BOOKINGS)])
-            env = dict(k.env, CUPS_SERVER=scheduler.socket)
-            raw_queue(scheduler, k, env)
-            pdf_queue(scheduler, k, env)
-            missing_queue(k, env)
-        with kb.Kassabuch(binary, printer="pdf|lp -d kb-pdf") as k:
-            month_file.write_month(k.drive, "MÄRZ", [month_file.booking(
-                "01.03.", "1", "Tageslosung", "E", 1200, "2", 200)])
-            k.env["CUPS_SERVER"] = scheduler.socket
-            dialogue(scheduler, k)
-        print(open(os.path.join(scheduler.log, "page_log")).read()
-              if os.path.exists(os.path.join(scheduler.log, "page_log"))
-              else "(no page_log)")
+        checks(scheduler)
     finally:
         scheduler.stop()
         shutil.rmtree(root, ignore_errors=True)
     return 0
+
+
+def main(binary):
+    return with_scheduler(lambda scheduler: journal_jobs(scheduler, binary))
+
+
+def journal_jobs(scheduler, binary):
+    with kb.Kassabuch(binary) as k:
+        month_file.write_month(k.drive, "MÄRZ", [
+            month_file.booking("%02d.03." % (1 + n % 28), str(100 + n),
+                               "Büromaterial" if n % 2 else "Tageslosung",
+                               "A" if n % 2 else "E", 10 + n, "2",
+                               (10 + n) / 6, allocation=" 1")
+            for n in range(BOOKINGS)])
+        env = dict(k.env, CUPS_SERVER=scheduler.socket)
+        raw_queue(scheduler, k, env)
+        pdf_queue(scheduler, k, env)
+        missing_queue(k, env)
+    with kb.Kassabuch(binary, printer="pdf|lp -d kb-pdf") as k:
+        month_file.write_month(k.drive, "MÄRZ", [month_file.booking(
+            "01.03.", "1", "Tageslosung", "E", 1200, "2", 200)])
+        k.env["CUPS_SERVER"] = scheduler.socket
+        dialogue(scheduler, k)
+    print(open(os.path.join(scheduler.log, "page_log")).read()
+          if os.path.exists(os.path.join(scheduler.log, "page_log"))
+          else "(no page_log)")
 
 
 def raw_queue(scheduler, k, env):

@@ -14,16 +14,13 @@ Exit status 77 (skipped) only when the scheduler cannot start here.
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 import kb
 import month_file
-from test_cups_printer import CannotStart, Scheduler
+from test_cups_printer import with_scheduler
 
-SKIPPED = 77
 PRINTER_MESSAGE = "DRUCKER NICHT EINGESCHALTET ???"
 CLOSING = "E N D E  D E R  A R B E I T"
 LP_SAID = "lp: Error - The printer or class does not exist."
@@ -115,20 +112,10 @@ def title_names_the_job(scheduler, binary):
 
 
 def main(binary):
-    root = tempfile.mkdtemp(prefix="kb-cups-")
-    scheduler = Scheduler(root)
-    try:
-        try:
-            scheduler.start()
-        except CannotStart as reason:
-            print("SKIPPED: the CUPS scheduler cannot start here: %s" % reason)
-            return SKIPPED
+    def checks(scheduler):
         reason_after_the_end(scheduler, binary)
         title_names_the_job(scheduler, binary)
-    finally:
-        scheduler.stop()
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+    return with_scheduler(checks)
 
 
 if __name__ == "__main__":
