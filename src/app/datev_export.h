@@ -13,6 +13,7 @@
 #include "app/report_access.h"
 #include "app/settings.h"
 #include "app/status.h"
+#include "base/translation.h"
 #include "books/month_journal.h"
 #include "reports/datev_batch.h"
 
@@ -60,7 +61,9 @@ Status writeDatevBatch(ReportContext& context,
       },
       true);
   if (!checked.ok()) return checked;
-  if (refusal) return noReport("no DATEV batch: " + *refusal);
+  if (refusal) {
+    return noReport(base::fill(base::tr("no DATEV batch: {1}"), {*refusal}));
+  }
   tellOpeningCashLeftOut(context, period, openingCash);
 
   ExportStream stream(context, outputFile);

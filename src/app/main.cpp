@@ -119,7 +119,8 @@ app::Status runScreens(const app::Settings& settings,
   } catch (const base::DeviceError& error) {
     ended = app::Status::failure(
         app::kExitFailure,
-        "device error " + std::to_string(error.code()) + ": " + error.what());
+        base::fill(base::tr("device error {1}: {2}"),
+                   {std::to_string(error.code()), error.what()}));
   } catch (const std::exception& error) {
     ended = app::Status::failure(app::kExitFailure, error.what());
   }

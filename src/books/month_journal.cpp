@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "base/number_text.h"
+#include "base/translation.h"
 #include "books/mbf.h"
 
 namespace books {
@@ -96,25 +97,31 @@ MonthExtent measureMonth(const diskette::Record &headerRecord, long fileBytes) {
 }
 
 std::string monthFaultText(const MonthExtent &extent) {
-  const std::string bytes = std::to_string(extent.fileBytes) + " bytes";
+  const std::string bytes = std::to_string(extent.fileBytes);
   switch (extent.fault) {
     case MonthFault::kNone:
       return {};
     case MonthFault::kHeaderCutShort:
-      return "the file ends after " + bytes + ", inside its header";
+      return base::fill(
+          base::tr("the file ends after {1} bytes, inside its header"),
+          {bytes});
     case MonthFault::kNextRecordOutOfRange:
-      return "its header names record " +
-             base::trimBlanks(base::numberText(extent.header.nextRecord)) +
-             " as the next, where 2 to " + std::to_string(kLastNextRecord) +
-             " are possible";
+      return base::fill(
+          base::tr("its header names record {1} as the next, where 2 to {2} "
+                   "are possible"),
+          {base::trimBlanks(base::numberText(extent.header.nextRecord)),
+           std::to_string(kLastNextRecord)});
     case MonthFault::kNoBookingsOverData:
-      return "its header counts no booking but is not empty, and the file "
-             "holds " +
-             bytes + ": no month journal entry began";
+      return base::fill(base::tr("its header counts no booking but is not "
+                                 "empty, and the file holds {1} bytes: no "
+                                 "month journal entry began"),
+                        {bytes});
     case MonthFault::kBookingsCutShort:
-      return "its header counts bookings up to record " +
-             std::to_string(extent.lastBooking) + ", but the file holds " +
-             std::to_string(extent.wholeRecords()) + " whole records";
+      return base::fill(
+          base::tr("its header counts bookings up to record {1}, but the "
+                   "file holds {2} whole records"),
+          {std::to_string(extent.lastBooking),
+           std::to_string(extent.wholeRecords())});
   }
   return {};
 }

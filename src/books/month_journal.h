@@ -124,9 +124,9 @@ struct MonthExtent {
 /// Measures a month file of `fileBytes` bytes whose first record is
 /// `headerRecord` (zero-filled where the file is shorter). Pure.
 MonthExtent measureMonth(const diskette::Record& headerRecord, long fileBytes);
-/// The fault in a few English words for the report commands' messages
-/// ("its header counts bookings up to record 9, but the file holds 4
-/// whole records"); empty for kNone.
+/// The fault in a few words for the report commands' messages, in the
+/// language of LC_MESSAGES ("its header counts bookings up to record 9,
+/// but the file holds 4 whole records"); empty for kNone.
 std::string monthFaultText(const MonthExtent& extent);
 
 diskette::Record encodeHeader(const JournalHeader& header);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <tuple>
 
+#include "base/translation.h"
+
 namespace books {
 namespace {
 
@@ -58,19 +60,20 @@ std::optional<std::pair<int, int>> readFirstDay(std::string_view text,
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
       !allDigits(text.substr(0, 4)) || !allDigits(text.substr(5, 2)) ||
       !allDigits(text.substr(8, 2))) {
-    error = "\"" + std::string(text) + "\" is no day as YYYY-MM-DD";
+    error = base::fill(base::tr("\"{1}\" is no day as YYYY-MM-DD"), {text});
     return std::nullopt;
   }
   int year = digitsValue(text.substr(0, 4));
   int month = digitsValue(text.substr(5, 2));
   int day = digitsValue(text.substr(8, 2));
   if (year < 1 || month < 1 || month > 12) {
-    error = "\"" + std::string(text) + "\" is no day as YYYY-MM-DD";
+    error = base::fill(base::tr("\"{1}\" is no day as YYYY-MM-DD"), {text});
     return std::nullopt;
   }
   if (day != 1) {
-    error =
-        "a period begins on the first of a month, not on " + std::string(text);
+    error = base::fill(
+        base::tr("a period begins on the first of a month, not on {1}"),
+        {text});
     return std::nullopt;
   }
   return std::pair{year, month};
@@ -82,14 +85,14 @@ std::optional<VatPeriod> readPeriod(std::string_view text, bool first,
   std::size_t rateAt = 0;
   VatPeriod period;
   if (parts.empty()) {
-    error =
-        "a period is empty: it names three rates, for the keys 1, 2 "
-        "and 3";
+    error = base::tr(
+        "a period is empty: it names three rates, for the keys 1, 2 and 3");
     return std::nullopt;
   }
   if (parts[0].find('-') != std::string_view::npos) {
     if (first) {
-      error = "the first period holds from the beginning and names no day";
+      error = base::tr(
+          "the first period holds from the beginning and names no day");
       return std::nullopt;
     }
     auto day = readFirstDay(parts[0], error);
@@ -97,21 +100,24 @@ std::optional<VatPeriod> readPeriod(std::string_view text, bool first,
     std::tie(period.year, period.month) = *day;
     rateAt = 1;
   } else if (!first) {
-    error =
+    error = base::tr(
         "every period after the first begins with its first day "
-        "(YYYY-MM-01)";
+        "(YYYY-MM-01)");
     return std::nullopt;
   }
   if (parts.size() - rateAt != period.rates.size()) {
-    error = "a period names three rates, for the keys 1, 2 and 3: \"" +
-            std::string(trimmed(text)) + "\"";
+    error = base::fill(
+        base::tr(
+            "a period names three rates, for the keys 1, 2 and 3: \"{1}\""),
+        {trimmed(text)});
     return std::nullopt;
   }
   for (std::size_t i = 0; i < period.rates.size(); ++i) {
     auto rate = readRate(parts[rateAt + i]);
     if (!rate) {
-      error = "\"" + std::string(parts[rateAt + i]) +
-              "\" is no rate (0 to 99.9, at most one decimal)";
+      error = base::fill(
+          base::tr("\"{1}\" is no rate (0 to 99.9, at most one decimal)"),
+          {parts[rateAt + i]});
       return std::nullopt;
     }
     period.rates[i] = *rate;
@@ -139,7 +145,7 @@ std::optional<VatRates> VatRates::parse(std::string_view text,
       rates.first_ = *period;
     } else {
       if (!rates.later_.empty() && !before(rates.later_.back(), *period)) {
-        error = "the periods' days must ascend";
+        error = base::tr("the periods' days must ascend");
         return std::nullopt;
       }
       rates.later_.push_back(*period);

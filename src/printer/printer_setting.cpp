@@ -1,5 +1,6 @@
 #include "printer/printer_setting.h"
 
+#include "base/translation.h"
 #include "printer/command_printer_sink.h"
 #include "printer/file_printer_sink.h"
 #include "printer/pdf_command_printer_sink.h"
@@ -22,7 +23,7 @@ PrinterChoice choosePrinter(std::string_view setting, StopCheck stopCheck) {
   if (setting.starts_with(kCommandMark)) {
     std::string_view command = setting.substr(kCommandMark.size());
     if (blank(command)) {
-      choice.error = "printer \"|\" names no command";
+      choice.error = base::tr("printer \"|\" names no command");
       return choice;
     }
     choice.sink = std::make_unique<printer::CommandPrinterSink>(
@@ -32,9 +33,9 @@ PrinterChoice choosePrinter(std::string_view setting, StopCheck stopCheck) {
   if (setting.starts_with(kPdfCommandMark)) {
     std::string_view command = setting.substr(kPdfCommandMark.size());
     if (blank(command)) {
-      choice.error = "printer \"pdf|\" names no command";
+      choice.error = base::tr("printer \"pdf|\" names no command");
     } else if (!printer::pdfSupported()) {
-      choice.error = "printer \"pdf|\" needs a build with cairo";
+      choice.error = base::tr("printer \"pdf|\" needs a build with cairo");
     } else {
       choice.sink = std::make_unique<printer::PdfCommandPrinterSink>(
           std::string(command), base::systemLocalTime, std::move(stopCheck));
@@ -44,9 +45,9 @@ PrinterChoice choosePrinter(std::string_view setting, StopCheck stopCheck) {
   if (setting.starts_with(kPdfMark)) {
     std::string_view directory = setting.substr(kPdfMark.size());
     if (directory.empty()) {
-      choice.error = "printer \"pdf:\" names no directory";
+      choice.error = base::tr("printer \"pdf:\" names no directory");
     } else if (!printer::pdfSupported()) {
-      choice.error = "printer \"pdf:\" needs a build with cairo";
+      choice.error = base::tr("printer \"pdf:\" needs a build with cairo");
     } else {
       choice.sink =
           std::make_unique<printer::PdfPrinterSink>(std::string(directory));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/translation.h"
 #include "books/booking_kinds.h"
 #include "books/exact_decimal.h"
 #include "books/vat.h"
@@ -254,29 +255,37 @@ std::string_view trimmedField(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kFill) - first + 1);
 }
 
-// Why a booking is a net line and a tax line, the first reason that holds.
-std::string splitReason(const books::JournalRecord& booking, Cents gross,
+// That a booking is a net line and a tax line, with the first reason that
+// holds; each reason is a sentence of its own for the translator.
+std::string splitNotice(const std::string& record,
+                        const books::JournalRecord& booking, Cents gross,
                         Cents vat, long long computed, int tenths) {
   if (!gross.exact) {
-    return "the amount " + exactText(booking.amount) +
-           " has more than two decimals (to the cent " +
-           centsText(gross.value) + ")";
+    return base::fill(
+        base::tr("record {1}: the amount {2} has more than two decimals (to "
+                 "the cent {3}); written as a net line and a tax line "
+                 "without DATEV's automatic"),
+        {record, exactText(booking.amount), centsText(gross.value)});
   }
   if (!vat.exact) {
-    return "the VAT " + exactText(booking.vatAmount) +
-           " has more than two decimals (to the cent " + centsText(vat.value) +
-           ")";
+    return base::fill(
+        base::tr("record {1}: the VAT {2} has more than two decimals (to the "
+                 "cent {3}); written as a net line and a tax line without "
+                 "DATEV's automatic"),
+        {record, exactText(booking.vatAmount), centsText(vat.value)});
   }
   if (trimmedField(booking.vatKey).empty()) {
-    return "the VAT " + centsText(vat.value) + " was typed by hand";
+    return base::fill(
+        base::tr("record {1}: the VAT {2} was typed by hand; written as a net "
+                 "line and a tax line without DATEV's automatic"),
+        {record, centsText(vat.value)});
   }
-  return "DATEV would compute a VAT of " + centsText(computed) + " from " +
-         centsText(gross.value) + " at " + books::rateText(tenths) +
-         " %, the journal holds " + centsText(vat.value);
-}
-
-std::string recordLead(long record) {
-  return "record " + std::to_string(record) + ": ";
+  return base::fill(
+      base::tr("record {1}: DATEV would compute a VAT of {2} from {3} at {4} "
+               "%, the journal holds {5}; written as a net line and a tax "
+               "line without DATEV's automatic"),
+      {record, centsText(computed), centsText(gross.value),
+       books::rateText(tenths), centsText(vat.value)});
 }
 
 }  // namespace
@@ -395,27 +404,30 @@ long DatevBatch::counterAccount(const books::JournalRecord& booking,
 DatevBooking DatevBatch::booking(long record,
                                  const books::JournalRecord& booking) {
   DatevBooking out;
-  std::string lead = recordLead(record);
+  std::string number = std::to_string(record);
   if (books::isCarryOverBooking(record, booking)) {
-    out.notices.push_back(
-        lead + "the carry-over of a continued month (" +
-        exactText(booking.amount) +
-        ") is cash brought forward, not a booking; it is not in the batch");
+    out.notices.push_back(base::fill(
+        base::tr("record {1}: the carry-over of a continued month ({2}) is "
+                 "cash brought forward, not a booking; it is not in the "
+                 "batch"),
+        {number, exactText(booking.amount)}));
     return out;
   }
-  takeFields(out, booking, lead);
+  takeFields(out, booking, number);
   std::string_view key = booking.vatKey;
   if (!books::isVatKey(key) && !trimmedField(key).empty()) {
-    out.notices.push_back(lead + "the VAT key \"" + fieldText(booking.vatKey) +
-                          "\" is none of 0 to 3; booked as key 0");
+    out.notices.push_back(base::fill(
+        base::tr("record {1}: the VAT key \"{2}\" is none of 0 to 3; booked "
+                 "as key 0"),
+        {number, fieldText(booking.vatKey)}));
   }
-  addLines(out, booking, key, lead);
+  addLines(out, booking, key, number);
   return out;
 }
 
 void DatevBatch::takeFields(DatevBooking& out,
                             const books::JournalRecord& booking,
-                            const std::string& lead) {
+                            const std::string& record) {
   books::CalendarDate date = dates_.dateOf(booking.date);
   out.dayMonth = digits(date.day, 2) + digits(date.month, 2);
 
@@ -423,17 +435,20 @@ void DatevBatch::takeFields(DatevBooking& out,
   std::string receiptText =
       fieldText(std::string(trimmedField(booking.receiptNo)));
   if (out.receipt != receiptText) {
-    out.notices.push_back(lead + "the receipt number \"" + receiptText +
-                          "\" is \"" + out.receipt + "\" in Belegfeld 1");
+    out.notices.push_back(base::fill(
+        base::tr("record {1}: the receipt number \"{2}\" is \"{3}\" in "
+                 "Belegfeld 1"),
+        {record, receiptText, out.receipt}));
   }
 
   std::string_view text = trimmedField(booking.text);
   std::string missing;
   out.text = windows1252Of(text, missing);
   if (!missing.empty()) {
-    out.notices.push_back(lead + "the text \"" + fieldText(std::string(text)) +
-                          "\" has " + missing +
-                          ", which Windows-1252 lacks; written as ?");
+    out.notices.push_back(base::fill(
+        base::tr("record {1}: the text \"{2}\" has {3}, which Windows-1252 "
+                 "lacks; written as ?"),
+        {record, fieldText(std::string(text)), missing}));
   }
   if (!books::isReceipt(booking)) {
     if (std::optional<int> centre = books::costCentreOf(booking)) {
@@ -444,14 +459,15 @@ void DatevBatch::takeFields(DatevBooking& out,
 
 void DatevBatch::addLines(DatevBooking& out,
                           const books::JournalRecord& booking,
-                          std::string_view key, const std::string& lead) {
+                          std::string_view key, const std::string& record) {
   Cents gross = centsOf(booking.amount);
   Cents vat = centsOf(booking.vatAmount);
   long long net = gross.value - vat.value;
   if (gross.tooLarge || vat.tooLarge || std::llabs(net) >= kCentsLimit) {
-    out.refusal = lead + "the amount " + exactText(booking.amount) +
-                  " has more than ten digits before the comma, which a "
-                  "DATEV batch cannot hold";
+    out.refusal = base::fill(
+        base::tr("record {1}: the amount {2} has more than ten digits before "
+                 "the comma, which a DATEV batch cannot hold"),
+        {record, exactText(booking.amount)});
     return;
   }
   bool receipt = books::isReceipt(booking);
@@ -469,9 +485,10 @@ void DatevBatch::addLines(DatevBooking& out,
 
   if (gross.exact && vat.exact && computed == vat.value) {
     if (gross.value == 0) {
-      out.notices.push_back(lead +
-                            "an amount of 0 moves no money; it is not in the "
-                            "batch");
+      out.notices.push_back(
+          base::fill(base::tr("record {1}: an amount of 0 moves no money; it "
+                              "is not in the batch"),
+                     {record}));
       return;
     }
     out.lines.push_back(
@@ -479,10 +496,8 @@ void DatevBatch::addLines(DatevBooking& out,
     return;
   }
 
-  out.notices.push_back(lead +
-                        splitReason(booking, gross, vat, computed, tenths) +
-                        "; written as a net line and a tax line without "
-                        "DATEV's automatic");
+  out.notices.push_back(
+      splitNotice(record, booking, gross, vat, computed, tenths));
   if (net != 0) {
     out.lines.push_back(
         {sign * net, counter, automatic ? settings_.automaticOffKey : 0});

@@ -17,7 +17,8 @@
 // the cash moved: "S" for a receipt, "H" for an expenditure, the other side
 // for a negative correction; Umsatz is never negative. The carry-over
 // booking of a continued month moves no money: it is left out. Pure: no
-// I/O, nothing thrown; notices are UTF-8 sentences without a line end.
+// I/O, nothing thrown; notices are UTF-8 sentences without a line end, in
+// the language of LC_MESSAGES (base/translation.h).
 #pragma once
 
 #include <array>
@@ -143,10 +144,11 @@ class DatevBatch {
   long counterAccount(const books::JournalRecord& booking,
                       std::size_t key) const;
   bool isAutomatic(long account) const;
+  // `record` is the record's number as the notices name it.
   void takeFields(DatevBooking& out, const books::JournalRecord& booking,
-                  const std::string& lead);
+                  const std::string& record);
   void addLines(DatevBooking& out, const books::JournalRecord& booking,
-                std::string_view key, const std::string& lead);
+                std::string_view key, const std::string& record);
 
   const DatevSettings& settings_;
   const books::VatRates& rates_;

@@ -5,6 +5,7 @@
 
 #include "base/blanks.h"
 #include "base/cp437.h"
+#include "base/translation.h"
 
 namespace reports {
 
@@ -64,9 +65,10 @@ std::string shortNameOf(const books::CostCentreTable& centres, int centre) {
 std::optional<std::string> dateWarning(books::BookingDates& dates,
                                        std::string_view typed, long record) {
   if (dates.dateOf(typed).typed) return std::nullopt;
-  return "record " + std::to_string(record) + ": the date \"" +
-         fieldText(std::string(typed)) +
-         "\" names no day of the month; booked on " + dates.isoDate(typed);
+  return base::fill(base::tr("record {1}: the date \"{2}\" names no day of "
+                             "the month; booked on {3}"),
+                    {std::to_string(record), fieldText(std::string(typed)),
+                     dates.isoDate(typed)});
 }
 
 }  // namespace reports

@@ -33,8 +33,8 @@ std::string withComma(std::string decimal);
 std::string shortNameOf(const books::CostCentreTable& centres, int centre);
 
 /// For a date field that names no day: "record N: the date "xx" names no
-/// day of the month; booked on 2024-03-31" (UTF-8, no line end), so the
-/// reader is told which record it was.
+/// day of the month; booked on 2024-03-31" (UTF-8, no line end, in the
+/// language of LC_MESSAGES), so the reader is told which record it was.
 std::optional<std::string> dateWarning(books::BookingDates& dates,
                                        std::string_view typed, long record);
 

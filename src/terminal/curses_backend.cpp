@@ -32,6 +32,7 @@
 
 #include "base/cp437.h"
 #include "base/local_time.h"
+#include "base/translation.h"
 #include "terminal/glyphs.h"
 
 namespace terminal {
@@ -389,8 +390,8 @@ CursesBackend::CursesBackend(CursesOptions options)
     for (int i = 0; i < kStopSignalCount; ++i) {
       sigaction(kStopSignals[i], &impl_->previous[i], nullptr);
     }
-    throw std::runtime_error(
-        "cannot use this terminal (is TERM set to a known terminal?)");
+    throw std::runtime_error(base::tr(
+        "cannot use this terminal (is TERM set to a known terminal?)"));
   }
   set_term(impl_->terminal);
   cbreak();

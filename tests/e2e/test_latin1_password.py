@@ -2,7 +2,8 @@
 a password with an umlaut set by --set-password, typed twice, opens the
 report commands and the password screen alike; the tables arrive in
 Latin-1; two different answers change nothing; an empty standard input
-is "no password given".
+is "no password given". The locale is German, so the prompts and messages
+come from the catalogue (UTF-8) and reach the terminal in Latin-1 too.
 
     python3 test_latin1_password.py path/to/kassabuch
 """
@@ -54,9 +55,9 @@ def password_hash(k):
 
 def set_password(shell, k):
     shell.type(k.command("--set-password"))
-    k.wait_for("New password (five characters):")
+    k.wait_for("Neues Kennwort (fünf Zeichen):")
     k.type(PASSWORD, enter=True)
-    k.wait_for("Once more:")
+    k.wait_for("Noch einmal:")
     k.type(PASSWORD, enter=True)
     status, pane = shell.status()
     assert status == 0, pane
@@ -66,13 +67,13 @@ def set_password(shell, k):
 def different_answers_refused(shell, k):
     before = password_hash(k)
     shell.type(k.command("--set-password"))
-    k.wait_for("New password (five characters):")
+    k.wait_for("Neues Kennwort (fünf Zeichen):")
     k.type("Bär34", enter=True)
-    k.wait_for("Once more:")
+    k.wait_for("Noch einmal:")
     k.type("Bär43", enter=True)
     status, pane = shell.status()
     assert status == 2, pane
-    assert "the two passwords typed differ" in pane, pane
+    assert "die beiden eingegebenen Kennwörter sind verschieden" in pane, pane
     assert password_hash(k) == before
 
 
@@ -80,7 +81,7 @@ def report(shell, k, args, output):
     """A report command with the password typed at the terminal, its
     standard output into `output`; the exit status."""
     shell.type(k.command(*args) + " > " + output)
-    k.wait_for("Password:")
+    k.wait_for("Kennwort:")
     k.type(PASSWORD, enter=True)
     return shell.status()
 
@@ -114,7 +115,7 @@ def no_password_given(shell, k):
         shell.type(k.command(*args) + " < /dev/null")
         status, pane = shell.status()
         assert status == 2, pane
-        assert "kassabuch: no password given" in pane, pane
+        assert "kassabuch: kein Kennwort angegeben" in pane, pane
 
 
 def main(binary):

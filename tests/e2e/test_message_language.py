@@ -66,6 +66,56 @@ class MessageLanguage(unittest.TestCase):
         status, err = self.stderr(["--bogus"], LANG="C")
         self.assertTrue(err.endswith(ENGLISH_HINT), err)
 
+    def test_help_and_top_level_errors_follow_the_locale(self):
+        # (arguments, exit status, German text, English text): the help
+        # of a command and the errors of the line as a whole.
+        cases = [
+            (["export", "--help"], 0,
+             "Optionen:\n  --month N             der Monat, 1 bis 12\n",
+             "Options:\n  --month N             the month, 1 to 12\n"),
+            (["export", "--help"], 0,
+             "Exit-Status:\n  0       erledigt\n",
+             "Exit status:\n  0       done\n"),
+            (["--bogus"], 2, "kassabuch: unbekannte Option --bogus\n",
+             "kassabuch: unknown option --bogus\n"),
+            (["exprot"], 2,
+             "kassabuch: unbekannter Befehl exprot; meinten Sie export?\n",
+             "kassabuch: unknown command exprot; did you mean export?\n"),
+        ]
+        for args, status, german, english in cases:
+            for locale, expected in (({"LANG": "de_DE.UTF-8"}, german),
+                                     ({"LANG": "C"}, english)):
+                with self.subTest(args=args, locale=locale):
+                    result = run(args, self.home.name, **locale)
+                    self.assertEqual(status, result.returncode)
+                    text = (result.stdout if status == 0
+                            else result.stderr).decode("utf-8")
+                    self.assertIn(expected, text)
+
+    def test_the_german_help_keeps_its_columns(self):
+        # What a translator lines up by hand, or breaks too late, shows
+        # only on the terminal: no line past 80 columns, and the top
+        # help's option texts in one column under the usage's lines.
+        for command in ([], ["export"], ["year"], ["check"], ["print"]):
+            with self.subTest(command=command):
+                result = run([*command, "--help"], self.home.name,
+                             LANG="de_DE.UTF-8")
+                self.assertEqual(0, result.returncode)
+                lines = result.stdout.decode("utf-8").splitlines()
+                for line in lines:
+                    self.assertLessEqual(len(line), 80, line)
+        result = run(["--help"], self.home.name, LANG="de_DE.UTF-8")
+        lines = result.stdout.decode("utf-8").splitlines()
+        self.assertEqual(lines[0].index("kassabuch"),
+                         lines[1].index("kassabuch"))
+        options = lines[lines.index("Optionen:") + 1:]
+        options = options[:options.index("")]
+        column = options[0].index("die Einstellungsdatei")
+        for line in options:
+            with self.subTest(line=line):
+                self.assertEqual(" ", line[column - 1])
+                self.assertNotEqual(" ", line[column])
+
     def test_parts_stand_where_the_german_puts_them(self):
         missing = os.path.join(self.home.name, "fehlt.prn")
         status, err = self.stderr(["render", missing, "out.pdf"],
