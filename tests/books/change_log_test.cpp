@@ -253,7 +253,9 @@ TEST_F(ChangeLogTest, EachEntryNamesTheOneBeforeAndCountsOn) {
     EXPECT_EQ(static_cast<long>(i) + 1, read[i].entry->number);
     EXPECT_EQ(previous, read[i].entry->previous);
     previous = books::entryDigest(lines[i]);
-    if (i > 0) EXPECT_EQ(previous, returned[i - 1]);
+    if (i > 0) {
+      EXPECT_EQ(previous, returned[i - 1]);
+    }
   }
   EXPECT_EQ("2026-03-28T17:05:10", read[3].entry->time);
   EXPECT_EQ(previous, log_.lastDigest());

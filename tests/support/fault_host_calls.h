@@ -115,11 +115,11 @@ class FaultHostCalls : public diskette::HostCalls {
     Kind kind;
     int node = -1;       // what is written, synced, made or changed
     int directory = -1;  // where a name is made, removed or renamed from
-    std::string name;
+    std::string name = {};
     int toDirectory = -1;  // where a rename goes
-    std::string toName;
+    std::string toName = {};
     off_t offset = 0;
-    std::string bytes;
+    std::string bytes = {};
     unsigned mode = 0;
   };
 
