@@ -190,6 +190,13 @@ class Kassabuch:
         self.type(password, enter=True)
         self.wait_for(MENU)
 
+    def choose_month(self, choice, month):
+        """Menu choice `choice` (a string) to its month question, answered
+with `month` and Enter."""
+        self.type(choice)
+        self.wait_for("Monat (1-12) eingeben", row=12)
+        self.type(month, enter=True)
+
     def print_month(self, choice, month, first_page, title=None):
         """Menu choice 4 or 5 through its questions, back to the menu;
         `title` is checked on the first screen when given."""

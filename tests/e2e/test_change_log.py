@@ -21,9 +21,7 @@ def main(binary):
     with kb.Kassabuch(binary) as k:
         k.start()
         k.log_in()
-        k.type("2")
-        k.wait_for("Monat (1-12) eingeben", row=12)
-        k.type("3", enter=True)
+        k.choose_month("2", "3")
         k.wait_for("Alles richtig (J/N)", row=23)
         for answer in ("15", "B1", "110", "1", "", "E", "Miete", "G", "J"):
             k.type(answer, enter=True)

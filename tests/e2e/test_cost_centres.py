@@ -38,9 +38,7 @@ def set_up_centres(k):
 
 
 def book_expenditure(k):
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
+    k.choose_month("2", "3")
     k.wait_for("Alles richtig")
     # Date, receipt, amount, VAT key, computed VAT kept, kind, text,
     # assignment kept; then the cost centre.

@@ -44,9 +44,7 @@ def full_may(k):
 
 
 def open_may(k):
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("5", enter=True)
+    k.choose_month("2", "5")
 
 
 def killed(k):

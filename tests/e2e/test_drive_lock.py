@@ -22,9 +22,7 @@ PAUSE_US = 300
 
 def refused_then_menu(k):
     """Journal entry for March: refused with the message, then the menu."""
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
+    k.choose_month("2", "3")
     rows = k.wait_for(HELD, row=15)
     assert rows[14].index(HELD) == 15, rows[14]
     assert "Alles richtig" not in "\n".join(k.screen())
@@ -33,9 +31,7 @@ def refused_then_menu(k):
 
 
 def entry_opens(k):
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
+    k.choose_month("2", "3")
     k.wait_for("Alles richtig (J/N)", row=23)
 
 
@@ -90,9 +86,7 @@ def after_the_diskette_change(binary):
         month_file.write_month(first.drive, "MAI", [booking] * 6393)
         first.start()
         first.log_in()
-        first.type("2")
-        first.wait_for("Monat (1-12) eingeben", row=12)
-        first.type("5", enter=True)
+        first.choose_month("2", "5")
         first.wait_for("Alles richtig (J/N)", row=23)
         for answer in ("31", "X1", "50", "0", "", "A", "Porto", "", "", "J"):
             first.type(answer, enter=True)

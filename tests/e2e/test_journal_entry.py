@@ -51,9 +51,7 @@ def lines(k, *answers):
 
 
 def open_month(k, month):
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type(month, enter=True)
+    k.choose_month("2", month)
     k.wait_for("Alles richtig (J/N)", row=23)
     k.wait_for("KEIN VERTEILER ANGELEGT", row=5)
 

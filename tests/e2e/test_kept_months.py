@@ -54,9 +54,7 @@ def main(binary):
 
         # Put back as the README says: the month file into the drive.
         shutil.copy2(os.path.join(folder, "MÄRZ"), k.drive)
-        k.type("3")
-        k.wait_for("Monat (1-12) eingeben", row=12)
-        k.type("3", enter=True)
+        k.choose_month("3", "3")
         k.wait_for("Miete")
         k.type("", enter=True)
         k.wait_for(kb.MENU)

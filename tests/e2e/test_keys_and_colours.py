@@ -51,9 +51,7 @@ class ControlSequences(unittest.TestCase):
             k.env["TERM"] = TERM
             k.start()
             k.log_in()
-            k.type("2")
-            k.wait_for("Monat (1-12) eingeben", row=12)
-            k.type("3", enter=True)
+            k.choose_month("2", "3")
             k.wait_for("Alles richtig (J/N)", row=23)
             for answer in ("15", "B1", "110", "1", "", "E"):
                 k.type(answer, enter=True)

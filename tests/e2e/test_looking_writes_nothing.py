@@ -21,9 +21,7 @@ def put_cost_centres(drive):
 
 
 def show_april(k):
-    k.type("3")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("4", enter=True)
+    k.choose_month("3", "4")
     k.wait_for(NOTICE)
     k.wait_for(kb.MENU)
 

@@ -82,9 +82,7 @@ def main(binary):
 
         # Journal entry of March open, a booking stored, the next one's
         # date asked: the screen program has the month open for writing.
-        k.type("2")
-        k.wait_for("Monat (1-12) eingeben", row=12)
-        k.type("3", enter=True)
+        k.choose_month("2", "3")
         k.wait_for("Alles richtig (J/N)", row=23)
         for answer in ("15", "B3", "330", "1", "", "E", "Miete", "G", "J"):
             k.type(answer, enter=True)

@@ -24,9 +24,7 @@ def legend(k):
 
 
 def open_month(k, month):
-    k.type("2")
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type(month, enter=True)
+    k.choose_month("2", month)
     k.wait_for("Alles richtig (J/N)", row=23)
 
 
