@@ -308,6 +308,8 @@ class Package(unittest.TestCase):
         print("lintian says:\n" + (out or "(nothing)\n"), file=sys.stderr)
         self.assertNotRegex(out, r"(?m)^E: ")
         self.assertNotRegex(out, r"(?m)^\w: \S+: hardening-")
+        # What Debian's own strip takes out of a binary, ours does too.
+        self.assertNotRegex(out, r"(?m)^\w: \S+: binary-has-unneeded-section")
 
     def test_unpacked_into_a_throwaway_root_it_runs(self):
         root = tempfile.mkdtemp(prefix="kb-deb-root-")
