@@ -120,25 +120,28 @@ def year_totals(k):
     return views(result.stdout.decode("utf-8"))
 
 
-def year_ledger_passes_hledger(k):
-    before = k.drive_state()
+def strict_year_journal(k, name):
+    """The year 2024 as a ledger journal in the file `name`, which hledger
+has checked strictly: its path, and what the command wrote on standard
+error."""
     result = k.run_command("year", "--year", "2024", "--format", "ledger")
     assert result.returncode == 0, result.stderr
-    assert result.stderr == b"", result.stderr
-    journal = os.path.join(k.root, "2024.journal")
+    journal = os.path.join(k.root, name)
     with open(journal, "wb") as f:
         f.write(result.stdout)
     strict = subprocess.run(["hledger", "-f", journal, "check", "--strict"],
                             capture_output=True, timeout=120)
     assert strict.returncode == 0, strict.stderr
-    sheet = subprocess.run(["hledger", "-f", journal, "bs"],
-                           capture_output=True, timeout=120)
-    assert sheet.returncode == 0, sheet.stderr
-    cash = re.search(rb"^ *Kasse *\|\| *(-?[0-9.]+) *$", sheet.stdout, re.M)
-    assert cash, sheet.stdout
+    return journal, result.stderr
+
+
+def year_ledger_passes_hledger(k):
+    before = k.drive_state()
+    journal, said = strict_year_journal(k, "2024.journal")
+    assert said == b"", said
     totals = {r[0]: amount(r[1]) for r in year_totals(k)["Posten"][1:]}
-    assert Decimal(cash.group(1).decode()) == \
-        totals["Kassastand am Jahresende"], (cash.group(1), totals)
+    cash = hledger_cash(journal)
+    assert cash == totals["Kassastand am Jahresende"], (cash, totals)
     assert k.drive_state() == before
 
 
@@ -215,14 +218,7 @@ def opening_cash_carried(k):
     k.write_settings(settings + "opening_cash = 5000,00\n")
     assert k.run_command("check", "--month", "1").returncode == 0
 
-    result = k.run_command("year", "--year", "2024", "--format", "ledger")
-    assert result.returncode == 0, result.stderr
-    journal = os.path.join(k.root, "opening.journal")
-    with open(journal, "wb") as f:
-        f.write(result.stdout)
-    strict = subprocess.run(["hledger", "-f", journal, "check", "--strict"],
-                            capture_output=True, timeout=120)
-    assert strict.returncode == 0, strict.stderr
+    journal, _ = strict_year_journal(k, "opening.journal")
     totals = {r[0]: amount(r[1]) for r in year_totals(k)["Posten"][1:]}
     assert totals["Kassastand am Jahresanfang"] == 5000, totals
     assert hledger_cash(journal, "desc:Jahresanfang") == 5000
