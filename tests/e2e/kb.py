@@ -197,8 +197,8 @@ with `month` and Enter."""
         self.wait_for("Monat (1-12) eingeben", row=12)
         self.type(month, enter=True)
 
-    def print_month(self, choice, month, first_page, title=None):
-        """Menu choice 4 or 5 through its questions, back to the menu;
+    def answer_print(self, choice, month, first_page, title=None):
+        """Menu choice 4 or 5 through its questions, up to the printout;
         `title` is checked on the first screen when given."""
         self.type(choice)
         rows = self.wait_for("Drucker bitte einschalten", row=9)
@@ -209,6 +209,10 @@ with `month` and Enter."""
         self.type(month, enter=True)
         self.wait_for("Nächste Seite", row=11)
         self.type(first_page, enter=True)
+
+    def print_month(self, choice, month, first_page, title=None):
+        """answer_print, then back to the menu."""
+        self.answer_print(choice, month, first_page, title)
         self.wait_for(MENU)
 
     # -- screen -----------------------------------------------------------

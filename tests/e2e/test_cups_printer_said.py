@@ -35,17 +35,6 @@ def put_march(k):
         "01.03.", "1", "Tageslosung", "E", 1200, "2", 200)])
 
 
-def choose_journal(k):
-    """Menu choice 4 for March up to the printout."""
-    k.type("4")
-    k.wait_for("Drucker bitte einschalten", row=9)
-    k.type("", enter=True)
-    k.wait_for("Monat (1-12) eingeben", row=12)
-    k.type("3", enter=True)
-    k.wait_for("Nächste Seite", row=11)
-    k.type("1", enter=True)
-
-
 def reason_after_the_end(scheduler, binary):
     # A visible message box, so that the screen can be read under it.
     with kb.Kassabuch(binary, printer="|lp -d kb-no-such-queue",
@@ -57,7 +46,7 @@ def reason_after_the_end(scheduler, binary):
         k.type("%s 2> %s; echo $? > %s.tmp; mv %s.tmp %s" % (
             k.command(), errors, rc, rc, rc), enter=True)
         k.log_in()
-        choose_journal(k)
+        k.answer_print("4", "3", "1")
         rows = k.wait_for(PRINTER_MESSAGE, row=15)
         assert not any("lp:" in row for row in rows), rows
         # The end of work tries the closing line, which fails as well.
@@ -100,7 +89,7 @@ def title_names_the_job(scheduler, binary):
         k.env["CUPS_SERVER"] = scheduler.socket
         k.start()
         k.log_in()
-        choose_journal(k)
+        k.answer_print("4", "3", "1")
         k.wait_for(kb.MENU)
         job, delivered = scheduler.delivered("kb-raw")
         assert delivered.startswith(b"\x0f"), delivered[:40]
