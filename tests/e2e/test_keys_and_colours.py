@@ -21,7 +21,6 @@ import kb
 
 BINARY = None
 TERM = "xterm-256color"
-MENU = "Zahl eingeben"
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
@@ -78,7 +77,7 @@ class ControlSequences(unittest.TestCase):
                 k.type(answer, enter=True)
             k.wait_for("110.00", row=9)
             k.type("E", enter=True)
-            k.wait_for(MENU)
+            k.wait_for(kb.MENU)
             with open(os.path.join(k.drive, "MÄRZ"), "rb") as f:
                 data = f.read()
             self.assertEqual(b"Kasse_1        ", data[128 + 8:128 + 23])
