@@ -7,7 +7,6 @@ and names the last entry's digest, the one the README's command gives
 for that line; a letter of the booking's text changed in the file, the
 header left alone, is named by `check` with its record."""
 
-import hashlib
 import os
 import re
 import subprocess
@@ -54,7 +53,7 @@ def main(binary):
         assert last, clean.stdout
         # As the README has the owner compare a digest noted earlier.
         line = subprocess.run(
-            f"grep -a '^2 ' PROTOKOL | tr -d '\\r\\n' | sha256sum",
+            "grep -a '^2 ' PROTOKOL | tr -d '\\r\\n' | sha256sum",
             shell=True, cwd=k.drive, capture_output=True, text=True,
             check=True).stdout.split()[0]
         assert line == last.group(1), (line, clean.stdout)
