@@ -95,8 +95,9 @@ else
 fi
 
 PYTHONPATH="$top/tests/e2e" python3 - "$work" "$bookings" <<'PYEOF'
-import decimal, hashlib, os, shutil, sys
+import decimal, os, shutil, sys
 import month_file
+from log_entries import chained, sha256 as digest
 
 work, count = sys.argv[1], int(sys.argv[2])
 drive = os.path.join(work, "A")
@@ -108,21 +109,15 @@ def amount(value):
     return format(decimal.Decimal(repr(value)).normalize(), "f")
 
 
-def digest(data):
-    return hashlib.sha256(data).hexdigest()
-
-
 for d in ("A", "nolog", "empty"):
     month_file.write_centres(os.path.join(work, d), ["WAREN", "BÜRO", "MIETE"])
 centres = {key: open(os.path.join(drive, name), "rb").read()
            for key, name in (("count", "AUFZÄHL"), ("headings", "AUFTEIL"),
                              ("shortnames", "KURZ"))}
 
-lines = []
+entries = []
 def append(time, event, fields):
-    previous = digest(lines[-1]) if lines else "0" * 64
-    lines.append(("%d %s %s %s prev=%s" % (
-        len(lines) + 1, time, event, " ".join(fields), previous)).encode())
+    entries.append((time, " ".join([event, *fields])))
 
 # The log begins with the first booking, on a drive that held only the
 # cost centres; every booking after it is logged as journal entry stores it.
@@ -150,7 +145,7 @@ for month, name in enumerate(month_file.MONTHS, start=1):
                 "expenditures=" + amount(expenditures)])
     shutil.copy(os.path.join(drive, name), os.path.join(work, "nolog", name))
 with open(os.path.join(drive, "PROTOKOL"), "wb") as f:
-    f.write(b"".join(line + b"\r\n" for line in lines))
+    f.write("".join(line + "\r\n" for line in chained(entries)).encode())
 PYEOF
 
 months="JÄNNER FEBRUAR MÄRZ APRIL MAI JUNI JULI AUGUST SEPTEMBER OKTOBER"

@@ -29,3 +29,15 @@ def digest(line):
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
+
+
+def chained(entries):
+    """The lines of a log of `entries`, (time, "EVENT KEY=VALUE ..."),
+    numbered from 1, each naming the digest of the line before it as
+    prev= (zeros for the first)."""
+    lines, previous = [], "0" * 64
+    for number, (time, body) in enumerate(entries, start=1):
+        line = "%d %s %s prev=%s" % (number, time, body, previous)
+        lines.append(line)
+        previous = digest(line)
+    return lines

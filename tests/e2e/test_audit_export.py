@@ -9,7 +9,6 @@ settings. A DIR that is not empty, or one on drive A:, is refused with
 exit status 2 and nothing written; a wrong password makes no folder; the
 drive is never touched."""
 
-import hashlib
 import os
 import subprocess
 import sys
@@ -17,6 +16,7 @@ from decimal import Decimal
 
 import audit_index
 import kb
+import log_entries
 import month_file
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -42,19 +42,13 @@ def log_lines(kept_digest):
     """A change log as the program writes it: a first entry, the deletion
     of May in 2024, one of June in 2023 that kept nothing, and a line a
     power cut left short."""
-    zeros = "0" * 64
-    bodies = [
-        ("2024-01-02T08:00:00", "begin from=" + zeros),
+    lines = log_entries.chained([
+        ("2024-01-02T08:00:00", "begin from=" + "0" * 64),
         ("2024-06-01T09:30:00", "delete month=05 year=2024 kept=%s sha256=%s"
          % (KEPT, kept_digest)),
         ("2024-06-01T09:31:00", "delete month=06 year=2023 kept=- sha256="
          + kept_digest),
-    ]
-    lines, previous = [], zeros
-    for number, (time, body) in enumerate(bodies, start=1):
-        line = "%d %s %s prev=%s" % (number, time, body, previous)
-        lines.append(line)
-        previous = hashlib.sha256(line.encode()).hexdigest()
+    ])
     lines.append("4 2024-06-0")
     return lines
 
@@ -70,7 +64,7 @@ def fill_drive(k):
                            month_file.clean_month(5, KEPT_BOOKINGS),
                            centres=3, counted=True)
     with open(kept_may(k), "rb") as f:
-        k.log = log_lines(hashlib.sha256(f.read()).hexdigest())
+        k.log = log_lines(log_entries.sha256(f.read()))
     with open(os.path.join(k.drive, "PROTOKOL"), "wb") as f:
         f.write("".join(line + "\r\n" for line in k.log).encode())
 
@@ -134,8 +128,7 @@ def log_and_deletions_read_back(k, tables):
     _, log = tables["Aenderungsprotokoll"]
     assert [r["Zeile"] for r in log] == [1, 2, 3, 4]
     for line, record in zip(lines, log):
-        assert record["Pruefsumme"] == hashlib.sha256(
-            line.encode()).hexdigest()
+        assert record["Pruefsumme"] == log_entries.digest(line)
     for before, after in zip(log, log[1:3]):
         assert after["Vorgaenger"] == before["Pruefsumme"]
     assert log[1]["Ereignis"] == "delete" and log[3]["Nummer"] is None
