@@ -4,9 +4,9 @@
 set -eu
 dir=$1
 mkdir -p "$dir"
-for spec in de_DE:UTF-8 de_DE:ISO-8859-1 en_US:UTF-8; do
-  name=${spec%%:*}
-  charset=${spec#*:}
+for locale in de_DE:UTF-8 de_DE:ISO-8859-1 en_US:UTF-8; do
+  name=${locale%%:*}
+  charset=${locale#*:}
   out="$dir/$name.$charset"
   [ -f "$out/LC_CTYPE" ] && continue
   # localedef says 1 for warnings alone; the locale is made all the same.
