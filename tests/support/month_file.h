@@ -190,17 +190,14 @@ inline std::vector<books::JournalRecord> cycleBookings(int count,
 /// booking: a full month held as records first took twice the memory of
 /// its file, more than the printouts measured beside it.
 inline std::string cycleMonthFile(int count, bool withCarryOver) {
-  std::string bytes;
-  bytes.reserve((static_cast<std::size_t>(count > 0 ? count : 0) + 1) *
-                diskette::kRecordSize);
+  const std::size_t bookings = count > 0 ? static_cast<std::size_t>(count) : 0;
   books::JournalHeader header;
-  header.nextRecord = (count > 0 ? count : 0) + 2;
-  auto add = [&bytes](const diskette::Record& record) {
-    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
-  };
-  add(books::encodeHeader(header));
+  header.nextRecord = static_cast<double>(bookings + 2);
+  std::string bytes;
+  bytes.reserve((bookings + 1) * diskette::kRecordSize);
+  bytes += recordBytes(books::encodeHeader(header));
   forEachCycleBooking(count, withCarryOver, [&](const books::JournalRecord& b) {
-    add(books::encodeBooking(b));
+    bytes += recordBytes(books::encodeBooking(b));
   });
   return bytes;
 }
