@@ -140,14 +140,9 @@ std::optional<std::vector<books::JournalRecord>> keptMonth(
   diskette::HostDiskette drive(root + "/" + deleted.keptFolder);
   ReportDiskette kept(drive);
   std::string_view name = books::monthNameOf(deleted.month);
-  std::optional<books::MonthJournal> journal = openMonth(kept, name);
-  if (!journal) return std::nullopt;
-  std::vector<books::JournalRecord> bookings;
-  for (long r = books::kFirstBookingRecord, last = journal->lastBooking();
-       r <= last; ++r) {
-    bookings.push_back(journal->readBooking(r));
-  }
-  journal->close();
+  std::optional<std::vector<books::JournalRecord>> bookings =
+      readBookings(kept, name);
+  if (!bookings) return std::nullopt;
   std::optional<books::Digest> digest =
       books::fileDigest(kept, books::journalFileName(name));
   if (!digest || books::digestText(*digest) != deleted.sha256) {
