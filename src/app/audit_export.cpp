@@ -16,7 +16,6 @@
 #include "app/command_output.h"
 #include "app/report_diskette.h"
 #include "app/settings_places.h"
-#include "app/whole_file.h"
 #include "base/device_error.h"
 #include "base/translation.h"
 #include "books/change_log.h"
@@ -140,14 +139,9 @@ std::optional<std::vector<books::JournalRecord>> keptMonth(
   diskette::HostDiskette drive(root + "/" + deleted.keptFolder);
   ReportDiskette kept(drive);
   std::string_view name = books::monthNameOf(deleted.month);
-  std::optional<books::MonthJournal> journal = openMonth(kept, name);
-  if (!journal) return std::nullopt;
-  std::vector<books::JournalRecord> bookings;
-  for (long r = books::kFirstBookingRecord, last = journal->lastBooking();
-       r <= last; ++r) {
-    bookings.push_back(journal->readBooking(r));
-  }
-  journal->close();
+  std::optional<std::vector<books::JournalRecord>> bookings =
+      readBookings(kept, name);
+  if (!bookings) return std::nullopt;
   std::optional<books::Digest> digest =
       books::fileDigest(kept, books::journalFileName(name));
   if (!digest || books::digestText(*digest) != deleted.sha256) {
@@ -257,14 +251,9 @@ Outcome<std::vector<reports::AuditTable>> readTables(ReportContext& context,
   return tables;
 }
 
-Status writeFile(const std::string& folder, std::string_view name,
-                 const std::string& bytes) {
-  std::string path = folder + "/" + std::string(name);
-  Status written = writeWholeFile(path, bytes, FileMode::kShared);
-  if (written.ok()) return written;
-  return Status::failure(
-      kExitFailure,
-      base::fill(base::tr("cannot write {1}: {2}"), {path, written.message()}));
+Status writeFile(ReportContext& context, const std::string& folder,
+                 std::string_view name, const std::string& bytes) {
+  return deliver(context, folder + "/" + std::string(name), bytes);
 }
 
 // The data files, then index.xml: a folder without index.xml is an export
@@ -291,12 +280,12 @@ Status writeExport(ReportContext& context, const AuditRequest& request,
                                 {table.file, table.missing})
                   << '\n';
     }
-    Status written = writeFile(request.folder, table.file, table.data);
+    Status written = writeFile(context, request.folder, table.file, table.data);
     if (!written.ok()) return written;
   }
   std::string media = "Kassabuch " + std::to_string(request.year);
   Status index = writeFile(
-      request.folder, kIndexFile,
+      context, request.folder, kIndexFile,
       reports::auditIndexXml(*tables, media, context.settings.auditSupplier));
   if (!index.ok()) return index;
   long bookingCount = tables->front().records;

@@ -72,17 +72,6 @@ std::string entryTime(const std::string& time) {
          ", " + time.substr(11) + " Uhr";
 }
 
-}  // namespace
-
-std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
-  std::optional<std::string> first;
-  forEachLine(diskette, [&first](std::string_view line) {
-    first = std::string(line);
-    return false;
-  });
-  return first;
-}
-
 // The last record of a file measured so that a reader may take it: the
 // counted bookings, or the whole records of a file that ends before them.
 long lastRecordToRead(const books::MonthExtent& extent) {
@@ -94,6 +83,17 @@ long lastRecordToRead(const books::MonthExtent& extent) {
     default:
       return books::kHeaderRecord;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
+  std::optional<std::string> first;
+  forEachLine(diskette, [&first](std::string_view line) {
+    first = std::string(line);
+    return false;
+  });
+  return first;
 }
 
 void readJournal(int month, books::MonthJournal& journal,

@@ -3,10 +3,8 @@
 #include <libintl.h>
 #include <locale.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-
+#include "app/program_command.h"
 #include "base/translation.h"
 #include "terminal/terminal_check.h"
 
@@ -16,13 +14,6 @@ namespace {
 // The build tree keeps its catalogues as an installation does, below the
 // folder the program lies in; an installation's bin/ has no share/.
 constexpr std::string_view kBuildTreeFolder = "share/locale";
-
-std::string runningProgram() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  return std::string(path, static_cast<std::size_t>(length));
-}
 
 bool isFolder(const std::string& path) {
   struct stat status;

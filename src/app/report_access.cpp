@@ -113,6 +113,22 @@ std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
   }
 }
 
+std::optional<std::vector<books::JournalRecord>> readBookings(
+    diskette::DataDiskette& diskette, std::string_view monthName) {
+  std::optional<books::MonthJournal> journal = openMonth(diskette, monthName);
+  if (!journal) return std::nullopt;
+  std::vector<books::JournalRecord> bookings;
+  long last = journal->lastBooking();
+  if (last >= books::kFirstBookingRecord) {
+    bookings.reserve(static_cast<std::size_t>(last - 1));
+  }
+  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
+    bookings.push_back(journal->readBooking(r));
+  }
+  journal->close();
+  return bookings;
+}
+
 Outcome<long> lastBookingOf(ReportContext& context,
                             books::MonthJournal& journal, int month) {
   try {

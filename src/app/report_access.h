@@ -118,6 +118,10 @@ std::string monthText(int month);
 /// readers' usual opening would create a missing one.
 std::optional<books::MonthJournal> openMonth(diskette::DataDiskette& diskette,
                                              std::string_view monthName);
+/// The bookings of the month in record order, its file closed again;
+/// nullopt when the month has no file on the drive.
+std::optional<std::vector<books::JournalRecord>> readBookings(
+    diskette::DataDiskette& diskette, std::string_view monthName);
 /// The last booking the month in `journal` counts
 /// (MonthJournal::lastBooking); no report, naming the check that tells
 /// more, where the month file is damaged (the drive's files closed then).

@@ -40,24 +40,6 @@ constexpr std::string_view kVatTitle = "Umsatzsteuer ";
 
 // --- reading drive A: -----------------------------------------------------
 
-// The bookings of the month in record order; nullopt when the month has no
-// file on the drive.
-std::optional<std::vector<books::JournalRecord>> readBookings(
-    diskette::DataDiskette& diskette, std::string_view monthName) {
-  std::optional<books::MonthJournal> journal = openMonth(diskette, monthName);
-  if (!journal) return std::nullopt;
-  std::vector<books::JournalRecord> bookings;
-  long last = journal->lastBooking();
-  if (last >= books::kFirstBookingRecord) {
-    bookings.reserve(static_cast<std::size_t>(last - 1));
-  }
-  for (long r = books::kFirstBookingRecord; r <= last; ++r) {
-    bookings.push_back(journal->readBooking(r));
-  }
-  journal->close();
-  return bookings;
-}
-
 // As journal entry reads them: a missing count or short-name file means
 // no cost centres.
 books::CostCentreTable shortNames(diskette::DataDiskette& diskette) {

@@ -30,8 +30,8 @@ struct SettingsPlaces {
   std::string deletedMonths;
   /// The year now, which the first start writes as books_year; a file
   /// without it leaves it unset, which means the year of each run.
-  int currentYear =
-      0;  /// How the user runs this program, for the commands messages name
+  int currentYear = 0;
+  /// How the user runs this program, for the commands messages name
   /// (app/program_command.h); main() sets it.
   std::string program = "kassabuch";
 };

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/temp_directory.h"
 #include "support/tool_run.h"
 
 // The tables below leave the fields after a refusal's text at their
@@ -250,9 +251,8 @@ TEST(CommandLine, EachCommandListsItsOwnExitStatuses) {
 // The real program's status for a line, checked against its command's
 // --help.
 TEST(CommandLine, StatusesTheCommandsGiveAreInTheirHelp) {
-  char pattern[] = "/tmp/kb-statuses-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  std::string root = pattern;
+  support::TempDirectory temp("kb-statuses");
+  std::string root = temp.string();
   std::filesystem::create_directory(root + "/A");
   std::ofstream(root + "/settings") << "drive_a = " << root << "/A\n"
                                     << "printer = " << root << "/lpt\n";
@@ -279,7 +279,6 @@ TEST(CommandLine, StatusesTheCommandsGiveAreInTheirHelp) {
     EXPECT_NE(std::string::npos,
               helpOf(c.command).find("\n  " + std::to_string(c.status) + " "));
   }
-  std::filesystem::remove_all(root);
 }
 
 TEST(CommandLine, UsageShowsEveryCommandWithItsOptions) {

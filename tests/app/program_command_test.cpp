@@ -1,11 +1,11 @@
 #include "app/program_command.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_directory.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -14,14 +14,10 @@ namespace fs = std::filesystem;
 class ProgramCommandTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kb-program-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root_ = pattern;
     for (const char* folder : {"/bin", "/elsewhere", "/links"}) {
       fs::create_directory(root_ + folder);
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // An executable file at `path`.
   void makeProgram(const std::string& path) {
@@ -29,7 +25,8 @@ class ProgramCommandTest : public testing::Test {
     fs::permissions(path, fs::perms::owner_all);
   }
 
-  std::string root_;
+  support::TempDirectory temp_{"kb-program"};
+  std::string root_ = temp_.string();
 };
 
 TEST_F(ProgramCommandTest, PlainNameOnlyWhenPathFindsThisVeryProgram) {
