@@ -359,21 +359,21 @@ ExactSum& ExactSum::operator-=(const ExactAmount& amount) {
   return *this;
 }
 
-ExactSum& ExactSum::operator+=(const ExactSum& other) {
+void ExactSum::addSum(const ExactSum& other, bool subtract) {
   if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
-    units_ += other.units_;
+    units_ += subtract ? -other.units_ : other.units_;
   } else {
-    addWide(other, false);
+    addWide(other, subtract);
   }
+}
+
+ExactSum& ExactSum::operator+=(const ExactSum& other) {
+  addSum(other, false);
   return *this;
 }
 
 ExactSum& ExactSum::operator-=(const ExactSum& other) {
-  if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
-    units_ -= other.units_;
-  } else {
-    addWide(other, true);
-  }
+  addSum(other, true);
   return *this;
 }
 
