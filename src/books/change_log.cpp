@@ -3,8 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
+#include <limits>
 
 #include "base/device_error.h"
 #include "base/number_text.h"
@@ -84,13 +83,7 @@ bool isTime(std::string_view text) {
 std::optional<long> entryNumber(std::string_view text) {
   // No sign and no leading zero: one number, one spelling.
   if (!allOf<isDigit>(text) || text[0] == '0') return std::nullopt;
-  long number = 0;
-  auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return number;
+  return base::wholeNumber(text, 1, std::numeric_limits<long>::max());
 }
 
 std::vector<std::string_view> splitBlanks(std::string_view line) {

@@ -55,6 +55,16 @@ void writeLines(diskette::DataDiskette &diskette, int fileNumber,
   }
 }
 
+// Saves `lines` as the file `name` alone, its change-log entry (file
+// `key` with the new contents' digest) on the disk before the file is.
+void saveLogged(diskette::DataDiskette &diskette, const base::LocalTime &now,
+                const char *key, std::string_view name,
+                const std::vector<std::string> &lines) {
+  ChangeLog(diskette).append(now, centresEntry({{key, linesDigest(lines)}}));
+  writeLines(diskette, kFile, name, lines);
+  diskette.closeFile(kFile);
+}
+
 void throwDamagedCount(const char *why) {
   throw base::DeviceError(base::ErrorCode::kDamagedCountFile, why);
 }
@@ -147,20 +157,12 @@ std::vector<std::string> CostCentreTable::shortNameLines() const {
 
 void CostCentreTable::saveCount(diskette::DataDiskette &diskette,
                                 const base::LocalTime &now) const {
-  const std::vector<std::string> lines = countLines();
-  ChangeLog(diskette).append(now,
-                             centresEntry({{"count", linesDigest(lines)}}));
-  writeLines(diskette, kFile, countFileName(), lines);
-  diskette.closeFile(kFile);
+  saveLogged(diskette, now, "count", countFileName(), countLines());
 }
 
 void CostCentreTable::saveHeadings(diskette::DataDiskette &diskette,
                                    const base::LocalTime &now) const {
-  const std::vector<std::string> lines = headingLines();
-  ChangeLog(diskette).append(now,
-                             centresEntry({{"headings", linesDigest(lines)}}));
-  writeLines(diskette, kFile, headingFileName(), lines);
-  diskette.closeFile(kFile);
+  saveLogged(diskette, now, "headings", headingFileName(), headingLines());
 }
 
 void CostCentreTable::saveCountAndHeadings(diskette::DataDiskette &diskette,
@@ -178,9 +180,8 @@ void CostCentreTable::saveCountAndHeadings(diskette::DataDiskette &diskette,
 
 void CostCentreTable::saveShortNames(diskette::DataDiskette &diskette,
                                      const base::LocalTime &now) const {
-  logShortNames(diskette, now);
-  writeLines(diskette, kFile, shortNameFileName(), shortNameLines());
-  diskette.closeFile(kFile);
+  saveLogged(diskette, now, "shortnames", shortNameFileName(),
+             shortNameLines());
 }
 
 void CostCentreTable::logShortNames(diskette::DataDiskette &diskette,

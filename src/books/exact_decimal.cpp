@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/number_text.h"
+
 namespace books {
 namespace {
 
@@ -280,14 +282,6 @@ bool narrow(__int128 units) {
   return units < kNarrowLimit && units > -kNarrowLimit;
 }
 
-std::string fixedText(double value) {
-  char buffer[400];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                           std::chars_format::fixed)
-                 .ptr;
-  return std::string(buffer, end);
-}
-
 }  // namespace
 
 ExactAmount::ExactAmount(double value) : value_(value) {
@@ -300,7 +294,7 @@ ExactAmount::ExactAmount(double value) : value_(value) {
 std::string ExactAmount::text() const {
   if (scaled_) return scaledText(units_, decimals_);
   if (value_ == 0 || !std::isfinite(value_)) return "0";
-  return fixedText(value_);
+  return base::shortestDecimal(value_);
 }
 
 std::string ExactAmount::minus(const ExactAmount& other) const {
@@ -365,21 +359,21 @@ ExactSum& ExactSum::operator-=(const ExactAmount& amount) {
   return *this;
 }
 
-ExactSum& ExactSum::operator+=(const ExactSum& other) {
+void ExactSum::addSum(const ExactSum& other, bool subtract) {
   if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
-    units_ += other.units_;
+    units_ += subtract ? -other.units_ : other.units_;
   } else {
-    addWide(other, false);
+    addWide(other, subtract);
   }
+}
+
+ExactSum& ExactSum::operator+=(const ExactSum& other) {
+  addSum(other, false);
   return *this;
 }
 
 ExactSum& ExactSum::operator-=(const ExactSum& other) {
-  if (!wide_ && !other.wide_ && narrow(units_) && narrow(other.units_)) {
-    units_ -= other.units_;
-  } else {
-    addWide(other, true);
-  }
+  addSum(other, true);
   return *this;
 }
 

@@ -70,6 +70,7 @@ class ExactSum {
   void widen();
   void addWide(const ExactSum& other, bool subtract);
   void addAmount(const ExactAmount& amount, bool subtract);
+  void addSum(const ExactSum& other, bool subtract);
 
   bool wide_ = false;
   __int128 units_ = 0;

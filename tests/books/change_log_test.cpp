@@ -11,22 +11,20 @@
 #include "books/month_journal.h"
 #include "diskette/commit_record.h"
 #include "support/diskette_checks.h"
+#include "support/logged_entries.h"
 #include "support/memory_diskette.h"
+#include "support/month_file.h"
 
 namespace {
 using namespace base::literals;
 using books::ChangeLog;
 using books::Digest;
 using books::LogEntry;
+using fixture::recordBytes;
+using support::digestOf;
 using support::filled;
 
-std::string bytesOf(const diskette::Record& record) {
-  return std::string(reinterpret_cast<const char*>(record.data()),
-                     record.size());
-}
-
 std::string hex(const Digest& digest) { return books::digestText(digest); }
-std::string hexOf(std::string_view bytes) { return hex(books::sha256(bytes)); }
 const std::string kZeros(64, '0');
 
 books::JournalHeader header(double next, double receipts, double expenditures) {
@@ -41,14 +39,14 @@ books::JournalHeader header(double next, double receipts, double expenditures) {
 std::string month(double next, double receipts, double expenditures,
                   std::string beyond = "") {
   std::string bytes =
-      bytesOf(books::encodeHeader(header(next, receipts, expenditures)));
-  for (long r = 2; r < next; ++r) bytes += bytesOf(filled('a' + r));
+      recordBytes(books::encodeHeader(header(next, receipts, expenditures)));
+  for (long r = 2; r < next; ++r) bytes += recordBytes(filled('a' + r));
   return bytes + beyond;
 }
 
 TEST(Sha256, IsTheStandardDigestInLowercaseHex) {
   EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
-            hexOf("abc"));
+            digestOf("abc"));
   EXPECT_EQ(books::sha256(std::string_view("")),
             books::linesDigest(std::vector<std::string>{}));
   EXPECT_EQ(books::sha256(std::string_view("a\r\n\r\nb\r\n")),
@@ -64,7 +62,7 @@ TEST(Sha256, IsTheStandardDigestInLowercaseHex) {
 
 TEST(LogEntryForm, EachEventIsTheLineTheFormatDescribes) {
   diskette::Record booking = filled('b');
-  const std::string d = hexOf(bytesOf(booking));
+  const std::string d = digestOf(recordBytes(booking));
   struct Case {
     LogEntry entry;
     std::string line;
@@ -75,7 +73,7 @@ TEST(LogEntryForm, EachEventIsTheLineTheFormatDescribes) {
     e.previous = books::sha256(std::string_view("before"));
     return e;
   };
-  const std::string prev = " prev=" + hexOf("before");
+  const std::string prev = " prev=" + digestOf("before");
   const Case cases[] = {
       {stamped(books::bookingEntry(3, 17, booking, header(18, 1000.5, 3.25))),
        "42 2026-03-28T17:05:09 booking month=03 record=17 sha256=" + d +
@@ -84,16 +82,17 @@ TEST(LogEntryForm, EachEventIsTheLineTheFormatDescribes) {
        "42 2026-03-28T17:05:09 carry month=11 record=2 sha256=" + d +
            " next=3 receipts=0 expenditures=-1234567.89" + prev},
       {stamped(books::deleteEntry(1, 2025, "2026-03-31_17-05-09",
-                                  books::sha256(bytesOf(booking)))),
+                                  books::sha256(recordBytes(booking)))),
        "42 2026-03-28T17:05:09 delete month=01 year=2025 "
        "kept=2026-03-31_17-05-09 sha256=" +
            d + prev},
-      {stamped(
-           books::deleteEntry(12, 2026, "", books::sha256(bytesOf(booking)))),
+      {stamped(books::deleteEntry(12, 2026, "",
+                                  books::sha256(recordBytes(booking)))),
        "42 2026-03-28T17:05:09 delete month=12 year=2026 kept=- sha256=" + d +
            prev},
-      {stamped(books::centresEntry({{"count", books::sha256(bytesOf(booking))},
-                                    {"headings", Digest{}}})),
+      {stamped(
+           books::centresEntry({{"count", books::sha256(recordBytes(booking))},
+                                {"headings", Digest{}}})),
        "42 2026-03-28T17:05:09 centres count=" + d + " headings=" + kZeros +
            prev},
       {stamped(books::changeEntry(5, books::RunningTotals{1e6, 0.1}, "31.05.")),
@@ -218,9 +217,9 @@ TEST_F(ChangeLogTest, TheFirstAppendBeginsWithWhatTheDriveHeld) {
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(
       "1 2026-03-28T17:05:09 begin from=" + kZeros + " m03=5,1000.5,3.25," +
-          hexOf(counted) + " m04=file," + hexOf(april) + " m05=0,0,0," +
-          hexOf("") + " count=" + hexOf(" 2 \r\n") +
-          " shortnames=" + hexOf("BÜRO\r\nAUTO\r\n"_cp) + " prev=" + kZeros,
+          digestOf(counted) + " m04=file," + digestOf(april) + " m05=0,0,0," +
+          digestOf("") + " count=" + digestOf(" 2 \r\n") +
+          " shortnames=" + digestOf("BÜRO\r\nAUTO\r\n"_cp) + " prev=" + kZeros,
       lines[0]);
   std::optional<LogEntry> entry = books::parseEntry(lines[1]);
   ASSERT_TRUE(entry);
@@ -390,7 +389,7 @@ TEST_F(ChangeLogTest, TheCallersFilesStayOpenAndNumberThreeIsClosedAgain) {
   books::fileDigest(drive_, "A:KURZ");
   books::readChangeLog(drive_);
   EXPECT_EQ(2, drive_.openFileCount());
-  EXPECT_EQ(march_, bytesOf(drive_.readRecord(1, 1)) +
+  EXPECT_EQ(march_, recordBytes(drive_.readRecord(1, 1)) +
                         march_.substr(128));  // file 1 still reads
   EXPECT_EQ("BÜRO"_cp, drive_.readTextLine(2));
 
@@ -418,8 +417,8 @@ TEST_F(ChangeLogTest, TheBeginNamesTheFilesOfAFinishedSave) {
   log_.append(now_, booking(5));
   std::optional<LogEntry> begin = books::readChangeLog(drive_)[0].entry;
   ASSERT_TRUE(begin);
-  EXPECT_EQ(hexOf(" 3 \r\n"), begin->value("count"));
-  EXPECT_EQ(hexOf("Neu\r\n"), begin->value("headings"));
+  EXPECT_EQ(digestOf(" 3 \r\n"), begin->value("count"));
+  EXPECT_EQ(digestOf("Neu\r\n"), begin->value("headings"));
   EXPECT_EQ(std::nullopt, drive_.file("KOSTEN.NEU"));
 }
 
