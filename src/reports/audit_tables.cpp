@@ -6,6 +6,7 @@
 
 #include "books/booking_dates.h"
 #include "books/exact_decimal.h"
+#include "reports/export_text.h"
 #include "reports/windows_1252.h"
 
 namespace reports {
@@ -30,12 +31,9 @@ class RecordWriter {
   }
   /// An ASCII or Windows-1252 text.
   void text(std::string_view bytes) {
-    std::string quoted = "\"";
-    for (char c : bytes) {
-      if (c == '"') quoted += '"';
-      quoted += c;
-    }
-    field(quoted + '"');
+    std::string quoted;
+    appendQuoted(quoted, bytes);
+    field(quoted);
   }
   /// A field of the books: code page 437 without its filling blanks.
   void booksText(std::string_view cp437) {
