@@ -20,6 +20,12 @@ constexpr int kCentreFiles = 3;
 constexpr std::string_view kCutOrRunning =
     ": ein Stromausfall kam dazwischen, oder die Änderung lief eben.";
 
+// A booking of the file that no entry booked, in a month the log names or
+// not.
+constexpr std::string_view kNotLogged =
+    "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
+    "Programms hinzu.";
+
 std::string fileName(std::string_view driveName) {
   // "A:KURZ" -> "KURZ"
   return base::cp437ToUtf8(driveName.substr(2));
@@ -243,9 +249,7 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
       if (!seen) return found;
       for (long r = books::kFirstBookingRecord; r <= seen->extent.lastBooking;
            ++r) {
-        add(r,
-            "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb "
-            "des Programms hinzu.");
+        add(r, std::string(kNotLogged));
       }
       return found;
     case LoggedMonth::Kind::kDeleted:
@@ -297,9 +301,7 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
   }
   for (long r = std::max(logged + 1, books::kFirstBookingRecord); r <= counted;
        ++r) {
-    add(r,
-        "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
-        "Programms hinzu.");
+    add(r, std::string(kNotLogged));
   }
   if (counted < logged) {
     add(counted + 1,
