@@ -12,8 +12,6 @@
 namespace reports {
 namespace {
 
-constexpr int kCentreFiles = 3;
-
 // Why a change is logged and not in its file. The check runs beside the
 // screen program: a change made while the files were read has its entry
 // in the log read after them.
@@ -103,8 +101,8 @@ struct LogCheck::State {
   /// The month being handed over; 0 when none is.
   int current = 0;
   bool logRead = false;
-  std::array<bool, kCentreFiles> centreHanded{};
-  std::array<std::optional<books::Digest>, kCentreFiles> centres;
+  std::array<bool, kLoggedCentreFiles> centreHanded{};
+  std::array<std::optional<books::Digest>, kLoggedCentreFiles> centres;
   LogReplay replay;
 
   bool shows(int month) const { return shown == 0 || shown == month; }
@@ -372,7 +370,7 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
 }
 
 void LogCheck::State::checkCentres(LogVerdict& verdict) const {
-  for (int i = 0; i < kCentreFiles; ++i) {
+  for (int i = 0; i < kLoggedCentreFiles; ++i) {
     if (!centreHanded[i]) continue;
     const std::optional<books::Digest>& digest = centres[i];
     const LoggedFile& now = replay.centre(i);
