@@ -221,9 +221,8 @@ void AuditBookings::booking(int month, long record,
   out.booksText(b.kind);
   out.decimal(auditAmount(b.amount));
   out.booksKey(b.vatKey);
-  std::size_t key = b.vatKey.find_first_not_of(' ');
-  out.decimal(rateDecimal(rates_.rateOf(
-      key == std::string::npos ? "" : b.vatKey.substr(key, 1), year_, month)));
+  // The key is one character: a blank one has no rate, as any other text.
+  out.decimal(rateDecimal(rates_.rateOf(b.vatKey, year_, month)));
   out.decimal(auditAmount(b.vatAmount));
   out.booksKey(b.allocationKey);
   out.booksText(b.assignment);
