@@ -1,17 +1,30 @@
 #include "reports/audit_tables.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <cstdio>
 
 #include "books/booking_dates.h"
 #include "books/exact_decimal.h"
+#include "reports/export_text.h"
 #include "reports/windows_1252.h"
 
 namespace reports {
 namespace {
 
 using T = AuditType;
+
+std::string twoDigits(int value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// DD.MM.YYYY, the one date form of the tables.
+std::string dateText(int year, int month, int day) {
+  std::string yearText = std::to_string(year);
+  return twoDigits(day) + "." + twoDigits(month) + "." +
+         std::string(4 - std::min<std::size_t>(4, yearText.size()), '0') +
+         yearText;
+}
 
 // The fields of one record after another, each checked against the
 // table's columns in a debug build.
@@ -22,20 +35,12 @@ class RecordWriter {
   void number(long value) { field(std::to_string(value)); }
   void decimal(const std::string& text) { field(text); }
   void empty() { field({}); }
-  void date(int year, int month, int day) {
-    // Room for any int, so that no field can be cut.
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
-    field(text);
-  }
+  void date(int year, int month, int day) { field(dateText(year, month, day)); }
   /// An ASCII or Windows-1252 text.
   void text(std::string_view bytes) {
-    std::string quoted = "\"";
-    for (char c : bytes) {
-      if (c == '"') quoted += '"';
-      quoted += c;
-    }
-    field(quoted + '"');
+    std::string quoted;
+    appendQuoted(quoted, bytes);
+    field(quoted);
   }
   /// A field of the books: code page 437 without its filling blanks.
   void booksText(std::string_view cp437) {
@@ -93,17 +98,6 @@ std::optional<int> fieldNumber(std::optional<std::string_view> text) {
     return std::nullopt;
   }
   return value;
-}
-
-std::string twoDigits(int value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
-
-std::string dateText(int year, int month, int day) {
-  std::string yearText = std::to_string(year);
-  return twoDigits(day) + "." + twoDigits(month) + "." +
-         std::string(4 - std::min<std::size_t>(4, yearText.size()), '0') +
-         yearText;
 }
 
 // A rate in tenths of a per cent with its one decimal: "19,0", "5,5".
@@ -227,9 +221,8 @@ void AuditBookings::booking(int month, long record,
   out.booksText(b.kind);
   out.decimal(auditAmount(b.amount));
   out.booksKey(b.vatKey);
-  std::size_t key = b.vatKey.find_first_not_of(' ');
-  out.decimal(rateDecimal(rates_.rateOf(
-      key == std::string::npos ? "" : b.vatKey.substr(key, 1), year_, month)));
+  // The key is one character: a blank one has no rate, as any other text.
+  out.decimal(rateDecimal(rates_.rateOf(b.vatKey, year_, month)));
   out.decimal(auditAmount(b.vatAmount));
   out.booksKey(b.allocationKey);
   out.booksText(b.assignment);

@@ -174,15 +174,6 @@ std::string headingsLine() {
 
 // --- fields ---------------------------------------------------------------
 
-void appendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 std::string digits(long value, int width) {
   std::string text = std::to_string(value);
   if (static_cast<int>(text.size()) < width) {

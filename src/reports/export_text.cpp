@@ -35,6 +35,10 @@ void appendCsvField(std::string& out, std::string_view text) {
     out += text;
     return;
   }
+  appendQuoted(out, text);
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
     if (c == '"') out += '"';

@@ -25,6 +25,10 @@ std::size_t textWidth(std::string_view utf8);
 std::string csvField(const std::string& text);
 void appendCsvField(std::string& out, std::string_view text);
 
+/// The text in double quotes, each quote inside doubled, whatever it
+/// holds: the form of every text in a DATEV batch and an audit table.
+void appendQuoted(std::string& out, std::string_view text);
+
 /// A decimal text with a comma for its point ("12,345").
 std::string withComma(std::string decimal);
 

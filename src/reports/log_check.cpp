@@ -12,13 +12,17 @@
 namespace reports {
 namespace {
 
-constexpr int kCentreFiles = 3;
-
 // Why a change is logged and not in its file. The check runs beside the
 // screen program: a change made while the files were read has its entry
 // in the log read after them.
 constexpr std::string_view kCutOrRunning =
     ": ein Stromausfall kam dazwischen, oder die Änderung lief eben.";
+
+// A booking of the file that no entry booked, in a month the log names or
+// not.
+constexpr std::string_view kNotLogged =
+    "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
+    "Programms hinzu.";
 
 std::string fileName(std::string_view driveName) {
   // "A:KURZ" -> "KURZ"
@@ -97,8 +101,8 @@ struct LogCheck::State {
   /// The month being handed over; 0 when none is.
   int current = 0;
   bool logRead = false;
-  std::array<bool, kCentreFiles> centreHanded{};
-  std::array<std::optional<books::Digest>, kCentreFiles> centres;
+  std::array<bool, kLoggedCentreFiles> centreHanded{};
+  std::array<std::optional<books::Digest>, kLoggedCentreFiles> centres;
   LogReplay replay;
 
   bool shows(int month) const { return shown == 0 || shown == month; }
@@ -243,9 +247,7 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
       if (!seen) return found;
       for (long r = books::kFirstBookingRecord; r <= seen->extent.lastBooking;
            ++r) {
-        add(r,
-            "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb "
-            "des Programms hinzu.");
+        add(r, std::string(kNotLogged));
       }
       return found;
     case LoggedMonth::Kind::kDeleted:
@@ -297,9 +299,7 @@ std::vector<LogFinding> LogCheck::State::compare(int month,
   }
   for (long r = std::max(logged + 1, books::kFirstBookingRecord); r <= counted;
        ++r) {
-    add(r,
-        "Die Buchung steht in keinem Protokolleintrag; sie kam außerhalb des "
-        "Programms hinzu.");
+    add(r, std::string(kNotLogged));
   }
   if (counted < logged) {
     add(counted + 1,
@@ -370,7 +370,7 @@ void LogCheck::State::checkMonth(int month, LogVerdict& verdict) const {
 }
 
 void LogCheck::State::checkCentres(LogVerdict& verdict) const {
-  for (int i = 0; i < kCentreFiles; ++i) {
+  for (int i = 0; i < kLoggedCentreFiles; ++i) {
     if (!centreHanded[i]) continue;
     const std::optional<books::Digest>& digest = centres[i];
     const LoggedFile& now = replay.centre(i);

@@ -8,12 +8,11 @@ namespace reports {
 namespace {
 
 constexpr books::Digest kNoDigest{};
-constexpr int kCentreFiles = 3;
 // A begin entry's month whose header cannot count: "file," and the
 // digest over the whole file.
 constexpr std::string_view kWholeFile = "file,";
-constexpr std::string_view kCentreKeys[kCentreFiles] = {"count", "headings",
-                                                        "shortnames"};
+constexpr std::string_view kCentreKeys[kLoggedCentreFiles] = {
+    "count", "headings", "shortnames"};
 
 template <typename Number>
 std::optional<Number> numberOf(std::string_view text) {
@@ -92,6 +91,14 @@ std::optional<BegunMonth> begunMonth(std::string_view value) {
     return std::nullopt;
   }
   return BegunMonth{*next, *receipts, *expenditures, *digest};
+}
+
+// The cost-centre file an entry's key names; nullopt for no such key.
+std::optional<int> centreFileOf(std::string_view key) {
+  for (int file = 0; file < kLoggedCentreFiles; ++file) {
+    if (kCentreKeys[file] == key) return file;
+  }
+  return std::nullopt;
 }
 
 std::string lineName(long line) { return "Zeile " + std::to_string(line); }
@@ -298,12 +305,11 @@ void LogReplay::begin(const books::LogEntry& entry) {
       m.expenditures = begun->expenditures;
       continue;
     }
-    int file = 0;
-    while (file < kCentreFiles && kCentreKeys[file] != key) ++file;
+    std::optional<int> file = centreFileOf(key);
     std::optional<books::Digest> digest = books::digestFromText(value);
-    if (file == kCentreFiles || !digest) return wrongEntry(entry, key);
-    centres_[file] = {digest, entry.number, true};
-    centresBefore_[file].reset();
+    if (!file || !digest) return wrongEntry(entry, key);
+    centres_[*file] = {digest, entry.number, true};
+    centresBefore_[*file].reset();
   }
 }
 
@@ -413,16 +419,15 @@ void LogReplay::deletion(const books::LogEntry& entry) {
 void LogReplay::centres(const books::LogEntry& entry) {
   if (entry.fields.empty()) return wrongEntry(entry, "count");
   for (const auto& [key, value] : entry.fields) {
-    int file = 0;
-    while (file < kCentreFiles && kCentreKeys[file] != key) ++file;
+    std::optional<int> file = centreFileOf(key);
     std::optional<books::Digest> digest = books::digestFromText(value);
-    if (file == kCentreFiles || !digest) return wrongEntry(entry, key);
+    if (!file || !digest) return wrongEntry(entry, key);
     // The same contents saved again keep the state before: a save
     // finished a second time after a cut, or one that changed nothing.
-    if (centres_[file].digest != digest) {
-      centresBefore_[file] = centres_[file];
+    if (centres_[*file].digest != digest) {
+      centresBefore_[*file] = centres_[*file];
     }
-    centres_[file] = {digest, entry.number, false};
+    centres_[*file] = {digest, entry.number, false};
   }
 }
 

@@ -74,6 +74,9 @@ struct LoggedFile {
   bool fromBegin = false;
 };
 
+/// The cost-centre files the log names: count, headings and short names.
+inline constexpr int kLoggedCentreFiles = 3;
+
 class LogReplay {
  public:
   /// One line of the log without its CR LF, in order (a last line whose
@@ -132,8 +135,8 @@ class LogReplay {
   /// again after a cut) is told by.
   enum class Event { kNone, kBegin, kBooking, kCarry, kDelete };
   std::array<Event, 12> lastEvent_{};
-  std::array<LoggedFile, 3> centres_;
-  std::array<std::optional<LoggedFile>, 3> centresBefore_;
+  std::array<LoggedFile, kLoggedCentreFiles> centres_;
+  std::array<std::optional<LoggedFile>, kLoggedCentreFiles> centresBefore_;
   long lines_ = 0;
   /// The number the entry last read carries.
   long entries_ = 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "books/vat.h"
-#include "reports/extf_reader.h"
 #include "support/datev_fixture.h"
+#include "support/extf_reader.h"
 #include "support/month_file.h"
 
 namespace {

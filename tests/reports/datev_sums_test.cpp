@@ -11,10 +11,10 @@
 #include "books/exact_decimal.h"
 #include "books/vat.h"
 #include "reports/datev_batch.h"
-#include "reports/extf_reader.h"
 #include "reports/vat_report.h"
 #include "reports/year_report.h"
 #include "support/datev_fixture.h"
+#include "support/extf_reader.h"
 #include "support/month_file.h"
 
 namespace {

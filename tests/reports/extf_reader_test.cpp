@@ -1,6 +1,6 @@
 // The reader must refuse what DATEV refuses, or the batches that pass it
 // prove nothing: each case spoils one thing of a sound batch.
-#include "reports/extf_reader.h"
+#include "support/extf_reader.h"
 
 #include <gtest/gtest.h>
 

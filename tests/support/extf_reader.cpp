@@ -1,4 +1,4 @@
-#include "reports/extf_reader.h"
+#include "support/extf_reader.h"
 
 #include <algorithm>
 #include <cstdint>
