@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/blanks.h"
 #include "base/number_text.h"
 #include "base/translation.h"
 
@@ -41,22 +42,11 @@ Status refused(std::string_view key, std::string_view pattern) {
   return Status::failure(kExitWrongUse, base::fill(pattern, {key}));
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while ((at = text.find_first_not_of(" \t", at)) != std::string_view::npos) {
-    std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
-    out.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return out;
-}
-
 // Four numbers from `low` to `high`, for keys 0 to 3.
 template <typename T>
 Status takeFour(std::string_view key, std::string_view value, long low,
                 long high, const char* refusal, std::array<T, 4>& out) {
-  std::vector<std::string_view> items = words(value);
+  std::vector<std::string_view> items = base::words(value);
   std::array<T, 4> taken{};
   bool sound = items.size() == taken.size();
   for (std::size_t i = 0; sound && i < items.size(); ++i) {
@@ -73,7 +63,7 @@ Status takeFour(std::string_view key, std::string_view value, long low,
 
 Status takeExpenseAccounts(std::string_view value,
                            reports::DatevSettings& datev) {
-  std::vector<std::string_view> items = words(value);
+  std::vector<std::string_view> items = base::words(value);
   std::optional<long> fallback;
   if (!items.empty())
     fallback = base::wholeNumber(items[0], 1, kLargestAccount);
@@ -105,7 +95,7 @@ Status takeExpenseAccounts(std::string_view value,
 Status takeAutomaticAccounts(std::string_view value,
                              reports::DatevSettings& datev) {
   std::vector<long> accounts;
-  for (std::string_view item : words(value)) {
+  for (std::string_view item : base::words(value)) {
     std::optional<long> account = base::wholeNumber(item, 1, kLargestAccount);
     if (!account) {
       return refused(kAutomaticKey,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <tuple>
 
+#include "base/blanks.h"
 #include "base/translation.h"
 
 namespace books {
@@ -14,18 +15,6 @@ std::string_view trimmed(std::string_view text) {
   if (begin == std::string_view::npos) return {};
   std::size_t end = text.find_last_not_of(" \t");
   return text.substr(begin, end - begin + 1);
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
 }
 
 bool allDigits(std::string_view text) {
@@ -81,7 +70,7 @@ std::optional<std::pair<int, int>> readFirstDay(std::string_view text,
 
 std::optional<VatPeriod> readPeriod(std::string_view text, bool first,
                                     std::string& error) {
-  std::vector<std::string_view> parts = words(text);
+  std::vector<std::string_view> parts = base::words(text);
   std::size_t rateAt = 0;
   VatPeriod period;
   if (parts.empty()) {
