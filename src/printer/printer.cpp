@@ -100,9 +100,7 @@ void Printer::hold(std::string_view bytes) {
   if (bytes.size() > kHeldBytes - held_) {
     flush();
     if (bytes.size() >= kHeldBytes) {
-      jobReached_ = false;
-      sink_.write(bytes);
-      jobReached_ = true;
+      pass(bytes);
       return;
     }
   }
@@ -152,14 +150,20 @@ void Printer::holdLineEnd() {
   column_ = 1;
 }
 
+// Until the sink has taken them, the job counts as unreached: after a
+// failure the next call that prints passes its bytes on at once.
+void Printer::pass(std::string_view bytes) {
+  jobReached_ = false;
+  sink_.write(bytes);
+  jobReached_ = true;
+}
+
 void Printer::flush() {
   if (held_ == 0) return;
   std::string_view bytes(buffer_.data(), held_);
   // Lost on a failure, as the sink lost them: the next job starts afresh.
   held_ = 0;
-  jobReached_ = false;
-  sink_.write(bytes);
-  jobReached_ = true;
+  pass(bytes);
 }
 
 void Printer::append(std::string_view text) {
