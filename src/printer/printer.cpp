@@ -208,6 +208,8 @@ void Printer::tabTo(int column) {
   // The blanks stay within the width (column is at most the width).
   if (column_ < column) {
     auto count = static_cast<std::size_t>(column - column_);
+    // Blanks that fit go straight in: through holdBlanks's loop every
+    // tab would cost the printed journal a sixth more time.
     if (count <= kHeldBytes - held_) {
       putBlanks(count);
     } else {
