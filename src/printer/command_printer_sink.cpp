@@ -254,7 +254,7 @@ void CommandPrinterSink::endJob(std::string_view label) {
   // Over either way.
   jobOpen_ = false;
   if (pid_ < 0) {
-    startJob(title.empty() ? "kassabuch " + std::string(label) : title);
+    startJob(title.empty() ? untitledJobTitle(label) : title);
   }
   drain();
   int status = finishJob();
