@@ -244,7 +244,6 @@ void CommandPrinterSink::failJob(int error) {
   gathered_.clear();
   jobOpen_ = false;
   finishJob();
-  failureOutput_ = lastLines(errorTail_, errorTailCut_);
   noteFailure();
   notReady("printer command " + command_ + ": " + std::strerror(error));
 }
@@ -255,12 +254,11 @@ void CommandPrinterSink::endJob(std::string_view label) {
   // Over either way.
   jobOpen_ = false;
   if (pid_ < 0) {
-    startJob(title.empty() ? "kassabuch " + std::string(label) : title);
+    startJob(title.empty() ? untitledJobTitle(label) : title);
   }
   drain();
   int status = finishJob();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    failureOutput_ = lastLines(errorTail_, errorTailCut_);
     noteFailure();
     notReady("printer command " + command_ + " failed");
   }
@@ -268,6 +266,7 @@ void CommandPrinterSink::endJob(std::string_view label) {
 }
 
 void CommandPrinterSink::noteFailure() {
+  failureOutput_ = lastLines(errorTail_, errorTailCut_);
   if (failureOutput_.empty()) return;
   // A printer that stays off says the same at every try.
   if (!failuresSaid_.empty() && failuresSaid_.back() == failureOutput_) return;

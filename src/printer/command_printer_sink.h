@@ -55,7 +55,8 @@ class CommandPrinterSink : public PrinterSink {
  private:
   /// Runs the command for the open job, titled `title` (code page 437).
   void startJob(std::string_view title);
-  /// Keeps what the command said about the job that failed.
+  /// Keeps what the command said about the job that failed, its standard
+  /// error's last lines, as the failure output and among failuresSaid.
   void noteFailure();
   /// Ends the job that could not run its command, and throws 27.
   [[noreturn]] void cannotStart(const std::string& what);

@@ -3,6 +3,7 @@
 #include "base/cp437.h"
 #include "base/device_error.h"
 #include "printer/print_renderer.h"
+#include "printer/printer_sink.h"
 
 namespace printer {
 
@@ -20,7 +21,7 @@ void PdfJob::add(std::string_view bytes) {
 void PdfJob::setTitle(std::string_view title) { title_ = title; }
 
 std::string PdfJob::title(std::string_view label) const {
-  return title_.empty() ? "kassabuch " + std::string(label) : title_;
+  return title_.empty() ? untitledJobTitle(label) : title_;
 }
 
 std::optional<std::string> PdfJob::finish(std::string_view label,

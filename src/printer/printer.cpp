@@ -100,9 +100,7 @@ void Printer::hold(std::string_view bytes) {
   if (bytes.size() > kHeldBytes - held_) {
     flush();
     if (bytes.size() >= kHeldBytes) {
-      jobReached_ = false;
-      sink_.write(bytes);
-      jobReached_ = true;
+      pass(bytes);
       return;
     }
   }
@@ -152,14 +150,20 @@ void Printer::holdLineEnd() {
   column_ = 1;
 }
 
+// Until the sink has taken them, the job counts as unreached: after a
+// failure the next call that prints passes its bytes on at once.
+void Printer::pass(std::string_view bytes) {
+  jobReached_ = false;
+  sink_.write(bytes);
+  jobReached_ = true;
+}
+
 void Printer::flush() {
   if (held_ == 0) return;
   std::string_view bytes(buffer_.data(), held_);
   // Lost on a failure, as the sink lost them: the next job starts afresh.
   held_ = 0;
-  jobReached_ = false;
-  sink_.write(bytes);
-  jobReached_ = true;
+  pass(bytes);
 }
 
 void Printer::append(std::string_view text) {
@@ -204,6 +208,8 @@ void Printer::tabTo(int column) {
   // The blanks stay within the width (column is at most the width).
   if (column_ < column) {
     auto count = static_cast<std::size_t>(column - column_);
+    // Blanks that fit go straight in: through holdBlanks's loop every
+    // tab would cost the printed journal a sixth more time.
     if (count <= kHeldBytes - held_) {
       putBlanks(count);
     } else {

@@ -65,6 +65,8 @@ class Printer {
   bool holdField(std::string_view text);
   void append(std::string_view text);
   void hold(std::string_view bytes);
+  // Hands `bytes` to the sink.
+  void pass(std::string_view bytes);
   // Requires: count <= kHeldBytes - held_.
   void putBlanks(std::size_t count);
   void holdBlanks(std::size_t count);

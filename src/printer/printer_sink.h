@@ -39,4 +39,10 @@ class PrinterSink {
   virtual std::vector<std::string> failuresSaid() const { return {}; }
 };
 
+/// What a printer that names its jobs calls one that was given no title:
+/// "kassabuch" and the job's label ("kassabuch journal").
+inline std::string untitledJobTitle(std::string_view label) {
+  return "kassabuch " + std::string(label);
+}
+
 }  // namespace printer

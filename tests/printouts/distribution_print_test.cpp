@@ -13,6 +13,7 @@
 #include "printer/printer_sink.h"
 #include "printouts/distribution_job.h"
 #include "support/dialogue_rig.h"
+#include "support/failing_printer_sink.h"
 #include "support/golden_file.h"
 #include "support/memory_diskette.h"
 #include "support/month_file.h"
@@ -316,19 +317,10 @@ TEST(DistributionPrint,
   }
 }
 
-// A printer that is switched off: the first byte sent fails.
-class SwitchedOffSink : public printer::PrinterSink {
- public:
-  void write(std::string_view) override {
-    throw base::DeviceError(base::kPrinterNotReady, "off");
-  }
-  void endJob(std::string_view) override {}
-};
-
 TEST(DistributionPrint, SwitchedOffPrinterFailsBeforeTheMonthIsAsked) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  SwitchedOffSink sink;
+  support::FailingPrinterSink sink(0);  // switched off
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);

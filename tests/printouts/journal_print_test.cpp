@@ -14,6 +14,7 @@
 #include "printouts/condensed_print.h"
 #include "printouts/journal_print_job.h"
 #include "support/dialogue_rig.h"
+#include "support/failing_printer_sink.h"
 #include "support/golden_file.h"
 #include "support/memory_diskette.h"
 #include "support/memory_printer_sink.h"
@@ -238,28 +239,12 @@ TEST_F(JournalPrintTest, FailedOpenLeavesTheJournalPrintContextForTheTrap) {
   EXPECT_EQ("<SI>", support::printerText(sink.bytes()));
 }
 
-// A printer that takes `limit` bytes and then reports that it is off.
-class FailingSink : public printer::PrinterSink {
- public:
-  explicit FailingSink(std::size_t limit) : limit_(limit) {}
-  void write(std::string_view bytes) override {
-    if (bytes.size() > limit_) {
-      throw base::DeviceError(base::kPrinterNotReady, "");
-    }
-    limit_ -= bytes.size();
-  }
-  void endJob(std::string_view) override {}
-
- private:
-  std::size_t limit_;
-};
-
 // The printer holds what it prints, but not the first byte of a job: a
 // printer that is off is noticed at the condensed byte, before the month.
 TEST(PrintJournal, SwitchedOffPrinterFailsBeforeTheMonthIsAsked) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  FailingSink sink(0);
+  support::FailingPrinterSink sink(0);
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);
@@ -281,7 +266,7 @@ TEST(PrintJournal, SwitchedOffPrinterFailsBeforeTheMonthIsAsked) {
 TEST(PrintJournalJob, PrinterFailureInTheMiddleReachesTheTrap) {
   support::ScriptedBackend backend;
   screen::Console console(backend);
-  FailingSink sink(5000);
+  support::FailingPrinterSink sink(5000);
   printer::Printer printer(sink);
   support::MemoryDiskette diskette;
   ui::RunState state(console, printer, diskette);

@@ -16,16 +16,20 @@ using Kind = DecodedKey::Kind;
 struct Typed {
   std::vector<std::string> keys;
   int bells = 0;
+
+  void type(KeyDecoder& decoder, const std::string& bytes) {
+    for (char c : bytes) {
+      DecodedKey key = decoder.feed(static_cast<std::uint8_t>(c));
+      if (key.kind == Kind::kRefused || key.afterBroken) ++bells;
+      if (key.kind == Kind::kKey) keys.push_back(key.key);
+    }
+  }
 };
 
 Typed typeBytes(const std::string& bytes) {
   KeyDecoder decoder;
   Typed typed;
-  for (char c : bytes) {
-    DecodedKey key = decoder.feed(static_cast<std::uint8_t>(c));
-    if (key.kind == Kind::kRefused || key.afterBroken) ++typed.bells;
-    if (key.kind == Kind::kKey) typed.keys.push_back(key.key);
-  }
+  typed.type(decoder, bytes);
   return typed;
 }
 
@@ -174,11 +178,7 @@ TEST(KeyDecoder, SplitSequenceWaitsForItsFinalByte) {
                   decoder.feed(static_cast<std::uint8_t>(sequence[i])).kind);
       }
       EXPECT_TRUE(decoder.escapePending());
-      for (char c : sequence.substr(cut) + "x") {
-        DecodedKey key = decoder.feed(static_cast<std::uint8_t>(c));
-        if (key.kind == Kind::kRefused || key.afterBroken) ++typed.bells;
-        if (key.kind == Kind::kKey) typed.keys.push_back(key.key);
-      }
+      typed.type(decoder, sequence.substr(cut) + "x");
       EXPECT_EQ(whole.keys, typed.keys);
       EXPECT_EQ(whole.bells, typed.bells);
     }
