@@ -503,6 +503,17 @@ Digest ChangeLog::continueFrom(const base::LocalTime& now, const Digest& from) {
                        std::nullopt);
 }
 
+bool ChangeLog::continuesFrom(const Digest& from) {
+  const std::vector<LogLine> lines = readChangeLog(*diskette_);
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!line->entry) continue;
+    const LogEntry& entry = *line->entry;
+    if (entry.event != "begin" && entry.event != "continue") continue;
+    return entry.value("from") == digestText(from);
+  }
+  return false;
+}
+
 std::optional<Digest> ChangeLog::lastDigest() {
   LogEnd end = readLogEnd(*diskette_);
   if (!end.last) return std::nullopt;

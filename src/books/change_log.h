@@ -149,6 +149,12 @@ class ChangeLog {
   /// one with a log a continue entry does.
   Digest continueFrom(const base::LocalTime& now, const Digest& from);
 
+  /// Whether the log's last begin or continue entry already takes over
+  /// from `from`, so that a change finished a second time after a failure
+  /// does not chain the fresh diskette to the full one twice. Reads the
+  /// whole log.
+  bool continuesFrom(const Digest& from);
+
   /// The digest of the last whole entry; nullopt when there is no log.
   std::optional<Digest> lastDigest();
 

@@ -121,21 +121,6 @@ void writeNewMonthFile(diskette::DataDiskette &diskette,
                        {books::encodeHeader(header), carryOver});
 }
 
-/// Whether the log's last begin or continue entry takes over from `from`:
-/// a change finished a second time after a failure must not chain the
-/// fresh diskette to the full one twice.
-bool continuesFrom(diskette::DataDiskette &diskette,
-                   const books::Digest &from) {
-  const std::vector<books::LogLine> lines = books::readChangeLog(diskette);
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (!line->entry) continue;
-    const books::LogEntry &entry = *line->entry;
-    if (entry.event != "begin" && entry.event != "continue") continue;
-    return entry.value("from") == books::digestText(from);
-  }
-  return false;
-}
-
 /// What the change puts on the fresh diskette, each with its log entry
 /// first. The log takes over from the full diskette's before anything is
 /// written, so that its first entry names where it came from. The
@@ -146,8 +131,9 @@ void writeFreshDiskette(diskette::DataDiskette &diskette,
                         const base::LocalTime &now) {
   // A note of the first version names no log: the fresh diskette's log
   // then begins as on any drive without one.
-  if (note.logDigest && !continuesFrom(diskette, *note.logDigest)) {
-    books::ChangeLog(diskette).continueFrom(now, *note.logDigest);
+  books::ChangeLog log(diskette);
+  if (note.logDigest && !log.continuesFrom(*note.logDigest)) {
+    log.continueFrom(now, *note.logDigest);
   }
   note.centres.saveShortNames(diskette, now);
   note.centres.saveCountAndHeadings(diskette, now);
