@@ -11,59 +11,6 @@
 namespace app {
 namespace {
 
-constexpr long kRecordBytes = static_cast<long>(diskette::kRecordSize);
-
-// Runs `read` while the log is open as books::kLogFileNumber and closes it
-// again, whatever happens; false, with nothing run, when there is no log.
-template <typename Read>
-bool withLog(diskette::DataDiskette& diskette, Read read) {
-  try {
-    diskette.openRecordFile(books::kLogFileNumber, books::changeLogFileName(),
-                            diskette::RecordAccess::kReadExisting);
-  } catch (const base::DeviceError& error) {
-    if (error.code() == base::kFileNotFound) return false;
-    throw;
-  }
-  try {
-    read();
-  } catch (const base::DeviceError&) {
-    diskette.closeFile(books::kLogFileNumber);
-    throw;
-  }
-  diskette.closeFile(books::kLogFileNumber);
-  return true;
-}
-
-// Calls `each(line)` for the log's lines until it returns false, a last
-// piece without a line end among them.
-template <typename Each>
-void forEachLine(diskette::DataDiskette& diskette, Each each) {
-  withLog(diskette, [&diskette, &each] {
-    const long bytes = diskette.byteCount(books::kLogFileNumber);
-    std::string line;
-    bool more = true;
-    for (long r = 1; more && (r - 1) * kRecordBytes < bytes; ++r) {
-      const diskette::Record record =
-          diskette.readRecord(books::kLogFileNumber, r);
-      std::string_view piece(
-          reinterpret_cast<const char*>(record.data()),
-          static_cast<std::size_t>(
-              std::min(kRecordBytes, bytes - (r - 1) * kRecordBytes)));
-      for (std::size_t end;
-           more && (end = piece.find('\n')) != std::string_view::npos;) {
-        line.append(piece.substr(0, end));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        more = each(std::string_view(line));
-        line.clear();
-        piece.remove_prefix(end + 1);
-      }
-      line.append(piece);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (more && !line.empty()) each(std::string_view(line));
-  });
-}
-
 // "2026-03-28T17:05:09" as "28.03.2026, 17:05:09 Uhr"; another text as
 // it is.
 std::string entryTime(const std::string& time) {
@@ -89,7 +36,7 @@ long lastRecordToRead(const books::MonthExtent& extent) {
 
 std::optional<std::string> firstLogLine(diskette::DataDiskette& diskette) {
   std::optional<std::string> first;
-  forEachLine(diskette, [&first](std::string_view line) {
+  books::forEachLogLine(diskette, [&first](std::string_view line) {
     first = std::string(line);
     return false;
   });
@@ -123,7 +70,7 @@ void handCentreFiles(diskette::DataDiskette& diskette, reports::LogCheck& log) {
 
 reports::LogVerdict finishLogCheck(diskette::DataDiskette& diskette,
                                    reports::LogCheck& log) {
-  forEachLine(diskette, [&log](std::string_view line) {
+  books::forEachLogLine(diskette, [&log](std::string_view line) {
     log.logLine(line);
     return true;
   });
@@ -156,9 +103,7 @@ reports::LogVerdict verifyChangeLog(diskette::DataDiskette& diskette,
 }
 
 long logBytes(diskette::DataDiskette& diskette) {
-  long bytes = 0;
-  withLog(diskette, [&] { bytes = diskette.byteCount(books::kLogFileNumber); });
-  return bytes;
+  return books::changeLogBytes(diskette);
 }
 
 reports::LogVerdict settledVerdict(diskette::DataDiskette& diskette, int shown,

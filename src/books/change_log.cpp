@@ -520,6 +520,39 @@ std::optional<Digest> ChangeLog::lastDigest() {
   return end.last->second;
 }
 
+void forEachLogLine(diskette::DataDiskette& diskette,
+                    const std::function<bool(std::string_view)>& each) {
+  withFile(diskette, changeLogFileName(), [&diskette, &each] {
+    const long bytes = diskette.byteCount(kLogFileNumber);
+    std::string line;
+    bool more = true;
+    for (long r = 1; more && (r - 1) * kRecordBytes < bytes; ++r) {
+      const diskette::Record record = diskette.readRecord(kLogFileNumber, r);
+      std::string_view piece(
+          reinterpret_cast<const char*>(record.data()),
+          static_cast<std::size_t>(
+              std::min(kRecordBytes, bytes - (r - 1) * kRecordBytes)));
+      for (std::size_t end;
+           more && (end = piece.find('\n')) != std::string_view::npos;) {
+        line.append(piece.substr(0, end));
+        more = each(lineText(line));
+        line.clear();
+        piece.remove_prefix(end + 1);
+      }
+      line.append(piece);
+    }
+    const std::string_view last = lineText(line);
+    if (more && !last.empty()) each(last);
+    return true;
+  });
+}
+
+long changeLogBytes(diskette::DataDiskette& diskette) {
+  return withFile(diskette, changeLogFileName(),
+                  [&diskette] { return diskette.byteCount(kLogFileNumber); })
+      .value_or(0);
+}
+
 std::vector<LogLine> readChangeLog(diskette::DataDiskette& diskette) {
   std::optional<std::string> bytes =
       withFile(diskette, changeLogFileName(), [&diskette] {

@@ -53,6 +53,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,6 +162,17 @@ class ChangeLog {
  private:
   diskette::DataDiskette* diskette_;
 };
+
+/// Calls `each(line)` for the log's lines in order, each without its line
+/// end (LF, or CR LF), until `each` returns false; a last piece without a
+/// line end is a line too, unless it is a CR alone. The log is read a
+/// record at a time, so a long log is never held whole. Nothing is called
+/// when there is no log.
+void forEachLogLine(diskette::DataDiskette& diskette,
+                    const std::function<bool(std::string_view)>& each);
+
+/// The log's length in bytes; 0 when there is no log.
+long changeLogBytes(diskette::DataDiskette& diskette);
 
 /// Every line of the log as it stands, in order; an empty vector when
 /// there is no log. A line that is no entry is nullopt beside its text.
